@@ -1,0 +1,240 @@
+#pragma once
+// TClientDataSet: a file-backed in-memory table with typed fields, an active index, key
+// searches, Locate and Lookup, ranges and filters.
+//
+// The view is what the cursor walks and what RecNo and RecordCount count:
+//  - the active index orders the live rows by the index fields, ascending, ties in physical
+//    order; with no index the view is in physical order;
+//  - a range is a contiguous slice of the index, found by binary search on each bound;
+//  - while Filtered() is on, the view holds only the rows of the slice that match Filter().
+// Empty (null) key values order before every filled value.
+//
+// States: inactive, browse, edit, insert and set-key. In set-key state field writes go to the
+// key buffer being edited (the search key, or the lower or upper range bound), not the record;
+// each buffer has its own KeyExclusive flag.
+//
+// Errors: see DBErrors.h. Messages of the dataset's own checks carry "<Name()>: " in front.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DBTypes.h"
+#include "Variant.h"
+
+class TClientDataSet;
+class ColumnStore;
+
+// Told of what happens to a dataset (see TDataEvent). Data sources implement it.
+class TDataSetObserver {
+ public:
+  virtual ~TDataSetObserver() = default;
+  virtual void DataEvent(TDataEvent event) = 0;
+};
+
+// One field of the dataset. Reads see the record being edited in edit and insert state, the key
+// buffer being edited in set-key state, and the current record otherwise (null on an empty view).
+class TField {
+ public:
+  TField(TClientDataSet& owner, int index) : owner_(&owner), index_(index) {}
+
+  const std::string& FieldName() const;
+  TFieldType DataType() const;
+  int Index() const { return index_; }  // position in Fields, from 0
+  int DisplayWidth() const;             // in characters
+
+  bool IsNull() const;
+  Variant AsVariant() const;
+  std::string AsString() const;  // "" for null
+
+  // Writes convert to the field's type. Text conversion (SetAsString): an empty text clears the
+  // field; a text that does not convert raises "'<text>' is not a valid integer value for field
+  // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
+  // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
+  // or boolean field raises "Invalid value for field '<name>'".
+  // REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in edit or insert mode".
+  // In set-key state a field that is not part of the index raises "Field '<name>' is not
+  // indexed and cannot be modified".
+  void SetAsString(std::string_view text);
+  void SetAsVariant(const Variant& value);
+  void Clear();
+
+ private:
+  TClientDataSet* owner_;
+  int index_;
+};
+
+class TClientDataSet {
+ public:
+  explicit TClientDataSet(std::string name = "ClientDataSet1");
+  // Closes as Close() does (posted changes written back) but without AfterClose. A failure to
+  // write is swallowed here; call CloseForExit() first to see it.
+  ~TClientDataSet();
+  TClientDataSet(const TClientDataSet&) = delete;
+  TClientDataSet& operator=(const TClientDataSet&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // --- File and activity -----------------------------------------------------------------
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
+
+  // Inactive: loads FileName, makes the dataset active (browse state), applies the index that was
+  // set while closed, places the cursor on the first record and raises AfterOpen. With no file at
+  // FileName: "<ds>: Missing data provider or data packet", nothing written, still closed. A file
+  // that cannot be loaded raises its EDBClient error and leaves the dataset closed. Active: nothing.
+  void Open();
+  // Active: drops an unposted edit; writes the table to FileName when changes were posted since
+  // loading or the file no longer exists; becomes inactive; raises AfterClose. If the write fails
+  // the error is raised and the dataset stays open with its changes. Inactive: nothing.
+  void Close();
+  // Close without AfterClose, for a window that is going away.
+  void CloseForExit();
+  bool Active() const;
+  TDataSetState State() const;
+  // True when changes were posted since the table was loaded or last written.
+  bool ChangesPending() const;
+
+  std::function<void()> AfterOpen;
+  std::function<void()> AfterClose;
+
+  // --- Fields -------------------------------------------------------------------------------
+  // REQUIRES (all three): Active(); else "<ds>: Cannot perform this operation on a closed dataset".
+  int FieldCount() const;
+  TField& Fields(int index);               // index from 0; out of range: "<ds>: List index out of bounds (<i>)"
+  TField& FieldByName(std::string_view name);  // "<ds>: Field '<name>' not found"
+  TField* FindField(std::string_view name);    // nullptr when no field has that name
+
+  // --- Cursor and view ------------------------------------------------------------------------
+  // Each of these first posts nothing: in edit or insert state they raise no error but move only
+  // after the edit has been posted (as the data grid does) -- callers post or cancel first.
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  int MoveBy(int distance);  // returns the distance moved
+  bool Eof() const;          // true after Next on the last record, or on an empty view
+  bool Bof() const;
+  int RecNo() const;         // 1-based position in the view; -1 when the view is empty
+  void SetRecNo(int recNo);  // clamps into the view
+  int RecordCount() const;   // records in the view
+  bool IsEmpty() const { return RecordCount() == 0; }
+
+  // Reads a cell of the record at view position `recNo` (1-based) without moving the cursor, as
+  // the data grid needs. The current record in edit or insert state reads from the edit buffer.
+  Variant CellValue(int recNo, int fieldIndex) const;
+  std::string CellText(int recNo, int fieldIndex) const;
+
+  // --- Data sources ---------------------------------------------------------------------------
+  void AddObserver(TDataSetObserver* observer);
+  void RemoveObserver(TDataSetObserver* observer);
+  // Nested: while the count is above 0 no events are sent; the last EnableControls sends
+  // deDataSetChange so that controls show the current record.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const;
+
+  // --- Editing --------------------------------------------------------------------------------
+  void Edit();    // browse -> edit on the current record (an empty view inserts instead)
+  void Insert();  // new record before the current one (appended to the view's order on post)
+  void Append();  // new record at the end
+  // Writes the edit buffer. The record takes its place in the active index; the cursor stays on
+  // it (even when a range or filter no longer admits it, until the cursor moves).
+  void Post();
+  void Cancel();  // drops the edit buffer, back to browse
+  void Delete();  // deletes the current record; "<ds>: Cannot perform this operation on an empty dataset"
+  void CheckBrowseMode();  // posts a modified edit, cancels an unmodified one
+  bool Modified() const;   // the edit buffer differs from the record
+
+  // --- Index ----------------------------------------------------------------------------------
+  // Field names separated by ';'. Assigning a different list while active orders the view by it
+  // and lifts any range (the current record stays current); an empty list restores physical
+  // order. A list naming no field ("Field '<name>' not found", prefixed), or otherwise unusable,
+  // is refused and the previous index stays. While inactive the list is kept and applied on Open.
+  const std::string& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(const std::string& names);
+  int IndexFieldCount() const;
+
+  // --- Key searches ---------------------------------------------------------------------------
+  // The values fill the first index fields in order through each field's text conversion.
+  // REQUIRES an active index: "<ds>: No index currently active".
+  bool FindKey(const std::vector<Variant>& keyValues);     // exact; cursor stays when not found
+  void FindNearest(const std::vector<Variant>& keyValues);  // first record with key >= values
+  // Set-key state with an empty search key (KeyExclusive off).
+  void SetKey();
+  // Set-key state keeping the search key.
+  void EditKey();
+  // Leave set-key state and search as FindKey / FindNearest. With no active index GotoKey
+  // returns false and GotoNearest raises "Data is not indexed." (no prefix).
+  bool GotoKey();
+  void GotoNearest();
+  // The flag of the key buffer being edited: GotoNearest positions after the key, a range
+  // bound leaves the bound's own values out. REQUIRES set-key state for the setter: else
+  // "<ds>: Dataset not in edit or insert mode".
+  bool KeyExclusive() const;
+  void SetKeyExclusive(bool exclusive);
+
+  // --- Ranges ---------------------------------------------------------------------------------
+  // Fills the first index fields of the lower and upper bound from the two lists (text
+  // conversion), bounds the range on those fields only, and applies it. The exclusive flags
+  // leave each bound's own key values out.
+  void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues,
+                bool startExclusive = false, bool endExclusive = false);
+  // Set-key state for a bound with every index field empty; writes go to that bound, which
+  // covers every field of the index.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  // Leaves set-key state and applies both bounds (included unless exclusive); the cursor moves to
+  // the range's first record. Bounds equal to those in force change nothing.
+  void ApplyRange();
+  // Lifts the range; the current record stays current. No range: nothing.
+  void CancelRange();
+  bool RangeActive() const;
+
+  // --- Locate and Lookup ------------------------------------------------------------------------
+  // Field names separated by ';'. One field takes a single value or element 0 of an array; several
+  // take an array with one element per field. Values convert once to each field's type. Finds the
+  // first record of the view, in view order, whose fields equal the values. An empty field list
+  // matches the first record of the view.
+  bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  // As Locate, without moving the cursor. One result field: its value (null when null); several:
+  // an array of their values; no match: null.
+  Variant Lookup(const std::string& keyFields, const Variant& keyValues,
+                 const std::string& resultFields);
+
+  // --- Filter ---------------------------------------------------------------------------------
+  const std::string& Filter() const { return filter_; }
+  // While active with Filtered() on, the text is parsed at once (a refused text is not stored)
+  // and the cursor moves to the first record of the new view. Otherwise it is stored unparsed.
+  void SetFilter(const std::string& text);
+  bool Filtered() const { return filtered_; }
+  // Switching on while active parses the stored text (refused: stays off). The cursor moves to the
+  // first record of the view.
+  void SetFiltered(bool filtered);
+  TFilterOptions FilterOptions() const { return filterOptions_; }
+  void SetFilterOptions(TFilterOptions options);
+  // Move among the records of the view that satisfy Filter(), whether or not Filtered() is on.
+  // Each returns true when it moved and sets Found() to the same value.
+  bool FindFirst();
+  bool FindLast();
+  bool FindNext();
+  bool FindPrior();
+  bool Found() const { return found_; }
+
+ private:
+  class Engine;
+  friend class TField;
+
+  std::string name_;
+  std::string fileName_;
+  std::string indexFieldNames_;
+  std::string filter_;
+  bool filtered_ = false;
+  TFilterOptions filterOptions_ = 0;
+  bool found_ = false;
+  std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
+};
