@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test headless: once optimised, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for a few seconds.
+# Usage: scripts/test.sh [--quick]   (--quick: the optimised build only)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+run_suite() {  # build folder, extra cmake options...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DBUILD_TESTS=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=Release
+[ "${1:-}" = "--quick" ] && exit 0
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON
+if [ -x "$root/fuzz/run.sh" ]; then
+  "$root/fuzz/run.sh" 10
+fi
