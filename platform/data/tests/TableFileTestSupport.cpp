@@ -1,0 +1,106 @@
+#include "TableFileTestSupport.h"
+
+#include <xxhash.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "TableFileFormat.h"
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tablefile-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  // Readable by all, so that a test may look at it as another user.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempFolder::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ColumnStore MakeTable(std::uint32_t rows) {
+  ColumnStore store;
+  store.AddField({"CustNo", TFieldType::ftInteger, 0});
+  store.AddField({"Name", TFieldType::ftString, 20});
+  store.AddField({"Balance", TFieldType::ftFloat, 0});
+  store.AddField({"Joined", TFieldType::ftDate, 0});
+  store.AddField({"Active", TFieldType::ftBoolean, 0});
+  static const char* const kNames[] = {"Smith", "", "Zoë Ångström", "日本語", "O'Brien; \"quoted\"", "Smythe"};
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    const std::uint32_t row = store.AppendRow();
+    const auto n = static_cast<std::int32_t>(i);
+    if (i % 7 != 3) store.SetInt(0, row, i == 1 ? std::numeric_limits<std::int32_t>::min() : n * 31 - 5);
+    if (i % 5 != 4) store.SetString(1, row, kNames[i % 6]);
+    if (i % 6 != 5) store.SetFloat(2, row, i == 2 ? -0.0 : n * 1.25 - 3.01);
+    if (i % 4 != 2) store.SetInt(3, row, 36000 + n);
+    if (i % 9 != 8) store.SetInt(4, row, n % 2);
+  }
+  return store;
+}
+
+std::string Dump(const ColumnStore& store) {
+  std::ostringstream out;
+  out.precision(17);
+  for (const FieldDef& field : store.Fields())
+    out << field.name << ':' << static_cast<int>(field.type) << ':' << field.size << ' ';
+  out << '\n';
+  for (std::uint32_t row = 0; row < store.RowCount(); ++row) {
+    if (store.IsDead(row)) continue;
+    for (int column = 0; column < store.FieldCount(); ++column) {
+      if (store.IsNull(column, row)) {
+        out << "null|";
+        continue;
+      }
+      switch (store.Field(column).type) {
+        case TFieldType::ftString: out << '"' << store.Str(column, row) << "\"|"; break;
+        case TFieldType::ftFloat: out << store.Float(column, row) << '|'; break;
+        default: out << store.Int(column, row) << '|'; break;
+      }
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+void Reseal(std::string& bytes) {
+  using namespace tablefile;
+  const auto sectionLength = LoadLE<std::uint32_t>(bytes.data() + 12);
+  const std::size_t checked = kPrefixSize + sectionLength;
+  if (checked + kChecksumSize > bytes.size()) return;
+  const std::uint64_t headerSum = XXH3_64bits(bytes.data(), checked);
+  std::memcpy(bytes.data() + checked, &headerSum, sizeof headerSum);
+  for (std::size_t pos = checked + kChecksumSize; bytes.size() - pos >= kBlockHeaderSize;) {
+    const auto length = LoadLE<std::uint64_t>(bytes.data() + pos);
+    if (length > bytes.size() - pos - kBlockHeaderSize) return;
+    const std::uint64_t sum = XXH3_64bits(bytes.data() + pos + kBlockHeaderSize, length);
+    std::memcpy(bytes.data() + pos + 8, &sum, sizeof sum);
+    pos += kBlockHeaderSize + length;
+  }
+}

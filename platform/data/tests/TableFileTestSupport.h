@@ -1,0 +1,39 @@
+#pragma once
+// Fixtures of the table file tests: a scratch folder, whole-file bytes, a small table of every
+// field type, and a comparison of tables by their live records.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ColumnStore.h"
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the folder, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Fields CustNo (integer), Name (text, size 20), Balance (float), Joined (date), Active
+// (boolean), with nulls, an empty text, non-ASCII text and extreme values among `rows` rows.
+ColumnStore MakeTable(std::uint32_t rows);
+
+// The table's live records, one line per record, every cell typed, "null" for null cells.
+std::string Dump(const ColumnStore& store);
+
+// Recomputes the header checksum and every block checksum of a table file's bytes, so that a
+// test can damage a count or a length and reach the checks behind the checksums.
+void Reseal(std::string& bytes);
