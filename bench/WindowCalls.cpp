@@ -1,0 +1,109 @@
+#include "WindowCalls.h"
+
+#include "SysUtils.h"
+
+namespace window_calls {
+
+namespace {
+
+Variant StringArray(const std::vector<std::string>& values) {
+  std::vector<Variant> elements(values.begin(), values.end());
+  return Variant::FromArray(std::move(elements));
+}
+
+std::vector<Variant> StringValues(const std::vector<std::string>& values) {
+  return std::vector<Variant>(values.begin(), values.end());
+}
+
+}  // namespace
+
+bool StartScan(TClientDataSet& dataSet, int fieldIndex, const std::string& text) {
+  dataSet.DisableControls();
+  bool found = false;
+  try {
+    dataSet.First();
+    while (!dataSet.Eof()) {
+      if (VarEquals(dataSet.Fields(fieldIndex).AsVariant(), Variant(text))) {
+        found = true;
+        break;
+      }
+      dataSet.Next();
+    }
+  } catch (...) {
+    dataSet.EnableControls();
+    throw;
+  }
+  dataSet.EnableControls();
+  return found;
+}
+
+bool FindKey(TClientDataSet& dataSet, const std::string& text) {
+  return dataSet.FindKey({Variant(text)});
+}
+
+void FindNearest(TClientDataSet& dataSet, const std::string& text) {
+  dataSet.FindNearest({Variant(text)});
+}
+
+bool GotoKey(TClientDataSet& dataSet, int fieldIndex, const std::string& text) {
+  dataSet.SetKey();
+  dataSet.Fields(fieldIndex).SetAsString(Trim(text));
+  return dataSet.GotoKey();
+}
+
+void GotoNearest(TClientDataSet& dataSet, int fieldIndex, const std::string& text) {
+  dataSet.SetKey();
+  dataSet.Fields(fieldIndex).SetAsString(text);
+  dataSet.GotoNearest();
+}
+
+bool Locate(TClientDataSet& dataSet, const std::string& keyFields,
+            const std::vector<std::string>& values) {
+  return dataSet.Locate(keyFields, StringArray(values), 0);
+}
+
+Variant Lookup(TClientDataSet& dataSet, const std::string& keyFields,
+               const std::vector<std::string>& values, const std::string& resultFields) {
+  return dataSet.Lookup(keyFields, StringArray(values), resultFields);
+}
+
+void SetRange(TClientDataSet& dataSet, const std::vector<std::string>& start,
+              const std::vector<std::string>& end) {
+  dataSet.SetRange(StringValues(start), StringValues(end));
+}
+
+void ApplyRange(TClientDataSet& dataSet, const std::vector<std::string>& fieldNames,
+                const std::vector<std::string>& start, const std::vector<std::string>& end) {
+  dataSet.SetRangeStart();
+  for (std::size_t row = 0; row < fieldNames.size(); ++row)
+    dataSet.FieldByName(fieldNames[row]).SetAsVariant(Variant(Trim(start[row])));
+  dataSet.SetRangeEnd();
+  for (std::size_t row = 0; row < fieldNames.size(); ++row)
+    dataSet.FieldByName(fieldNames[row]).SetAsVariant(Variant(Trim(end[row])));
+  dataSet.ApplyRange();
+}
+
+int FilterOn(TClientDataSet& dataSet, const std::string& expression) {
+  dataSet.SetFilter(expression);
+  dataSet.SetFiltered(true);
+  return dataSet.RecordCount();
+}
+
+std::uint32_t FindAll(TClientDataSet& dataSet) {
+  if (!dataSet.FindFirst()) return 0;
+  std::uint32_t visited = 1;
+  while (dataSet.FindNext()) ++visited;
+  return visited;
+}
+
+std::uint32_t WalkReading(TClientDataSet& dataSet, int fieldIndex) {
+  std::uint32_t nonNull = 0;
+  dataSet.First();
+  while (!dataSet.Eof()) {
+    if (!dataSet.Fields(fieldIndex).AsVariant().IsNull()) ++nonNull;
+    dataSet.Next();
+  }
+  return nonNull;
+}
+
+}  // namespace window_calls
