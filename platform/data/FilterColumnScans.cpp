@@ -1,0 +1,195 @@
+// Conditions that compare one column with a constant: the common filters. Their block scans
+// read the column vectors directly and keep survivors without a branch per row.
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "FilterCompare.h"
+#include "FilterNodes.h"
+#include "FilterText.h"
+
+namespace {
+
+// A condition decided by a per-cell test `Test(const Column&, row)` on non-null cells. A derived
+// class whose test may read a null cell's slot sets kTestsAnyCell, which lets the block scan
+// run without a branch per row.
+template <class Derived>
+class ColumnCondition : public CondNode {
+ public:
+  ColumnCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
+
+  bool Eval(std::uint32_t row) const final {
+    const Column& c = store_.Col(column_);
+    return !c.nulls[row] && Self().Test(c, row);
+  }
+
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch&) const final {
+    const Column& c = store_.Col(column_);
+    const std::uint8_t* nulls = c.nulls.data();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t p = sel[i];
+      const std::uint32_t row = rows[p];
+      sel[kept] = p;
+      if constexpr (Derived::kTestsAnyCell)
+        kept += static_cast<std::uint32_t>(!nulls[row] & Self().Test(c, row));
+      else
+        kept += static_cast<std::uint32_t>(!nulls[row] && Self().Test(c, row));
+    }
+    return kept;
+  }
+
+ private:
+  const Derived& Self() const { return static_cast<const Derived&>(*this); }
+  const ColumnStore& store_;
+  int column_;
+};
+
+class ColumnTruth final : public ColumnCondition<ColumnTruth> {
+ public:
+  using ColumnCondition::ColumnCondition;
+  static constexpr bool kTestsAnyCell = true;
+  bool Test(const Column& c, std::uint32_t row) const { return c.ints[row] != 0; }
+};
+
+template <CompareOp op, class T>
+class ColumnNumberCompare final : public ColumnCondition<ColumnNumberCompare<op, T>> {
+ public:
+  ColumnNumberCompare(const ColumnStore& store, int column, double value)
+      : ColumnCondition<ColumnNumberCompare<op, T>>(store, column), value_(value) {}
+  static constexpr bool kTestsAnyCell = true;
+  bool Test(const Column& c, std::uint32_t row) const {
+    if constexpr (std::is_same_v<T, double>)
+      return Holds<op>(c.floats[row], value_);
+    else
+      return Holds<op>(static_cast<double>(c.ints[row]), value_);
+  }
+
+ private:
+  double value_;
+};
+
+template <class T>
+CondPtr MakeNumberScan(const ColumnStore& store, int column, CompareOp op, double value) {
+  switch (op) {
+    case CompareOp::Equal:
+      return std::make_unique<ColumnNumberCompare<CompareOp::Equal, T>>(store, column, value);
+    case CompareOp::NotEqual:
+      return std::make_unique<ColumnNumberCompare<CompareOp::NotEqual, T>>(store, column, value);
+    case CompareOp::Less:
+      return std::make_unique<ColumnNumberCompare<CompareOp::Less, T>>(store, column, value);
+    case CompareOp::LessEqual:
+      return std::make_unique<ColumnNumberCompare<CompareOp::LessEqual, T>>(store, column, value);
+    case CompareOp::Greater:
+      return std::make_unique<ColumnNumberCompare<CompareOp::Greater, T>>(store, column, value);
+    case CompareOp::GreaterEqual:
+      return std::make_unique<ColumnNumberCompare<CompareOp::GreaterEqual, T>>(store, column,
+                                                                               value);
+  }
+  return nullptr;
+}
+
+// Bytes equal to `value` (already upper-cased when ignoring case).
+template <bool caseInsensitive>
+bool SameBytes(const char* text, const std::string& value) {
+  if constexpr (caseInsensitive) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (filter_text::MapChar(static_cast<unsigned char>(text[i]), CaseMap::Upper) !=
+          static_cast<unsigned char>(value[i]))
+        return false;
+    return true;
+  } else {
+    // The first byte rejects most cells before the call.
+    return value.empty() ||
+           (text[0] == value[0] && std::memcmp(text, value.data(), value.size()) == 0);
+  }
+}
+
+template <bool caseInsensitive, bool negated>
+class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensitive, negated>> {
+ public:
+  ColumnTextEqual(const ColumnStore& store, int column, std::string value)
+      : ColumnCondition<ColumnTextEqual>(store, column), value_(std::move(value)) {}
+  static constexpr bool kTestsAnyCell = false;
+  bool Test(const Column& c, std::uint32_t row) const {
+    const StrRef ref = c.strings[row];
+    const bool equal = ref.length == value_.size() &&
+                       SameBytes<caseInsensitive>(c.arena.data() + ref.offset, value_);
+    return equal != negated;
+  }
+
+ private:
+  std::string value_;
+};
+
+template <bool caseInsensitive, bool negated>
+class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsensitive, negated>> {
+ public:
+  ColumnTextPrefix(const ColumnStore& store, int column, std::string prefix)
+      : ColumnCondition<ColumnTextPrefix>(store, column), prefix_(std::move(prefix)) {}
+  static constexpr bool kTestsAnyCell = false;
+  bool Test(const Column& c, std::uint32_t row) const {
+    const StrRef ref = c.strings[row];
+    const bool begins = ref.length >= prefix_.size() &&
+                        SameBytes<caseInsensitive>(c.arena.data() + ref.offset, prefix_);
+    return begins != negated;
+  }
+
+ private:
+  std::string prefix_;
+};
+
+class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder> {
+ public:
+  ColumnTextOrder(const ColumnStore& store, int column, CompareOp op, std::string value,
+                  bool caseInsensitive)
+      : ColumnCondition(store, column), op_(op), value_(std::move(value)),
+        ci_(caseInsensitive) {}
+  static constexpr bool kTestsAnyCell = false;
+  bool Test(const Column& c, std::uint32_t row) const {
+    const int order = filter_text::Compare(TextValue{c.Str(row)}, TextValue{value_}, ci_);
+    return Holds(op_, order, 0);
+  }
+
+ private:
+  CompareOp op_;
+  std::string value_;
+  bool ci_;
+};
+
+template <template <bool, bool> class Node>
+CondPtr MakeTextScan(const ColumnStore& store, int column, std::string value, bool negated,
+                     bool caseInsensitive) {
+  if (caseInsensitive)
+    return negated ? CondPtr(std::make_unique<Node<true, true>>(store, column, std::move(value)))
+                   : CondPtr(std::make_unique<Node<true, false>>(store, column, std::move(value)));
+  return negated ? CondPtr(std::make_unique<Node<false, true>>(store, column, std::move(value)))
+                 : CondPtr(std::make_unique<Node<false, false>>(store, column, std::move(value)));
+}
+
+}  // namespace
+
+CondPtr MakeColumnTruth(const ColumnStore& store, int column) {
+  return std::make_unique<ColumnTruth>(store, column);
+}
+
+CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp op, double value) {
+  if (store.Field(column).type == TFieldType::ftFloat)
+    return MakeNumberScan<double>(store, column, op, value);
+  return MakeNumberScan<std::int32_t>(store, column, op, value);
+}
+
+CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op,
+                              std::string value, bool caseInsensitive) {
+  if (op == CompareOp::Equal || op == CompareOp::NotEqual)
+    return MakeTextScan<ColumnTextEqual>(store, column, std::move(value),
+                                         op == CompareOp::NotEqual, caseInsensitive);
+  return std::make_unique<ColumnTextOrder>(store, column, op, std::move(value), caseInsensitive);
+}
+
+CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix,
+                             bool negated, bool caseInsensitive) {
+  return MakeTextScan<ColumnTextPrefix>(store, column, std::move(prefix), negated,
+                                        caseInsensitive);
+}

@@ -1,0 +1,218 @@
+// Which rows of the fixture each kind of expression keeps (row evaluation).
+//
+// Fixture (CustNo: LastName, City, State, JoinDate, Balance, Credit Limit, Active):
+//   1: Smith     Boston       MA  2019-03-15  1500.5   5000   true
+//   2: smithers  Austin       TX  2020-01-31  250      1000   false
+//   3: Jones     Sacramento   CA  2021-07-04  3200.75  10000  true
+//   4: O'Brien   San Diego    CA  2018-12-01  0        2000   null
+//   5: Sm*       Chicago      IL  null        -20.5    null   true
+//   6: null      Fresno       ca  2020-02-29  null     7500   false
+//   7: "  Lee "  Los Angeles  CA  2022-11-11  999.99   3000   true
+//   8: Müller    Dallas       TX  2017-05-20  1000     4000   false
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DBTypes.h"
+#include "FilterTestStore.h"
+
+namespace {
+
+struct MatchCase {
+  const char* expression;
+  const char* expected;  // CustNo of the matching rows
+  TFilterOptions options = 0;
+};
+
+void ExpectMatches(const std::vector<MatchCase>& cases) {
+  const ColumnStore store = MakeFilterTestStore();
+  for (const MatchCase& c : cases)
+    EXPECT_EQ(MatchingCustNos(store, c.expression, c.options), c.expected)
+        << c.expression << " (options " << int{c.options} << ")";
+}
+
+constexpr TFilterOptions kCI = foCaseInsensitive;
+constexpr TFilterOptions kNoPartial = foNoPartialCompare;
+
+TEST(FilterMatchTest, ComparisonOperators) {
+  ExpectMatches({
+      {"State = 'CA'", "3 4 7"},
+      {"State <> 'CA'", "1 2 5 6 8"},
+      {"Balance > 1000", "1 3"},
+      {"Balance >= 1000", "1 3 8"},
+      {"Balance < 0", "5"},
+      {"Balance <= 250", "2 4 5"},
+      {"CustNo = 3", "3"},
+      {"[Credit Limit] >= 5000", "1 3 6"},
+      {"1000 < Balance", "1 3"},
+      {"'CA' = State", "3 4 7"},
+      {"LastName < 'M'", "3 7"},
+      {"City > 'S'", "3 4"},
+      {"City >= 'Sacramento' and City <= 'San Diego'", "3 4"},
+      {"Balance = [Credit Limit] / 4", "2 8"},
+      {"LastName = City", ""},
+      {"1 = 1", "1 2 3 4 5 6 7 8"},
+  });
+}
+
+TEST(FilterMatchTest, LogicAndPrecedence) {
+  ExpectMatches({
+      {"State = 'CA' and Balance > 1000", "3"},
+      {"State = 'TX' or Balance < 0", "2 5 8"},
+      {"not State = 'CA'", "1 2 5 6 8"},
+      {"State = 'CA' or State = 'TX' and Balance > 500", "3 4 7 8"},
+      {"(State = 'CA' or State = 'TX') and Balance > 500", "3 7 8"},
+      {"STATE = 'CA' AND NOT Balance > 500", "4"},
+      {"not (State = 'CA' or State = 'TX')", "1 5 6"},
+      {"not not Active", "1 3 5 7"},
+      {"Active and [Credit Limit] > 4000 or CustNo = 2", "1 2 3"},
+      {"true", "1 2 3 4 5 6 7 8"},
+      {"false", ""},
+      {"", "1 2 3 4 5 6 7 8"},
+      {" \t\n ", "1 2 3 4 5 6 7 8"},
+  });
+}
+
+TEST(FilterMatchTest, FieldNames) {
+  ExpectMatches({
+      {"[State] = 'CA'", "3 4 7"},
+      {"[credit limit] = 5000", "1"},
+      {"state = 'CA' and custno = 3", "3"},
+  });
+}
+
+TEST(FilterMatchTest, PartialCompare) {
+  ExpectMatches({
+      {"LastName = 'Sm*'", "1 5"},
+      {"LastName = 'Sm*'", "1 2 5", kCI},
+      {"LastName = 'Sm*'", "5", kNoPartial},
+      {"LastName = 'SM*'", "5", kCI | kNoPartial},
+      {"LastName <> 'Sm*'", "2 3 4 7 8"},
+      {"'Sm*' = LastName", "1 5"},
+      {"LastName = '*'", ""},
+      {"LastName = 'Smith*'", "1"},
+      {"LastName in ('Jo*', 'Müller')", "3 8"},
+      {"LastName in ('Jo*', 'Müller')", "8", kNoPartial},
+      {"upper(LastName) = 'SMITH*'", "1 2"},
+      {"LastName > 'Sm*'", "1 2"},
+  });
+}
+
+TEST(FilterMatchTest, CaseInsensitiveAppliesToEveryTextComparison) {
+  ExpectMatches({
+      {"LastName = 'SMITH'", ""},
+      {"LastName = 'SMITH'", "1", kCI},
+      {"State <> 'ca'", "1 2 5 8", kCI},
+      {"City < 'c'", "1 2", kCI},
+      {"LastName like 'sm%'", "1 2 5", kCI},
+      {"LastName like 'SM_TH'", "1", kCI},
+      {"State in ('ca')", "3 4 6 7", kCI},
+      {"lower(City) = 'BOSTON'", "1", kCI},
+      {"City + State = 'bostonma'", "1", kCI},
+  });
+}
+
+// Logic is two-valued: a comparison with a null operand is false and 'not' of it is true.
+TEST(FilterMatchTest, Nulls) {
+  ExpectMatches({
+      {"LastName is null", "6"},
+      {"LastName is not null", "1 2 3 4 5 7 8"},
+      {"Active", "1 3 5 7"},
+      {"not Active", "2 4 6 8"},
+      {"Active = true", "1 3 5 7"},
+      {"Active = false", "2 6 8"},
+      {"Active <> true", "2 6 8"},
+      {"Balance = null", ""},
+      {"Balance <> null", ""},
+      {"not (Balance = null)", "1 2 3 4 5 6 7 8"},
+      {"Balance > 100 or Balance is null", "1 2 3 6 7 8"},
+      {"LastName <> 'Smith'", "2 3 4 5 7 8"},
+      {"not LastName = 'Smith'", "2 3 4 5 6 7 8"},
+      {"[Credit Limit] + 1 is null", "5"},
+      {"null is null", "1 2 3 4 5 6 7 8"},
+      {"CustNo in (1, null)", "1"},
+      {"LastName like null", ""},
+  });
+}
+
+TEST(FilterMatchTest, InLists) {
+  ExpectMatches({
+      {"State in ('CA', 'TX')", "2 3 4 7 8"},
+      {"State not in ('CA', 'TX')", "1 5 6"},
+      {"CustNo in (1, 3, '5')", "1 3 5"},
+      {"CustNo in (CustNo)", "1 2 3 4 5 6 7 8"},
+      {"Balance in (250, 1000.0, 1e3)", "2 8"},
+      {"JoinDate in ('2020-01-31', '2017-05-20')", "2 8"},
+  });
+}
+
+TEST(FilterMatchTest, Like) {
+  ExpectMatches({
+      {"City like 'San%'", "4"},
+      {"City like '%o'", "3 4 5 6"},
+      {"City like '_us%'", "2"},
+      {"City like '%a%a%'", "3 8"},
+      {"City not like 'S%'", "1 2 5 6 7 8"},
+      {"LastName like 'M_ller'", "8"},
+      {"City like 'Boston'", "1"},
+      {"City like '%'", "1 2 3 4 5 6 7 8"},
+      {"City like State + '%'", ""},
+      {"City like substring(City, 1, 2) + '%'", "1 2 3 4 5 6 7 8"},
+  });
+}
+
+TEST(FilterMatchTest, Functions) {
+  ExpectMatches({
+      {"upper(LastName) = 'SMITH'", "1"},
+      {"lower(State) = 'ca'", "3 4 6 7"},
+      {"trim(LastName) = 'Lee'", "7"},
+      {"substring(City, 1, 3) = 'San'", "4"},
+      {"substring(City, 5) = 'Diego'", "4"},
+      {"substring(LastName, 2, 1) = 'ü'", "8"},
+      {"substring(City, 0, 2) = 'B'", "1"},
+      {"substring(City, 2, -1) = ''", "1 2 3 4 5 6 7 8"},
+      {"substring(City, 100) = ''", "1 2 3 4 5 6 7 8"},
+      {"upper(substring(City, 1, 2)) = 'SA'", "3 4"},
+      {"lower(upper(LastName)) = 'smith'", "1"},
+      {"upper(trim(LastName)) = 'LEE'", "7"},
+      {"year(JoinDate) = 2020", "2 6"},
+      {"month(JoinDate) = 2 and day(JoinDate) = 29", "6"},
+      {"year('2020-06-01') = 2020", "1 2 3 4 5 6 7 8"},
+      {"LastName + '/' + State = 'Jones/CA'", "3"},
+      {"upper(City + State) = 'BOSTONMA'", "1"},
+  });
+}
+
+TEST(FilterMatchTest, Dates) {
+  ExpectMatches({
+      {"JoinDate > '2020-01-31'", "3 6 7"},
+      {"JoinDate = '2020-01-31'", "2"},
+      {"JoinDate = '2020-1-31'", "2"},
+      {"JoinDate < '2019-01-01' or JoinDate is null", "4 5 8"},
+      {"'2020-01-01' <= JoinDate", "2 3 6 7"},
+  });
+}
+
+TEST(FilterMatchTest, ArithmeticAndLiterals) {
+  ExpectMatches({
+      {"Balance * 2 > 3000", "1 3"},
+      {"[Credit Limit] - Balance < 1000", "2"},
+      {"[Credit Limit] / 1000 = 7.5", "6"},
+      {"CustNo / 0 = 1", ""},
+      {"not (CustNo / 0 = 1)", "1 2 3 4 5 6 7 8"},
+      {"-Balance > 0", "5"},
+      {"- -CustNo = 2", "2"},
+      {"CustNo + 1 * 2 = 5", "3"},
+      {"(CustNo + 1) * 2 = 6", "2"},
+      {"CustNo - 1 - 1 = 1", "3"},
+      {"[Credit Limit] = '5000'", "1"},
+      {"Balance = '-20.5'", "5"},
+      {"Active = 'true'", "1 3 5 7"},
+      {"LastName = 'O''Brien'", "4"},
+      {"Balance = .5e1 * 50", "2"},
+      {"CustNo = 2.5", ""},
+  });
+}
+
+}  // namespace
