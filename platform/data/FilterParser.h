@@ -25,7 +25,7 @@
 #include "DBTypes.h"
 #include "FilterNodes.h"
 
-inline constexpr std::size_t kMaxFilterLength = 100000;  // characters
+inline constexpr std::size_t kMaxFilterLength = 1000000;  // characters
 
 struct ParsedFilter {
   CondPtr root;         // null for a blank text

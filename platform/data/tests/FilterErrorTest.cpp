@@ -1,0 +1,133 @@
+// Every message of the parser, pinned whole, and the limits that keep bad input harmless.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DBErrors.h"
+#include "FilterExpression.h"
+#include "FilterTestStore.h"
+
+namespace {
+
+std::string ParseError(const ColumnStore& store, const std::string& expression) {
+  try {
+    FilterExpression::Parse(expression, store, 0);
+  } catch (const EDBClient& e) {
+    return e.Message();
+  }
+  return "(parsed)";
+}
+
+struct ErrorCase {
+  const char* expression;
+  const char* message;  // after "Filter expression: "
+};
+
+TEST(FilterErrorTest, SaysWhatAndWhere) {
+  const ErrorCase cases[] = {
+      // Tokens.
+      {"City = 'Bos", "unterminated string starting at position 8"},
+      {"[Credit Limit = 1", "unterminated field name starting at position 1"},
+      {"[] = 1", "empty field name at position 1"},
+      {"City = 'a' #", "unexpected character '#' at position 12"},
+      {"City != 'a'", "unexpected character '!' at position 6"},
+      {"City = 'a' \x7f", "unexpected character (code 127) at position 12"},
+      {"Balance > 1e999", "invalid number 1e999 at position 11"},
+      // Grammar.
+      {"State =", "expected a value after '=' at position 8"},
+      {"City = 'a' and", "expected a value after 'and' at position 15"},
+      {") = 1", "expected a value at position 1"},
+      {"(City = 'a'", "expected ')' at position 12"},
+      {"City 'a'", "unexpected string 'a' at position 6"},
+      {"CustNo = 1 = 2", "unexpected '=' at position 12"},
+      {"CustNo = 1 2", "unexpected number 2 at position 12"},
+      {"City is 5", "expected 'null' or 'not null' after 'is' at position 9"},
+      {"City is not 5", "expected 'null' after 'not' at position 13"},
+      {"City not = 'a'", "expected 'like' or 'in' after 'not' at position 10"},
+      {"City in 'a'", "expected '(' after 'in' at position 9"},
+      {"City in ('a' 'b')", "expected ',' or ')' at position 14"},
+      {"City in ()", "expected a value after '(' at position 10"},
+      // Names.
+      {"Foo = 1", "unknown field 'Foo' at position 1"},
+      {"[Credit] = 1", "unknown field 'Credit' at position 1"},
+      {"City = 'é' or Foo = 1", "unknown field 'Foo' at position 15"},
+      {"foo(City) = 1", "unknown function 'foo' at position 1"},
+      {"upper(City, 1) = 'a'", "function 'upper' takes 1 argument at position 1"},
+      {"substring(City) = 'a'", "function 'substring' takes 2 or 3 arguments at position 1"},
+      // Types.
+      {"City = 5", "cannot compare text field 'City' with number 5 at position 6"},
+      {"5 = City", "cannot compare number 5 with text field 'City' at position 3"},
+      {"City = JoinDate",
+       "cannot compare text field 'City' with date field 'JoinDate' at position 6"},
+      {"CustNo = 'abc'", "cannot compare integer field 'CustNo' with text 'abc' at position 8"},
+      {"Balance < 'x*'", "cannot compare float field 'Balance' with text 'x*' at position 9"},
+      {"JoinDate = '2020-02-30'", "invalid date '2020-02-30' at position 12"},
+      {"JoinDate = 5", "cannot compare date field 'JoinDate' with number 5 at position 10"},
+      {"Active = 1", "cannot compare boolean field 'Active' with number 1 at position 8"},
+      {"Active = 'maybe'",
+       "cannot compare boolean field 'Active' with text 'maybe' at position 8"},
+      {"City in ('a', 5)", "cannot compare text field 'City' with number 5 at position 15"},
+      {"City = State + 1", "cannot apply '+' to text field 'State' and number 1 at position 14"},
+      {"JoinDate + 1 > 0",
+       "cannot apply '+' to date field 'JoinDate' and number 1 at position 10"},
+      {"Balance * 'a' > 0", "cannot apply '*' to float field 'Balance' and text 'a' at position 9"},
+      {"-City = 'a'", "cannot apply '-' to text field 'City' at position 1"},
+      {"CustNo like '1%'", "cannot apply 'like' to integer field 'CustNo' at position 8"},
+      {"upper(CustNo) = 'a'",
+       "function 'upper' needs text as argument 1, not integer field 'CustNo' at position 7"},
+      {"year(City) = 1",
+       "function 'year' needs a date as argument 1, not text field 'City' at position 6"},
+      {"substring(City, 'x') = 'a'",
+       "function 'substring' needs a number as argument 2, not text 'x' at position 17"},
+      {"year('2020-13-01') = 1", "invalid date '2020-13-01' at position 6"},
+      // Conditions and values.
+      {"City", "text field 'City' is not a condition at position 1"},
+      {"Balance + 1", "number value is not a condition at position 1"},
+      {"City = 'a' and Balance", "float field 'Balance' is not a condition at position 16"},
+      {"null", "null is not a condition at position 1"},
+      {"(CustNo = 1) + 1 = 2", "a condition is not a value at position 1"},
+      {"upper(City = 'a') = 'A'", "a condition is not a value at position 7"},
+  };
+  const ColumnStore store = MakeFilterTestStore();
+  for (const ErrorCase& c : cases)
+    EXPECT_EQ(ParseError(store, c.expression), std::string("Filter expression: ") + c.message)
+        << c.expression;
+}
+
+std::string Repeat(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+TEST(FilterErrorTest, RefusesDeepNestingWithoutOverflowingTheStack) {
+  const ColumnStore store = MakeFilterTestStore();
+  const std::string tooDeep = "Filter expression: expression nested too deeply at position ";
+  EXPECT_EQ(ParseError(store, Repeat("(", 100000) + "Active"), tooDeep + "201");
+  EXPECT_EQ(ParseError(store, "upper(" + Repeat("trim(", 100000)), tooDeep + "1002");
+  EXPECT_EQ(ParseError(store, "CustNo in (" + Repeat("(", 100000)), tooDeep + "211");
+  // 'not' and '-' are read in a loop; the tree they make is what is too deep.
+  EXPECT_EQ(ParseError(store, Repeat("not ", 100000) + "Active"), tooDeep + "399201");
+  EXPECT_EQ(ParseError(store, Repeat("-", 100000) + "CustNo = 1"), tooDeep + "99801");
+  // A left-leaning chain of operators is as deep as it is long.
+  EXPECT_EQ(ParseError(store, "CustNo" + Repeat(" + 1", 300) + " = 0"), tooDeep + "804");
+  EXPECT_EQ(ParseError(store, "City" + Repeat(" + 'a'", 300) + " = ''"), tooDeep + "1200");
+}
+
+TEST(FilterErrorTest, AcceptsNestingUpToTheLimit) {
+  const ColumnStore store = MakeFilterTestStore();
+  EXPECT_EQ(MatchingCustNos(store, Repeat("(", 199) + "CustNo = 1" + Repeat(")", 199)), "1");
+  EXPECT_EQ(MatchingCustNos(store, Repeat("not ", 198) + "Active"), "1 3 5 7");
+  // 'and' and 'or' take any number of terms at one level.
+  EXPECT_EQ(MatchingCustNos(store, "CustNo = 2" + Repeat(" or CustNo = 9", 5000)), "2");
+}
+
+TEST(FilterErrorTest, RefusesOverlongText) {
+  const ColumnStore store = MakeFilterTestStore();
+  EXPECT_EQ(ParseError(store, "CustNo = 1" + Repeat(" ", 1000000)),
+            "Filter expression: expression longer than 1000000 characters");
+  // Counted in characters, not bytes.
+  EXPECT_EQ(ParseError(store, "City = '" + Repeat("é", 999990) + "'"), "(parsed)");
+}
+
+}  // namespace
