@@ -1,0 +1,98 @@
+#include "DBGrid.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "ClientDataSet.h"
+#include "DataSetModel.h"
+#include "DataSource.h"
+#include "EventBridge.h"
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
+  setModel(model_);
+  // A million rows cost nothing only when every row has the same fixed height and no header
+  // measures its contents.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  verticalHeader()->setFixedWidth(16);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setHighlightSections(false);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setTabKeyNavigation(true);
+  setWordWrap(false);
+  connect(model_, &TDataSetModel::currentRowChanged, this, [this](int row) { FollowCursor(row); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    for (int col = 0; col < model_->columnCount(); ++col) {
+      const int chars = std::max(model_->headerData(col, Qt::Horizontal, Qt::DisplayRole)
+                                     .toString().size(), qsizetype{6});
+      setColumnWidth(col, std::min(fontMetrics().averageCharWidth() * int(chars + 2), 200));
+    }
+  });
+}
+
+void TDBGrid::SetDataSource(TDataSource* source) { model_->SetDataSource(source); }
+
+TDataSource* TDBGrid::DataSource() const { return model_->DataSource(); }
+
+void TDBGrid::FollowCursor(int row) {
+  if (row < 0) return;
+  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (dataSet && dataSet->ControlsDisabled()) return;
+  const int col = std::max(currentIndex().column(), 0);
+  if (col >= model_->columnCount()) return;
+  const QModelIndex target = model_->index(row, col);
+  if (target == currentIndex()) return;
+  following_ = true;
+  selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  following_ = false;
+  scrollTo(target);
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (following_ || !current.isValid()) return;
+  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (!dataSet || !dataSet->Active() || current.row() == model_->CurrentRow()) return;
+  // The user moved to another row: post the edit of the row left, then move the cursor there.
+  RunHandler([&] {
+    dataSet->CheckBrowseMode();
+    dataSet->SetRecNo(current.row() + 1);
+  });
+  // A post that failed keeps the cursor where it was; the grid goes back to it.
+  if (model_->CurrentRow() != current.row()) FollowCursor(model_->CurrentRow());
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+    model_->submit();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && state() != EditingState) {
+    TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (dataSet && (dataSet->State() == TDataSetState::dsEdit ||
+                    dataSet->State() == TDataSetState::dsInsert))
+      RunHandler([&] { dataSet->Cancel(); });
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  // Focus going to the grid's own cell editor or to another window is not leaving the grid.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return;
+  if (const QWidget* now = QApplication::focusWidget(); now && isAncestorOf(now)) return;
+  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (dataSet && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified())
+    RunHandler([&] { dataSet->Cancel(); });
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The table model behind TDBGrid. It answers only what the view asks: a cell's text is read
+// from the dataset when the cell is painted, so a view of a million records costs no more than
+// the rows on screen. Rows are the records of the dataset's view (row r is RecNo r + 1), plus
+// the record being inserted while the dataset is in insert state.
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class TDataSource;
+class TClientDataSet;
+
+class TDataSetModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TDataSetModel(QObject* parent = nullptr);
+
+  void SetDataSource(TDataSource* source);
+  TDataSource* DataSource() const { return source_; }
+
+  // The model row of the current record, or -1 (inactive or empty view).
+  int CurrentRow() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  // Horizontal: field names. Vertical: the record indicator on the current record's row.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Moves the dataset to the row (posting a pending edit of another row first), puts it in edit
+  // state and writes the text through the field's text conversion. An error is shown by the
+  // application-wide handler and the dataset keeps its edit.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  // Posts the record being edited or inserted (the view calls it when Enter ends a cell edit
+  // or the current row changes).
+  bool submit() override;
+
+ signals:
+  // The current record moved to another row or the rows were rebuilt: the view follows.
+  void currentRowChanged(int row);
+
+ private:
+  TClientDataSet* DataSet() const;  // nullptr when no source or no dataset
+  bool Usable() const;              // a dataset that is open
+  void Rebuild();                   // rows and columns changed: reset, then follow the cursor
+  void RecordChanged();
+  void StateChanged();
+  void Scrolled();
+
+  QPointer<TDataSource> source_;
+  int rows_ = 0;      // cached for the reset protocol: counts seen by the view
+  int columns_ = 0;
+  int indicatorRow_ = -1;
+};

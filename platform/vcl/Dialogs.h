@@ -1,0 +1,28 @@
+#pragma once
+// The message boxes and the input dialog, behind one replaceable interface so that tests can
+// record what a window shows and answer its questions.
+#include <QString>
+
+class TDialogs {
+ public:
+  virtual ~TDialogs() = default;
+  // A plain modal box with the text and an OK button.
+  virtual void ShowMessage(const QString& caption, const QString& text) = 0;
+  // A modal box with the error icon and an OK button.
+  virtual void ShowError(const QString& caption, const QString& text) = 0;
+  // Asks for one line of text; `value` is the pre-filled text on entry and the answer on OK.
+  // Returns false (value unchanged) when the user cancels.
+  virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+  // An OK/Cancel question such as "Delete record?"; true for OK.
+  virtual bool Confirm(const QString& caption, const QString& text) = 0;
+};
+
+// The real Qt dialogs, parented to the active window.
+class TQtDialogs : public TDialogs {
+ public:
+  void ShowMessage(const QString& caption, const QString& text) override;
+  void ShowError(const QString& caption, const QString& text) override;
+  // Centred on the screen, pre-filled with the whole text selected, at most 255 characters.
+  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+  bool Confirm(const QString& caption, const QString& text) override;
+};

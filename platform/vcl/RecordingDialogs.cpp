@@ -1,0 +1,53 @@
+#include "RecordingDialogs.h"
+
+#include <QTest>
+
+void TRecordingDialogs::ShowMessage(const QString& caption, const QString& text) {
+  shown.push_back({Shown::Message, caption, text});
+}
+
+void TRecordingDialogs::ShowError(const QString& caption, const QString& text) {
+  shown.push_back({Shown::Error, caption, text});
+}
+
+bool TRecordingDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  shown.push_back({Shown::Input, caption, prompt});
+  if (inputs_.empty()) {
+    const QByteArray why = "InputQuery \"" + prompt.toUtf8() + "\" asked with no answer queued";
+    QTest::qFail(why.constData(), __FILE__, __LINE__);
+    return false;
+  }
+  auto [ok, text] = std::move(inputs_.front());
+  inputs_.pop_front();
+  if (ok) value = text;
+  return ok;
+}
+
+bool TRecordingDialogs::Confirm(const QString& caption, const QString& text) {
+  shown.push_back({Shown::Confirm, caption, text});
+  if (confirms_.empty()) return true;
+  const bool ok = confirms_.front();
+  confirms_.pop_front();
+  return ok;
+}
+
+void TRecordingDialogs::QueueInput(bool ok, QString text) { inputs_.emplace_back(ok, std::move(text)); }
+
+void TRecordingDialogs::QueueConfirm(bool ok) { confirms_.push_back(ok); }
+
+QStringList TRecordingDialogs::Messages() const { return TextsOf(Shown::Message); }
+
+QStringList TRecordingDialogs::Errors() const { return TextsOf(Shown::Error); }
+
+void TRecordingDialogs::Clear() {
+  shown.clear();
+  inputs_.clear();
+  confirms_.clear();
+}
+
+QStringList TRecordingDialogs::TextsOf(Shown::Kind kind) const {
+  QStringList texts;
+  for (const Shown& box : shown)
+    if (box.kind == kind) texts << box.text;
+  return texts;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A status bar of text panels side by side, the last one running to the right edge.
+#include <QStatusBar>
+#include <vector>
+
+class QLabel;
+
+class TStatusBar : public QStatusBar {
+  Q_OBJECT
+ public:
+  explicit TStatusBar(QWidget* parent = nullptr);
+
+  // Makes one panel per width, in pixels; the last panel takes whatever room is left, whatever
+  // its own width. Existing panel texts are kept where the panel remains.
+  void SetPanelWidths(std::vector<int> widths);
+  int PanelCount() const;
+  // Out of range: "" (read) or nothing (write).
+  QString PanelText(int index) const;
+  void SetPanelText(int index, const QString& text);
+  // The label of a panel, named "<objectName>Panel<index>"; nullptr out of range.
+  QLabel* Panel(int index) const;
+
+ private:
+  std::vector<QLabel*> panels_;  // owned by the bar
+};

@@ -1,0 +1,113 @@
+#include "StringGrid.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+  // Fixed rows and columns are ordinary cells styled as headers, so that cell addresses count
+  // them as the platform's grid does; Qt's own headers stay hidden.
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(24);
+  horizontalHeader()->setDefaultSectionSize(64);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setEditTriggers(QAbstractItemView::AllEditTriggers);
+  setTabKeyNavigation(true);
+  SetColCount(5);
+  SetRowCount(5);
+}
+
+void TStringGrid::SetColCount(int count) {
+  setColumnCount(std::max(count, 0));
+  StyleCells();
+}
+
+void TStringGrid::SetRowCount(int count) {
+  setRowCount(std::max(count, 0));
+  StyleCells();
+}
+
+void TStringGrid::SetFixedRows(int count) {
+  fixedRows_ = std::max(count, 0);
+  StyleCells();
+}
+
+void TStringGrid::SetFixedCols(int count) {
+  fixedCols_ = std::max(count, 0);
+  StyleCells();
+}
+
+void TStringGrid::SetColWidths(const std::vector<int>& widths) {
+  const int count = std::min(static_cast<int>(widths.size()), ColCount());
+  for (int col = 0; col < count; ++col) setColumnWidth(col, widths[static_cast<size_t>(col)]);
+}
+
+bool TStringGrid::IsFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
+
+QString TStringGrid::Cell(int col, int row) const {
+  const QTableWidgetItem* cell = item(row, col);
+  return cell ? cell->text() : QString();
+}
+
+void TStringGrid::SetCell(int col, int row, const QString& text) {
+  if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) return;
+  if (QTableWidgetItem* cell = item(row, col)) cell->setText(text);
+}
+
+int TStringGrid::Col() const { return currentColumn(); }
+
+int TStringGrid::Row() const { return currentRow(); }
+
+void TStringGrid::SetCurrentCell(int col, int row) {
+  if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount() || IsFixed(col, row)) return;
+  setCurrentCell(row, col);
+}
+
+void TStringGrid::StyleCells() {
+  const QBrush headerBrush = palette().button();
+  const QBrush cellBrush = palette().base();
+  for (int row = 0; row < RowCount(); ++row) {
+    for (int col = 0; col < ColCount(); ++col) {
+      QTableWidgetItem* cell = item(row, col);
+      if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, col, cell);
+      }
+      const bool fixed = IsFixed(col, row);
+      cell->setFlags(fixed ? Qt::ItemIsEnabled
+                           : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+      cell->setBackground(fixed ? headerBrush : cellBrush);
+    }
+  }
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || IsFixed(current.column(), current.row()))
+    SetCurrentCell(fixedCols_, fixedRows_);
+}
+
+QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  if (action != MoveNext && action != MovePrevious) {
+    const QModelIndex target = QTableWidget::moveCursor(action, modifiers);
+    if (!target.isValid() || !IsFixed(target.column(), target.row())) return target;
+    return current;  // the fixed cells are not a place for the cursor
+  }
+  // Tab walks the editable cells row by row; past the last (or before the first) it leaves the
+  // grid, so keyboard users are not trapped in it.
+  const int cols = ColCount();
+  const int firstCell = fixedRows_ * cols;
+  const int lastCell = RowCount() * cols - 1;
+  int cell = current.isValid() ? current.row() * cols + current.column() : firstCell - 1;
+  const int step = action == MoveNext ? 1 : -1;
+  for (cell += step; cell >= firstCell && cell <= lastCell; cell += step) {
+    if (!IsFixed(cell % cols, cell / cols)) return model()->index(cell / cols, cell % cols);
+  }
+  return {};
+}
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableWidget::currentChanged(current, previous);
+  // The editor is always shown on the current cell.
+  if (current.isValid() && (current.flags() & Qt::ItemIsEditable) && state() != EditingState)
+    edit(current);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// TStringGrid: a grid of text cells addressed as the platform addresses them, by column and row
+// counted from the top-left corner including the fixed (header) rows and columns. Fixed cells
+// look like headers and cannot be edited or selected; the editor is always shown on the current
+// cell; Tab moves from cell to cell and leaves the grid after the last one.
+#include <QTableWidget>
+#include <vector>
+
+class TStringGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  explicit TStringGrid(QWidget* parent = nullptr);
+
+  int ColCount() const { return columnCount(); }
+  int RowCount() const { return rowCount(); }
+  void SetColCount(int count);
+  void SetRowCount(int count);
+  int FixedRows() const { return fixedRows_; }
+  int FixedCols() const { return fixedCols_; }
+  void SetFixedRows(int count);
+  void SetFixedCols(int count);
+  // Widths in pixels of the first columns, in order.
+  void SetColWidths(const std::vector<int>& widths);
+
+  // Out of range: "" (read) or nothing (write).
+  QString Cell(int col, int row) const;
+  void SetCell(int col, int row, const QString& text);
+
+  int Col() const;  // the current cell
+  int Row() const;
+  // Out of range or on a fixed cell: nothing.
+  void SetCurrentCell(int col, int row);
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  bool IsFixed(int col, int row) const;
+  void StyleCells();  // fixed cells as headers, the others editable
+
+  int fixedRows_ = 1;
+  int fixedCols_ = 1;
+};

@@ -1,0 +1,131 @@
+#include "FormFrame.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "EventBridge.h"
+#include "StatusBar.h"
+
+namespace {
+
+QFrame* MakePanel(const char* name, QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::NoFrame);  // no outer bevel
+  return panel;
+}
+
+QSplitter* MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* parent) {
+  auto* splitter = new QSplitter(orientation, parent);
+  splitter->setObjectName(QString::fromLatin1(name));
+  splitter->setHandleWidth(3);
+  splitter->setChildrenCollapsible(false);
+  return splitter;
+}
+
+}  // namespace
+
+TFormFrame::TFormFrame(const TFrameVariant& variant, QWidget* parent)
+    : QMainWindow(parent), variant_(variant) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(variant_.caption);
+  // The designed font; where it is not installed Qt picks the nearest at the same size.
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  setFont(font);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  setPalette(face);
+
+  DataSource1.setObjectName(QStringLiteral("DataSource1"));
+  DataSource1.SetDataSet(&ClientDataSet1);
+  BuildMenus();
+  BuildPanes(variant_);
+  resize(variant_.clientSize.width(),
+         variant_.clientSize.height() + MainMenu1->sizeHint().height());
+}
+
+TFormFrame::~TFormFrame() {
+  // The grid and navigator outlive the data source (they go with the window's children), so
+  // they are detached first.
+  DBGrid1->SetDataSource(nullptr);
+  DBNavigator1->SetDataSource(nullptr);
+}
+
+void TFormFrame::BuildPanes(const TFrameVariant& variant) {
+  Splitter2 = MakeSplitter("Splitter2", Qt::Vertical, this);
+  setCentralWidget(Splitter2);
+
+  Panel1 = MakePanel("Panel1", Splitter2);
+  auto* panel1Layout = new QVBoxLayout(Panel1);
+  panel1Layout->setContentsMargins(0, 0, 0, 0);
+  Splitter1 = MakeSplitter("Splitter1", Qt::Horizontal, Panel1);
+  panel1Layout->addWidget(Splitter1);
+  Panel2 = MakePanel("Panel2", Splitter1);
+  Panel4 = MakePanel("Panel4", Splitter1);
+  Splitter1->addWidget(Panel2);
+  Splitter1->addWidget(Panel4);
+  // Panel4 takes the window's growth; Panel2 keeps its width until dragged.
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  const int panel4Width = std::max(variant.clientSize.width() - 338 - Splitter1->handleWidth(), 1);
+  Splitter1->setSizes({338, panel4Width});
+
+  Panel3 = MakePanel("Panel3", Splitter2);
+  auto* panel3Layout = new QVBoxLayout(Panel3);
+  panel3Layout->setContentsMargins(0, 0, 0, 0);
+  panel3Layout->setSpacing(0);
+  DBNavigator1 = new TDBNavigator(Panel3);
+  DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+  DBNavigator1->setFixedHeight(25);
+  DBNavigator1->SetDataSource(&DataSource1);
+  DBGrid1 = new TDBGrid(Panel3);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->SetDataSource(&DataSource1);
+  panel3Layout->addWidget(DBNavigator1);
+  panel3Layout->addWidget(DBGrid1);
+
+  Splitter2->addWidget(Panel1);
+  Splitter2->addWidget(Panel3);
+  Splitter2->setStretchFactor(0, 0);
+  Splitter2->setStretchFactor(1, 1);
+
+  StatusBar1 = new TStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->SetPanelWidths(variant.statusPanelWidths);
+  setStatusBar(StatusBar1);
+
+  const int panel3Height = std::max(variant.clientSize.height() - variant.panel1Height -
+                                        Splitter2->handleWidth() - StatusBar1->height(), 1);
+  Splitter2->setSizes({variant.panel1Height, panel3Height});
+}
+
+void TFormFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  if (!variant_.centred) return;  // the window system places it
+  if (const QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TFormFrame::closeEvent(QCloseEvent* event) {
+  bool closed = false;
+  RunHandler([&] {
+    ClientDataSet1.CloseForExit();
+    closed = true;
+  });
+  if (closed)
+    event->accept();
+  else
+    event->ignore();
+}

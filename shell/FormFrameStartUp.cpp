@@ -1,0 +1,75 @@
+// Start-up, the open and closed states' button switching, the focus order and the stopwatch.
+#include <QFileInfo>
+#include <QPushButton>
+#include <vector>
+
+#include "Application.h"
+#include "EventBridge.h"
+#include "Exception.h"
+#include "FormFrame.h"
+#include "StatusBar.h"
+#include "Stopwatch.h"
+
+namespace {
+
+// The executable's folder with its trailing separator, as the notice shows it.
+QString ExeFolder() {
+  const QString exe = Application().ExeName();
+  return exe.left(exe.lastIndexOf(u'/') + 1);
+}
+
+}  // namespace
+
+QString TFormFrame::DataFilePath() { return ExeFolder() + QStringLiteral("/../bigcds/bigcds.cds"); }
+
+void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
+  ArrangeTabOrder();
+  RunHandler([&] {
+    const QString path = DataFilePath();
+    ClientDataSet1.SetFileName(path.toStdString());
+    if (!QFileInfo::exists(path)) {
+      ShowMessage(QStringLiteral("BigCDS.cds not found. This project requires this file, and "
+                                 "expects to find it in the folder named BigCDS, which should be "
+                                 "located in the folder directly above ") +
+                  ExeFolder() + QStringLiteral(". Cannot continue."));
+      Abort();
+    }
+    ClientDataSet1.Open();
+    if (continuation) continuation();
+  });
+}
+
+void TFormFrame::EnableButtons(const QString& skipName) {
+  for (QPushButton* button : findChildren<QPushButton*>())
+    if (button->objectName() != skipName) button->setEnabled(true);
+}
+
+void TFormFrame::DisableButtons() {
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(false);
+}
+
+void TFormFrame::ArrangeTabOrder() {
+  // The programs add their controls after the frame is built, so Qt's chain (creation order)
+  // would put them after the grid. Regroup it pane by pane, keeping the order within each.
+  std::vector<QWidget*> input, criteria, data, rest;
+  for (QWidget* widget = nextInFocusChain(); widget && widget != this;
+       widget = widget->nextInFocusChain()) {
+    if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy()) continue;
+    if (Panel2->isAncestorOf(widget))
+      input.push_back(widget);
+    else if (Panel4->isAncestorOf(widget))
+      criteria.push_back(widget);
+    else if (Panel3->isAncestorOf(widget))
+      data.push_back(widget);
+    else
+      rest.push_back(widget);
+  }
+  std::vector<QWidget*> order;
+  for (const auto* group : {&input, &criteria, &data, &rest})
+    order.insert(order.end(), group->begin(), group->end());
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TFormFrame::StartTiming() { ::StartTiming(); }
+
+void TFormFrame::EndTiming() { ::EndTiming(*StatusBar1); }
