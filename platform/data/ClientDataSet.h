@@ -108,8 +108,9 @@ class TClientDataSet {
   TField* FindField(std::string_view name);    // nullptr when no field has that name
 
   // --- Cursor and view ------------------------------------------------------------------------
-  // Each of these first posts nothing: in edit or insert state they raise no error but move only
-  // after the edit has been posted (as the data grid does) -- callers post or cancel first.
+  // Moving first leaves an editing state as CheckBrowseMode does: a written edit is posted, an
+  // unwritten one cancelled, a key being edited kept. REQUIRES: Active() (else "<ds>: Cannot
+  // perform this operation on a closed dataset"); the reads below give -1, 0 or true when closed.
   void First();
   void Last();
   void Next();
@@ -117,13 +118,17 @@ class TClientDataSet {
   int MoveBy(int distance);  // returns the distance moved
   bool Eof() const;          // true after Next on the last record, or on an empty view
   bool Bof() const;
-  int RecNo() const;         // 1-based position in the view; -1 when the view is empty
+  // 1-based position in the view; -1 when the view is empty. In insert state the view shows the
+  // new record at the place it was inserted (Insert: before the record that was current; Append:
+  // at the end), RecNo is that place and RecordCount counts it.
+  int RecNo() const;
   void SetRecNo(int recNo);  // clamps into the view
   int RecordCount() const;   // records in the view
   bool IsEmpty() const { return RecordCount() == 0; }
 
   // Reads a cell of the record at view position `recNo` (1-based) without moving the cursor, as
   // the data grid needs. The current record in edit or insert state reads from the edit buffer.
+  // A position or field outside the view gives null (""), never an error.
   Variant CellValue(int recNo, int fieldIndex) const;
   std::string CellText(int recNo, int fieldIndex) const;
 
@@ -140,13 +145,17 @@ class TClientDataSet {
   void Edit();    // browse -> edit on the current record (an empty view inserts instead)
   void Insert();  // new record before the current one (appended to the view's order on post)
   void Append();  // new record at the end
-  // Writes the edit buffer. The record takes its place in the active index; the cursor stays on
-  // it (even when a range or filter no longer admits it, until the cursor moves).
+  // Writes the edit buffer. The record takes its place in the active index by binary search;
+  // the cursor moves with it. A record the range or filter no longer admits leaves the view and
+  // the cursor keeps its position there, on the record that followed. In set-key state: keeps
+  // the key written and returns to browse. Browse: "<ds>: Dataset not in edit or insert mode".
   void Post();
-  void Cancel();  // drops the edit buffer, back to browse
-  void Delete();  // deletes the current record; "<ds>: Cannot perform this operation on an empty dataset"
-  void CheckBrowseMode();  // posts a modified edit, cancels an unmodified one
-  bool Modified() const;   // the edit buffer differs from the record
+  void Cancel();  // drops the edit buffer (set-key: the key's changes), back to browse
+  // Deletes the current record; the next one becomes current. In insert state it only cancels.
+  // Empty view: "<ds>: Cannot perform this operation on an empty dataset".
+  void Delete();
+  void CheckBrowseMode();  // posts a modified edit, cancels an unmodified one, keeps a key
+  bool Modified() const;   // a field was written since Edit, Insert or Append
 
   // --- Index ----------------------------------------------------------------------------------
   // Field names separated by ';'. Assigning a different list while active orders the view by it
@@ -237,4 +246,14 @@ class TClientDataSet {
   TFilterOptions filterOptions_ = 0;
   bool found_ = false;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
+
+  // Data sources. While an event is being sent a removed observer is nulled, not erased, so
+  // that the sending loop stays valid; the list is compacted afterwards.
+  std::vector<TDataSetObserver*> observers_;
+  int disableCount_ = 0;
+  int notifying_ = 0;
+
+  void Notify(TDataEvent event);
+  Engine& ActiveEngine() const;  // "<ds>: Cannot perform this operation on a closed dataset"
+  void CloseDataSet(bool raiseAfterClose, bool tellObservers);
 };

@@ -76,11 +76,15 @@ void ColumnStore::SetFloat(int column, std::uint32_t row, double value) {
   c.floats[row] = value;
 }
 
-void ColumnStore::SetString(int column, std::uint32_t row, std::string_view value) {
-  Column& c = Col(column);
-  if (c.arena.size() + value.size() > std::numeric_limits<std::uint32_t>::max())
+void ColumnStore::CheckTextFits(int column, std::size_t bytes) const {
+  if (Col(column).arena.size() + bytes > std::numeric_limits<std::uint32_t>::max())
     throw EDBClient("The text of field '" + fields_[static_cast<size_t>(column)].name +
                     "' exceeds 4 GiB");
+}
+
+void ColumnStore::SetString(int column, std::uint32_t row, std::string_view value) {
+  CheckTextFits(column, value.size());
+  Column& c = Col(column);
   const auto offset = static_cast<std::uint32_t>(c.arena.size());
   c.arena.resize(c.arena.size() + value.size());
   if (!value.empty()) std::memcpy(c.arena.data() + offset, value.data(), value.size());

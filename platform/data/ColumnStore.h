@@ -100,6 +100,9 @@ class ColumnStore {
   void SetFloat(int column, std::uint32_t row, double value);
   // Throws EDBClient when the column's text arena would pass 4 GiB.
   void SetString(int column, std::uint32_t row, std::string_view value);
+  // Throws the error SetString would for `bytes` more text, so that a caller writing several
+  // cells can check them all before writing any.
+  void CheckTextFits(int column, std::size_t bytes) const;
   // Copies one cell (value or null) from another row of this store.
   void CopyCell(int column, std::uint32_t from, std::uint32_t to);
 

@@ -1,0 +1,102 @@
+// The view of the engine: the range slice, the filter's list of matches, and the cursor in it.
+#include <algorithm>
+#include <numeric>
+
+#include "DBErrors.h"
+#include "DataSetEngine.h"
+
+namespace {
+constexpr std::uint32_t kBlockRows = 1024;  // rows a filter selects from at a time
+}
+
+TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table)
+    : owner(dataSet), store(std::move(table)) {
+  const auto fieldCount = static_cast<std::size_t>(store.FieldCount());
+  fields.reserve(fieldCount);
+  for (int i = 0; i < store.FieldCount(); ++i) fields.emplace_back(owner, i);
+  edit.resize(fieldCount);
+  probe.resize(fieldCount);
+  for (KeyBuffer& key : keys) key.cells.resize(fieldCount);
+  order.MakePhysical(store);
+  ComputeSlice();
+}
+
+void TClientDataSet::Engine::Error(const std::string& message) const {
+  DatabaseError(owner.Name(), message);
+}
+
+std::uint32_t TClientDataSet::Engine::ViewPosFrom(std::uint32_t q) const {
+  if (filtering)
+    return static_cast<std::uint32_t>(std::lower_bound(matches.begin(), matches.end(), q) -
+                                      matches.begin());
+  return std::clamp(q, low, high) - low;
+}
+
+// Empty key values order before every filled value (KeyOrder.h), so a bound with an empty
+// field admits, as a lower bound, everything from the filled fields before it on, and, as an
+// upper bound, only empty values in that field. A bound covering no field does not restrict.
+void TClientDataSet::Engine::ComputeSlice() {
+  const std::uint32_t size = order.Size();
+  low = 0;
+  high = size;
+  if (!rangeActive) return;
+  if (appliedStart.fieldCount > 0)
+    low = order.Bound(store, SearchKey{&appliedStart.cells, appliedStart.fieldCount},
+                      appliedStart.exclusive, 0, size);
+  if (appliedEnd.fieldCount > 0)
+    high = order.Bound(store, SearchKey{&appliedEnd.cells, appliedEnd.fieldCount},
+                       !appliedEnd.exclusive, 0, size);
+  high = std::max(high, low);
+}
+
+const std::uint32_t* TClientDataSet::Engine::SliceRows(std::uint32_t p, std::uint32_t n) {
+  if (const std::uint32_t* rows = order.RowData(low + p)) return rows;
+  blockRows.resize(n);
+  std::iota(blockRows.begin(), blockRows.end(), low + p);
+  return blockRows.data();
+}
+
+void TClientDataSet::Engine::BuildMatches() {
+  matches.clear();
+  const std::uint32_t count = high - low;
+  for (std::uint32_t p = 0; p < count; p += kBlockRows) {
+    const std::uint32_t n = std::min(kBlockRows, count - p);
+    const std::size_t first = matches.size();
+    expression->Select(SliceRows(p, n), n, matches);
+    for (std::size_t i = first; i < matches.size(); ++i) matches[i] += low + p;
+  }
+}
+
+void TClientDataSet::Engine::ForgetPosition(std::uint32_t q) {
+  if (filtering) {
+    auto it = std::lower_bound(matches.begin(), matches.end(), q);
+    if (it != matches.end() && *it == q) it = matches.erase(it);
+    for (; it != matches.end(); ++it) --*it;
+  }
+  ComputeSlice();
+}
+
+void TClientDataSet::Engine::AdmitPosition(std::uint32_t q, std::uint32_t row) {
+  auto it = matches.end();
+  if (filtering) {
+    it = std::lower_bound(matches.begin(), matches.end(), q);
+    for (auto later = it; later != matches.end(); ++later) ++*later;
+  }
+  ComputeSlice();
+  if (filtering && q >= low && q < high && expression->Matches(row)) matches.insert(it, q);
+}
+
+void TClientDataSet::Engine::Reposition(std::uint32_t p, bool atFirst) {
+  const std::uint32_t count = Count();
+  cursor = count == 0 ? 0 : std::min(p, count - 1);
+  bof = count == 0 || atFirst;
+  eof = count == 0;
+}
+
+void TClientDataSet::Engine::Scroll(std::uint32_t p, bool newBof, bool newEof) {
+  if (p == cursor && newBof == bof && newEof == eof) return;
+  cursor = p;
+  bof = newBof;
+  eof = newEof;
+  Notify(TDataEvent::deDataSetScroll);
+}
