@@ -1,0 +1,123 @@
+// The active index: ordering by one or several fields, refusals, and what a new index keeps.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "DataSetTestTable.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class IndexTest : public DataSetTest {};
+
+TEST_F(IndexTest, OrdersAscendingWithEmptyFirstAndTiesInPhysicalOrder) {
+  OpenCustomers("LastName");
+  EXPECT_EQ(Column("CustNo"), (Texts{"1003", "1002", "1004", "1001", "1005", "1007", "1008",
+                                     "1006"}));
+  ds.SetIndexFieldNames("Balance");
+  EXPECT_EQ(Column("Balance"), (Texts{"", "-3.25", "0", "7.5", "42", "99.99", "120.5", "1500"}));
+  ds.SetIndexFieldNames("Joined");
+  EXPECT_EQ(Column("CustNo")[0], "1003");
+  EXPECT_EQ(Column("CustNo")[4], "1005");  // two records joined 2020-03-01: physical order
+  EXPECT_EQ(Column("CustNo")[5], "1004");
+  ds.SetIndexFieldNames("Active");
+  EXPECT_EQ(Column("Active"), (Texts{"", "False", "False", "True", "True", "True", "True", "True"}));
+}
+
+TEST_F(IndexTest, SeveralFieldsOrderByEachInTurn) {
+  OpenCustomers("State;Credit Limit;LastName");
+  EXPECT_EQ(Column("CustNo"), (Texts{"1008", "1002", "1005", "1006", "1001", "1007", "1003",
+                                     "1004"}));
+  EXPECT_EQ(ds.IndexFieldCount(), 3);
+}
+
+TEST_F(IndexTest, UnusableListsAreRefusedAndThePreviousIndexStays) {
+  OpenCustomers("CustNo");
+  ds.SetRecNo(3);
+  for (const char* names : {"Nope", "\"LastName\"", "LastName State", "LastName;;State", ";"}) {
+    const std::string expected =
+        std::string("ClientDataSet1: Field '") +
+        (std::string(names) == "LastName;;State" || std::string(names) == ";"
+             ? ""
+             : names) +
+        "' not found";
+    EXPECT_EQ(MessageOf([&] { ds.SetIndexFieldNames(names); }), expected) << names;
+    EXPECT_EQ(ds.IndexFieldNames(), "CustNo");
+    EXPECT_EQ(Current("CustNo"), "1003");
+  }
+  EXPECT_EQ(Column("CustNo").front(), "1001");
+}
+
+TEST_F(IndexTest, NamesAreTrimmedAndMatchedWithoutCase) {
+  OpenCustomers();
+  ds.SetIndexFieldNames(" state ; credit limit;");
+  EXPECT_EQ(ds.IndexFieldCount(), 2);
+  EXPECT_EQ(ds.IndexFieldNames(), " state ; credit limit;");
+  EXPECT_EQ(Column("CustNo").front(), "1008");
+}
+
+TEST_F(IndexTest, ANewIndexKeepsTheCurrentRecordAndLiftsTheRange) {
+  OpenCustomers("State");
+  ds.SetRange({Variant("NY")}, {Variant("NY")});
+  ds.Next();
+  ASSERT_EQ(Current("CustNo"), "1007");
+  ds.SetIndexFieldNames("CustNo");
+  EXPECT_FALSE(ds.RangeActive());
+  EXPECT_EQ(ds.RecordCount(), 8);
+  EXPECT_EQ(Current("CustNo"), "1007");
+  EXPECT_EQ(ds.RecNo(), 7);
+  ds.SetIndexFieldNames("");
+  EXPECT_EQ(Current("CustNo"), "1007");
+  EXPECT_EQ(ds.RecNo(), 6);
+  EXPECT_EQ(Column("CustNo").front(), "1005");
+}
+
+TEST_F(IndexTest, TheSameListAgainChangesNothing) {
+  OpenCustomers("State");
+  ds.SetRange({Variant("NY")}, {Variant("NY")});
+  EventLog log;
+  ds.AddObserver(&log);
+  ds.SetIndexFieldNames("State");
+  EXPECT_TRUE(ds.RangeActive());
+  EXPECT_TRUE(log.events.empty());
+  ds.RemoveObserver(&log);
+}
+
+// A larger table against a reference sort: long texts sharing their first 8 bytes, bytes above
+// 127, empty texts and nulls, negative and zero floats, repeated keys.
+TEST_F(IndexTest, MatchesAStableComparisonSort) {
+  std::mt19937 random(11);
+  const std::vector<std::string> stems = {"", "Abc", "abc", "Abcdefgh", "Abcdefghij", "Abcdefghi",
+                                          "Abcdefgh\x01", "\xc3\xa9t\xc3\xa9", "Z", "Abcdefgh"};
+  const std::vector<std::string> floats = {"", "-0", "0", "-1.5", "2.25", "1e300", "-1e-300"};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 2000; ++i)
+    rows.push_back({std::to_string(i), stems[random() % stems.size()],
+                    floats[random() % floats.size()], std::to_string(int(random() % 5) - 2)});
+  OpenTable(MakeStore({{"Id", TFieldType::ftInteger},
+                       {"Text", TFieldType::ftString, 12},
+                       {"Real", TFieldType::ftFloat},
+                       {"Small", TFieldType::ftInteger}},
+                      rows),
+            "Text;Real;Small");
+  std::vector<int> expected(rows.size());
+  std::iota(expected.begin(), expected.end(), 0);
+  const auto real = [&](int i) {
+    const std::string& t = rows[static_cast<std::size_t>(i)][2];
+    return t.empty() ? -HUGE_VAL * 2 : std::stod(t) + 0.0;  // empty first, -0 as 0
+  };
+  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+    const auto& ra = rows[static_cast<std::size_t>(a)];
+    const auto& rb = rows[static_cast<std::size_t>(b)];
+    if (ra[1] != rb[1]) return ra[1] < rb[1];
+    if (real(a) != real(b)) return real(a) < real(b);
+    return std::stoi(ra[3]) < std::stoi(rb[3]);
+  });
+  Texts ids;
+  for (int i : expected) ids.push_back(std::to_string(i));
+  EXPECT_EQ(Column("Id"), ids);
+}
+
+}  // namespace
