@@ -452,6 +452,31 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
   return expr;
 }
 
+CondPtr FilterBuilder::ColumnInNode(const Expr& column, const std::vector<Expr>& items,
+                                    bool negated) const {
+  if (column.type == ValueType::Text) {
+    std::vector<ColumnInText> texts;
+    for (const Expr& item : items) {
+      ColumnInText text;
+      if (IsPartial(item)) {
+        text.text = item.literal.substr(0, item.literal.size() - 1);
+        if (CaseInsensitive()) text.text = UpperCase(text.text);
+        text.prefix = true;
+      } else if (!ConstantText(item, text.text)) {
+        continue;  // null is in no list
+      }
+      texts.push_back(std::move(text));
+    }
+    return MakeColumnTextIn(store_, column.column, std::move(texts), negated, CaseInsensitive());
+  }
+  std::vector<double> numbers;
+  for (const Expr& item : items) {
+    double number;
+    if (item.value->Number(0, number)) numbers.push_back(number);
+  }
+  return MakeColumnNumberIn(store_, column.column, std::move(numbers), negated);
+}
+
 Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, bool negated) const {
   RequireValue(value);
   for (Expr& item : items) {
@@ -463,8 +488,12 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
   const int height = std::max(value.height, MaxHeight(items));
   const bool ci = CaseInsensitive();
   CondPtr node;
+  const bool constantItems =
+      std::all_of(items.begin(), items.end(), [](const Expr& item) { return item.constant; });
   if (value.type == ValueType::Null) {
     node = MakeConstant(false);
+  } else if (value.column >= 0 && constantItems) {
+    node = ColumnInNode(value, items, negated);
   } else {
     std::vector<InItem> inItems;
     for (Expr& item : items) {

@@ -81,6 +81,8 @@ class FilterBuilder {
   bool IsPartial(const Expr& expr) const;
   CondPtr TextCompareNode(CompareOp op, Expr& left, Expr& right) const;
   CondPtr NumberCompareNode(CompareOp op, Expr& left, Expr& right) const;
+  // A column against a list of constants.
+  CondPtr ColumnInNode(const Expr& column, const std::vector<Expr>& items, bool negated) const;
   // Sets the height from the children's and refuses a tree deeper than kMaxFilterDepth.
   void SetHeight(Expr& expr, int childHeight, std::size_t offset) const;
   bool CaseInsensitive() const { return (options_ & foCaseInsensitive) != 0; }

@@ -1,6 +1,5 @@
 // Conditions that compare one column with a constant: the common filters. Their block scans
 // read the column vectors directly and keep survivors without a branch per row.
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -90,20 +89,17 @@ CondPtr MakeNumberScan(const ColumnStore& store, int column, CompareOp op, doubl
   return nullptr;
 }
 
-// Bytes equal to `value` (already upper-cased when ignoring case).
+// Whether the first value.size() bytes of `text` are `value` (already upper-cased when ignoring
+// case). No early exit: how far the bytes agree is data the branch predictor cannot learn.
 template <bool caseInsensitive>
 bool SameBytes(const char* text, const std::string& value) {
-  if constexpr (caseInsensitive) {
-    for (std::size_t i = 0; i < value.size(); ++i)
-      if (filter_text::MapChar(static_cast<unsigned char>(text[i]), CaseMap::Upper) !=
-          static_cast<unsigned char>(value[i]))
-        return false;
-    return true;
-  } else {
-    // The first byte rejects most cells before the call.
-    return value.empty() ||
-           (text[0] == value[0] && std::memcmp(text, value.data(), value.size()) == 0);
+  unsigned difference = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned char mapped = caseInsensitive ? filter_text::MapChar(c, CaseMap::Upper) : c;
+    difference |= mapped ^ static_cast<unsigned char>(value[i]);
   }
+  return difference == 0;
 }
 
 template <bool caseInsensitive, bool negated>
@@ -158,6 +154,54 @@ class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder> {
   bool ci_;
 };
 
+// A column against a list of constants; a text item may stand for every text beginning with it.
+class ColumnTextIn final : public ColumnCondition<ColumnTextIn> {
+ public:
+  ColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
+               bool caseInsensitive)
+      : ColumnCondition(store, column), items_(std::move(items)), negated_(negated),
+        ci_(caseInsensitive) {}
+  static constexpr bool kTestsAnyCell = false;
+  bool Test(const Column& c, std::uint32_t row) const {
+    const StrRef ref = c.strings[row];
+    const char* text = c.arena.data() + ref.offset;
+    for (const ColumnInText& item : items_) {
+      const bool fits = item.prefix ? ref.length >= item.text.size()
+                                    : ref.length == item.text.size();
+      if (fits && (ci_ ? SameBytes<true>(text, item.text) : SameBytes<false>(text, item.text)))
+        return !negated_;
+    }
+    return negated_;
+  }
+
+ private:
+  std::vector<ColumnInText> items_;
+  bool negated_, ci_;
+};
+
+template <class T>
+class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>> {
+ public:
+  ColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items, bool negated)
+      : ColumnCondition<ColumnNumberIn<T>>(store, column), items_(std::move(items)),
+        negated_(negated) {}
+  static constexpr bool kTestsAnyCell = true;
+  bool Test(const Column& c, std::uint32_t row) const {
+    double value;
+    if constexpr (std::is_same_v<T, double>)
+      value = c.floats[row];
+    else
+      value = c.ints[row];
+    bool found = false;
+    for (const double item : items_) found |= item == value;
+    return found != negated_;
+  }
+
+ private:
+  std::vector<double> items_;
+  bool negated_;
+};
+
 template <template <bool, bool> class Node>
 CondPtr MakeTextScan(const ColumnStore& store, int column, std::string value, bool negated,
                      bool caseInsensitive) {
@@ -192,4 +236,17 @@ CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string p
                              bool negated, bool caseInsensitive) {
   return MakeTextScan<ColumnTextPrefix>(store, column, std::move(prefix), negated,
                                         caseInsensitive);
+}
+
+CondPtr MakeColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items,
+                         bool negated, bool caseInsensitive) {
+  return std::make_unique<ColumnTextIn>(store, column, std::move(items), negated,
+                                        caseInsensitive);
+}
+
+CondPtr MakeColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items,
+                           bool negated) {
+  if (store.Field(column).type == TFieldType::ftFloat)
+    return std::make_unique<ColumnNumberIn<double>>(store, column, std::move(items), negated);
+  return std::make_unique<ColumnNumberIn<std::int32_t>>(store, column, std::move(items), negated);
 }

@@ -115,3 +115,11 @@ CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op
                               std::string value, bool caseInsensitive);
 CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix,
                              bool negated, bool caseInsensitive);
+struct ColumnInText {
+  std::string text;
+  bool prefix = false;
+};
+CondPtr MakeColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items,
+                         bool negated, bool caseInsensitive);
+CondPtr MakeColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items,
+                           bool negated);

@@ -142,6 +142,9 @@ TEST(FilterMatchTest, InLists) {
       {"State not in ('CA', 'TX')", "1 5 6"},
       {"CustNo in (1, 3, '5')", "1 3 5"},
       {"CustNo in (CustNo)", "1 2 3 4 5 6 7 8"},
+      {"CustNo + 0 in (2, null, 4)", "2 4"},
+      {"upper(State) in ('CA', 'T*')", "2 3 4 6 7 8"},
+      {"State in ('C*', null)", "3 4 7"},
       {"Balance in (250, 1000.0, 1e3)", "2 8"},
       {"JoinDate in ('2020-01-31', '2017-05-20')", "2 8"},
   });
