@@ -15,11 +15,12 @@ class FilterExpression {
 
   // Parses `text` against the fields of `store` with the given options. Throws EDBClient (no
   // component prefix) saying what was wrong and where. An empty or blank text is valid and
-  // matches every row. The store must outlive the expression; rows added later are evaluated too.
+  // matches every row. The language: FilterParser.h (grammar), FilterBuilder.h (types). The store must outlive the expression; rows added later are evaluated too.
   static std::unique_ptr<FilterExpression> Parse(std::string_view text, const ColumnStore& store,
                                                  TFilterOptions options);
 
-  // REQUIRES: row < store.RowCount(). Never allocates.
+  // REQUIRES: row < store.RowCount(). Never allocates, except that text joined with '+' grows a
+  // buffer of the expression the first time it meets a longer result. Not thread-safe.
   virtual bool Matches(std::uint32_t row) const = 0;
 
   // Appends to `out` the positions p in [0, count) whose rows[p] matches, ascending.
