@@ -1,0 +1,73 @@
+#pragma once
+// Tarnwick's main window: the frame of the shell plus the search controls. The left pane orders
+// the table by a chosen field and finds one typed value five ways (a scan and the dataset's four
+// key searches); the right pane's criteria grid drives Locate and Lookup. Every search is timed
+// and its outcome goes to status panel 3.
+#include <string>
+
+#include "FormFrame.h"
+#include "Variant.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TStringGrid;
+
+class TForm1 : public TFormFrame {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // Controls, owned by their Qt parents.
+  QLabel* Label1 = nullptr;
+  QComboBox* IndexOnComboBox = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* ScanForEdit = nullptr;
+  QPushButton* ScanBtn = nullptr;
+  QPushButton* FindKeyBtn = nullptr;
+  QPushButton* FindNearestBtn = nullptr;
+  QPushButton* GotoNearestBtn = nullptr;
+  QPushButton* GotoKeyBtn = nullptr;
+  QPushButton* LocateBtn = nullptr;
+  QPushButton* LookupBtn = nullptr;
+  QPushButton* ClearGridBtn = nullptr;
+  TStringGrid* StringGrid1 = nullptr;
+
+  // Handlers. They let errors pass: the event bridge hands them to the application's handler.
+  void FormCreate();
+  void ClientDataSet1AfterOpen();
+  void ClientDataSet1AfterClose();
+  void IndexOnComboBoxChange();
+  void ScanBtnClick();
+  void FindKeyBtnClick();
+  void FindNearestBtnClick();
+  void GotoKeyBtnClick();
+  void GotoNearestBtnClick();
+  void LocateBtnClick();
+  void LookupBtnClick();
+  void ClearGridBtnClick();
+
+  // The criteria grid. Column 0 (key field names) and column 2 (result field names) are read
+  // from row 1 down to the first empty cell; column 1 (key values) for as many rows as column 0
+  // gave names, empty cells included.
+  // Returns the number of key names and sets `keyFields` to them joined by ';'.
+  int GetKeyFields(std::string& keyFields) const;
+  // An array with bounds 0 .. count - 1 of the value cells' texts as strings.
+  Variant GetKeyValues(int count) const;
+  std::string GetResultFields() const;
+
+ private:
+  void CreateIndexControls();
+  void CreateCriteriaControls();
+  void SetTabOrder();
+  void ConnectHandlers();
+
+  // The field named in the combo box: its list holds the field names in field order.
+  TField& ChosenField();
+  // Panel 3 after Start Scan, Find Key and Goto Key; the text is read again, as typed.
+  void ReportSearch(bool found);
+  // Panel 3 after Find Nearest and Goto Nearest, which always find.
+  void ReportNearest();
+};
