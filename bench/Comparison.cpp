@@ -6,6 +6,7 @@
 
 #include "BenchTable.h"
 #include "ClientDataSet.h"
+#include "ColdStart.h"
 #include "SqliteDb.h"
 #include "Timing.h"
 #include "WindowCalls.h"
@@ -31,17 +32,17 @@ class SideBySide {
   SideBySide(const std::string& tablePath, const ComparisonOptions& options)
       : tablePath_(tablePath), options_(options) {}
 
-  SizeResult Run(std::uint64_t residentAfterOpen);
+  SizeResult Run();
 
  private:
   // Alternates the two sides, repetition by repetition, so that both see the same machine.
   void Whole(const char* operation, const char* peer, const Side& engine, const Side& sqlite);
   // Each side searches for every key in turn, `keyBatches` times; the figure is per search.
+  // `compareFound`: both sides report whether they found each key.
   void PerKey(const char* operation, const char* peer, const KeySearch& engine,
-              const KeySearch& sqlite);
+              const KeySearch& sqlite, bool compareFound);
 
   void PrepareSqliteCopy();
-  void LoadSqlite();
   bool SqliteFinds(SqliteStatement& query, const std::string& key);
 
   TClientDataSet& Plain() {
@@ -86,7 +87,7 @@ void SideBySide::Whole(const char* operation, const char* peer, const Side& engi
 }
 
 void SideBySide::PerKey(const char* operation, const char* peer, const KeySearch& engine,
-                        const KeySearch& sqlite) {
+                        const KeySearch& sqlite, bool compareFound) {
   Measurement row{operation, peer};
   const auto& keys = work_.lastNameKeys;
   auto batch = [&keys](const KeySearch& search, std::int64_t& found) {
@@ -103,6 +104,7 @@ void SideBySide::PerKey(const char* operation, const char* peer, const KeySearch
   }
   row.engine = Median(engineTimes);
   row.sqlite = Median(sqliteTimes);
+  if (!compareFound) row.engineResult = row.sqliteResult = -1;
   rows_.push_back(row);
 }
 
@@ -115,12 +117,6 @@ void SideBySide::PrepareSqliteCopy() {
   ReadFileBytes(sqlitePath_);  // into the page cache, as the table file is
 }
 
-void SideBySide::LoadSqlite() {
-  sqlite_ = std::make_unique<SqliteDb>(":memory:");
-  SqliteDb file(sqlitePath_);
-  sqlite_->CopyFrom(file);
-}
-
 bool SideBySide::SqliteFinds(SqliteStatement& query, const std::string& key) {
   query.BindText(1, key);
   const bool found = query.Step();
@@ -128,14 +124,9 @@ bool SideBySide::SqliteFinds(SqliteStatement& query, const std::string& key) {
   return found;
 }
 
-SizeResult SideBySide::Run(std::uint64_t residentAfterOpen) {
+SizeResult SideBySide::Run() {
   SizeResult result;
   result.fileBytes = FileSize(tablePath_);
-  std::vector<double> reads;
-  for (int rep = 0; rep < options_.repetitions; ++rep)
-    reads.push_back(SecondsOf([&] { ReadFileBytes(tablePath_); }));
-  result.readFileSeconds = Median(reads);
-
   dataSet_.SetFileName(tablePath_);
   dataSet_.Open();
   result.records = static_cast<std::uint32_t>(dataSet_.RecordCount());
@@ -144,10 +135,11 @@ SizeResult SideBySide::Run(std::uint64_t residentAfterOpen) {
   const int phone = FieldIndex(kPhone), balance = FieldIndex(kBalance), city = FieldIndex(kCity),
             lastName = FieldIndex(kLastName);
 
-  Whole("Open the table file", "load its own db file into memory",
-        {[&] { CloseEngine(); }, [&] { dataSet_.Open(); return -1; }},
-        {[&] { sqlite_.reset(); }, [&] { LoadSqlite(); return -1; }});
-  const auto sqliteMemory = static_cast<double>(sqlite3_memory_used());
+  const ColdStart cold = MeasureColdStart(tablePath_, sqlitePath_, options_.repetitions);
+  result.readFileSeconds = cold.readSeconds;
+  rows_.push_back({"Open the table file", "load its own db file into memory", false,
+                   cold.openSeconds, cold.loadSeconds});
+  sqlite_ = LoadIntoMemory(sqlitePath_);
 
   auto dropIndex = [&](const char* name) {
     return [this, name] { sqlite_->Exec(std::string("DROP INDEX IF EXISTS ") + name); };
@@ -180,22 +172,22 @@ SizeResult SideBySide::Run(std::uint64_t residentAfterOpen) {
     return SqliteFinds(nearest, key);
   };
   PerKey("FindKey on LastName, half missing", "indexed point query",
-         [&](const std::string& key) { return calls::FindKey(dataSet_, key); }, pointQuery);
+         [&](const std::string& key) { return calls::FindKey(dataSet_, key); }, pointQuery, true);
   PerKey("GotoKey on LastName, half missing", "indexed point query",
          [&](const std::string& key) { return calls::GotoKey(dataSet_, lastName, key); },
-         pointQuery);
+         pointQuery, true);
   PerKey("FindNearest on LastName", ">= ? ORDER BY LastName LIMIT 1",
          [&](const std::string& key) {
            calls::FindNearest(dataSet_, key);
            return true;
          },
-         nearestQuery);
+         nearestQuery, false);
   PerKey("GotoNearest on LastName", ">= ? ORDER BY LastName LIMIT 1",
          [&](const std::string& key) {
            calls::GotoNearest(dataSet_, lastName, key);
            return true;
          },
-         nearestQuery);
+         nearestQuery, false);
 
   SqliteStatement byPhone(*sqlite_, "SELECT rowid FROM customers WHERE Phone = ?1 LIMIT 1");
   Whole("Start Scan for an absent Phone", "WHERE Phone = ? (full scan)",
@@ -302,14 +294,14 @@ SizeResult SideBySide::Run(std::uint64_t residentAfterOpen) {
   RemoveFile(scratchDb);
 
   rows_.push_back({"Resident memory after open", "sqlite3_memory_used after load", true,
-                   static_cast<double>(residentAfterOpen), sqliteMemory});
+                   static_cast<double>(cold.residentAfterOpen),
+                   static_cast<double>(cold.sqliteMemory)});
   result.rows = std::move(rows_);
   return result;
 }
 
 }  // namespace
 
-SizeResult CompareWithSqlite(const std::string& tablePath, std::uint64_t residentAfterOpen,
-                             const ComparisonOptions& options) {
-  return SideBySide(tablePath, options).Run(residentAfterOpen);
+SizeResult CompareWithSqlite(const std::string& tablePath, const ComparisonOptions& options) {
+  return SideBySide(tablePath, options).Run();
 }

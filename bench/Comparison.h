@@ -34,7 +34,6 @@ struct SizeResult {
   std::vector<Measurement> rows;
 };
 
-// `residentAfterOpen` is the engine's resident memory after opening the table, measured by the
-// caller in a fresh process. The SQLite copy of the table is written next to it when absent.
-SizeResult CompareWithSqlite(const std::string& tablePath, std::uint64_t residentAfterOpen,
-                             const ComparisonOptions& options);
+// Open, SQLite's load and the memory after them are measured in fresh processes (ColdStart.h);
+// everything else in this one. The SQLite copy of the table is written next to it when absent.
+SizeResult CompareWithSqlite(const std::string& tablePath, const ComparisonOptions& options);

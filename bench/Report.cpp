@@ -124,7 +124,7 @@ void WriteSvg(const std::string& path, const std::vector<SizeResult>& results) {
   if (results.empty()) return;
   // Plot area and legend, in pixels.
   const double left = 80, right = 640, top = 50, bottom = 560, legendX = 670;
-  const double width = 1180, height = 620;
+  const double width = 1340, height = 620;
 
   double minRecords = results.front().records, maxRecords = minRecords;
   double minTime = 1e9, maxTime = 0;

@@ -87,6 +87,13 @@ bool SqliteStatement::Step() {
 
 void SqliteStatement::Reset() { sqlite3_reset(stmt_); }
 
+std::unique_ptr<SqliteDb> LoadIntoMemory(const std::string& path) {
+  auto memory = std::make_unique<SqliteDb>(":memory:");
+  SqliteDb file(path);
+  memory->CopyFrom(file);
+  return memory;
+}
+
 void WriteSqliteCopy(TClientDataSet& dataSet, const std::string& path) {
   dataSet.SetFiltered(false);
   dataSet.SetIndexFieldNames("");

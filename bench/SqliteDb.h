@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ClientDataSet.h"
@@ -44,6 +45,9 @@ class SqliteStatement {
  private:
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// A new in-memory database holding a copy of the database file at `path` (backup API).
+std::unique_ptr<SqliteDb> LoadIntoMemory(const std::string& path);
 
 // The SQL table that mirrors the dataset's fields, in field order.
 inline constexpr const char* kSqliteTable = "customers";

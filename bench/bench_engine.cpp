@@ -18,6 +18,7 @@ using namespace workload;
 namespace calls = window_calls;
 
 std::string gTablePath;
+std::uint64_t gResidentAfterOpen = 0;  // measured first, while the process is fresh
 
 // The dataset most benchmarks share, opened on first use; each benchmark sets the index, range
 // and filter it needs before its timed loop.
@@ -74,18 +75,12 @@ void BM_ReadFileBytes(benchmark::State& state) {
 void BM_Open(benchmark::State& state) {
   TClientDataSet dataSet;
   dataSet.SetFileName(gTablePath);
-  std::uint64_t resident = 0;
-  TimeEach(
-      state, [&] { dataSet.Close(); },
-      [&] {
-        const std::uint64_t before = ResidentBytes();
-        dataSet.Open();
-        if (resident == 0) resident = ResidentBytes() - before;
-      });
+  TimeEach(state, [&] { dataSet.Close(); }, [&] { dataSet.Open(); });
   const double fileBytes = static_cast<double>(FileSize(gTablePath));
-  state.counters["resident_MiB"] = static_cast<double>(resident) / kMiB;
+  const auto resident = static_cast<double>(gResidentAfterOpen);
+  state.counters["resident_MiB"] = resident / kMiB;
   state.counters["file_MiB"] = fileBytes / kMiB;
-  state.counters["resident_per_file"] = static_cast<double>(resident) / fileBytes;
+  state.counters["resident_per_file"] = resident / fileBytes;
 }
 
 void IndexBuild(benchmark::State& state, const char* fields) {
@@ -288,6 +283,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   try {
     gTablePath = EnsureSampleTable(BenchDataDir(), records);
+    TClientDataSet dataSet;
+    dataSet.SetFileName(gTablePath);
+    const std::uint64_t before = ResidentBytes();
+    dataSet.Open();
+    gResidentAfterOpen = ResidentBytes() - before;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_engine: %s\n", error.what());
     return 1;

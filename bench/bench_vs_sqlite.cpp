@@ -1,27 +1,21 @@
 // The engine and SQLite in memory side by side on the same generated table.
 //   bench_vs_sqlite [--records N | --sizes N,N,...] [--reps N] [--out DIR]
 // Prints one table per size and writes bench_vs_sqlite.csv and bench_vs_sqlite.svg to DIR.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BenchTable.h"
-#include "ClientDataSet.h"
+#include "ColdStart.h"
 #include "Comparison.h"
 #include "Report.h"
 
 namespace {
-
-// Internal: a fresh process prints its resident growth on opening a table, so that no memory
-// left over from an earlier size counts in or out.
-constexpr const char* kResidentFlag = "--resident-after-open";
 
 struct Arguments {
   std::vector<std::uint32_t> sizes{1'000'000};
@@ -60,36 +54,17 @@ Arguments ParseArguments(int argc, char** argv) {
   return args;
 }
 
-int PrintResidentGrowth(const std::string& tablePath) {
-  TClientDataSet dataSet;
-  dataSet.SetFileName(tablePath);
-  const std::uint64_t before = ResidentBytes();
-  dataSet.Open();
-  std::printf("%llu\n", static_cast<unsigned long long>(ResidentBytes() - before));
-  return 0;
-}
-
-std::uint64_t ResidentAfterOpenInChild(const std::string& tablePath) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = "'" + self + "' " + kResidentFlag + " '" + tablePath + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> child(popen(command.c_str(), "r"), pclose);
-  unsigned long long bytes = 0;
-  if (!child || std::fscanf(child.get(), "%llu", &bytes) != 1)
-    throw std::runtime_error("measuring memory after open failed");
-  return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 3 && std::strcmp(argv[1], kResidentFlag) == 0) return PrintResidentGrowth(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], kColdStartFlag) == 0)
+      return RunColdStartChild(argv[2], argv[3]);
     const Arguments args = ParseArguments(argc, argv);
     std::vector<SizeResult> results;
     for (const std::uint32_t records : args.sizes) {
       const std::string table = EnsureSampleTable(BenchDataDir(), records);
-      const std::uint64_t resident = ResidentAfterOpenInChild(table);
-      results.push_back(CompareWithSqlite(table, resident, args.options));
+      results.push_back(CompareWithSqlite(table, args.options));
       PrintTable(stdout, results.back());
       std::fflush(stdout);
     }
