@@ -1,0 +1,143 @@
+// Filters: when the expression is parsed, the filtered view, and the find operations.
+#include "DataSetTestTable.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class FilterTest : public DataSetTest {};
+
+TEST_F(FilterTest, FilteringRestrictsTheViewAndGoesToItsFirstRecord) {
+  OpenCustomers("CustNo");
+  ds.Last();
+  ds.SetFilter("State = 'CA'");
+  EXPECT_EQ(ds.RecordCount(), 8);  // stored, not applied
+  ds.SetFiltered(true);
+  EXPECT_EQ(Column("CustNo"), (Texts{"1002", "1005", "1006", "1008"}));
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.Next();
+  ds.SetFilter("State = 'NY'");
+  EXPECT_EQ(Column("CustNo"), (Texts{"1001", "1007"}));
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.SetFiltered(false);
+  EXPECT_EQ(ds.RecordCount(), 8);
+}
+
+TEST_F(FilterTest, AnEmptyExpressionAdmitsEverything) {
+  OpenCustomers();
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.RecordCount(), 8);
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_EQ(ds.RecNo(), 8);
+  EXPECT_TRUE(ds.FindPrior());
+  EXPECT_EQ(ds.RecNo(), 7);
+}
+
+TEST_F(FilterTest, ABadExpressionIsRefusedWhereItIsFirstNeeded) {
+  OpenCustomers();
+  ds.SetFilter("State = ");  // filtering off: stored unparsed
+  EXPECT_EQ(ds.Filter(), "State = ");
+  const std::string error = MessageOf([&] { ds.SetFiltered(true); });
+  EXPECT_NE(error, "no error");
+  EXPECT_FALSE(ds.Filtered());
+  EXPECT_EQ(MessageOf([&] { ds.FindFirst(); }), error);
+  ds.SetFilter("State = 'TX'");
+  ds.SetFiltered(true);
+  EXPECT_NE(MessageOf([&] { ds.SetFilter("Nope = 1"); }), "no error");
+  EXPECT_EQ(ds.Filter(), "State = 'TX'");
+  EXPECT_EQ(ds.RecordCount(), 2);
+}
+
+TEST_F(FilterTest, OptionsRefilterAtOnceAndApplyOnOpen) {
+  ds.SetFilterOptions(foCaseInsensitive);  // closed: kept
+  ds.SetFilter("LastName = 'smith*'");
+  ds.SetFiltered(true);
+  OpenCustomers();
+  EXPECT_EQ(Column("CustNo"), (Texts{"1005", "1008", "1007", "1006"}));
+  ds.SetFilterOptions(foCaseInsensitive | foNoPartialCompare);
+  EXPECT_EQ(ds.RecordCount(), 0);
+  ds.SetFilterOptions(0);
+  EXPECT_EQ(ds.RecordCount(), 0);
+  ds.SetFilter("LastName = 'Smith*'");
+  EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+TEST_F(FilterTest, FindsMoveAmongMatchesWhileFilteringIsOff) {
+  OpenCustomers("CustNo");
+  ds.SetFilter("State = 'TX' or State = 'NY'");
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_EQ(Current("CustNo"), "1001");
+  EXPECT_TRUE(ds.FindNext());
+  EXPECT_EQ(Current("CustNo"), "1003");
+  EXPECT_TRUE(ds.Found());
+  EXPECT_TRUE(ds.FindNext());
+  EXPECT_TRUE(ds.FindNext());
+  EXPECT_EQ(Current("CustNo"), "1007");
+  EXPECT_FALSE(ds.FindNext());
+  EXPECT_FALSE(ds.Found());
+  EXPECT_EQ(Current("CustNo"), "1007");
+  EXPECT_TRUE(ds.FindPrior());
+  EXPECT_EQ(Current("CustNo"), "1004");
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_EQ(Current("CustNo"), "1007");
+  ds.First();
+  EXPECT_FALSE(ds.FindPrior());
+  EXPECT_EQ(ds.RecordCount(), 8);
+}
+
+TEST_F(FilterTest, FindsSearchFarInLargeViewsAndStayInTheRange) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 5000; ++i) rows.push_back({std::to_string(i), i % 1700 == 3 ? "hit" : "x"});
+  OpenTable(MakeStore({{"Id", TFieldType::ftInteger}, {"Mark", TFieldType::ftString, 3}}, rows),
+            "Id");
+  ds.SetFilter("Mark = 'hit'");
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_EQ(Current("Id"), "3");
+  EXPECT_TRUE(ds.FindNext());
+  EXPECT_EQ(Current("Id"), "1703");
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_EQ(Current("Id"), "3403");
+  EXPECT_TRUE(ds.FindPrior());
+  EXPECT_EQ(Current("Id"), "1703");
+  ds.SetRange({Variant("4")}, {Variant("3402")});
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_EQ(Current("Id"), "1703");
+  EXPECT_FALSE(ds.FindNext());
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_EQ(ds.RecNo(), 1700);
+}
+
+TEST_F(FilterTest, FindsOnAnEmptyViewFindNothing) {
+  OpenCustomers("CustNo");
+  ds.SetRange({Variant("5")}, {Variant("6")});
+  EXPECT_FALSE(ds.FindFirst());
+  EXPECT_FALSE(ds.FindLast());
+  EXPECT_FALSE(ds.FindNext());
+  EXPECT_FALSE(ds.FindPrior());
+}
+
+TEST_F(FilterTest, EditsKeepTheFilteredViewInStep) {
+  OpenCustomers("CustNo");
+  ds.SetFilter("State = 'CA'");
+  ds.SetFiltered(true);
+  ds.Edit();
+  ds.FieldByName("State").SetAsString("TX");
+  ds.Post();
+  EXPECT_EQ(Column("CustNo"), (Texts{"1005", "1006", "1008"}));
+  EXPECT_EQ(Current("CustNo"), "1005");
+  ds.Append();
+  ds.FieldByName("CustNo").SetAsString("1000");
+  ds.FieldByName("State").SetAsString("CA");
+  ds.Post();
+  EXPECT_EQ(Column("CustNo"), (Texts{"1000", "1005", "1006", "1008"}));
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.Last();
+  ds.Delete();
+  EXPECT_EQ(Column("CustNo"), (Texts{"1000", "1005", "1006"}));
+  ds.SetIndexFieldNames("LastName");  // a new order keeps the filter
+  EXPECT_EQ(Column("CustNo"), (Texts{"1000", "1005", "1006"}));
+  ds.SetFiltered(false);
+  EXPECT_EQ(ds.RecordCount(), 8);
+}
+
+}  // namespace
