@@ -29,6 +29,19 @@ namespace {
 
 enum class BlockKind { kNulls, kValues, kTextRefs, kText };
 
+struct Block {
+  BlockKind kind;
+  const FieldDef* field;
+  int number;  // from 1, in file order
+  std::uint64_t offset;  // of the payload
+  std::uint64_t length;
+  std::uint64_t checksum;
+};
+
+std::string UnexpectedBytes(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " unexpected byte" : " unexpected bytes");
+}
+
 // Payloads are hashed a slice at a time right after the slice is read, while it is in cache.
 constexpr std::size_t kSliceSize = std::size_t{1} << 20;
 
@@ -40,11 +53,9 @@ class TableReader {
   ColumnStore Read() {
     ColumnStore store;
     ReadHeader(store);
-    CheckBlocksFit(store);
+    ReadBlockDirectory(store);
     store.ResizeForLoad(records_);
     for (int column = 0; column < store.FieldCount(); ++column) ReadColumn(store, column);
-    if (pos_ != size_)
-      Damaged(std::to_string(size_ - pos_) + " bytes follow the last block");
     return store;
   }
 
@@ -113,11 +124,8 @@ class TableReader {
         HeaderDamaged("the field name '" + name + "' appears twice");
       store.AddField(FieldDef{std::move(name), static_cast<TFieldType>(type), size});
     }
-    if (at != length)
-      HeaderDamaged(std::to_string(length - at) + " bytes follow the field descriptors");
+    if (at != length) HeaderDamaged(UnexpectedBytes(length - at) + " after the field descriptors");
   }
-
-  static int BlockCount(TFieldType type) { return type == TFieldType::ftString ? 3 : 2; }
 
   std::string BlockName(int number, BlockKind kind, const FieldDef& field) const {
     static constexpr const char* kKindNames[] = {"null flags", "values", "text offsets", "text"};
@@ -130,62 +138,55 @@ class TableReader {
            " ends past the end of the file)");
   }
 
-  // Before anything is allocated for the records: every fixed-size block must fit in the file,
-  // text blocks counted as empty. This bounds memory by the file's size whatever the header says.
-  void CheckBlocksFit(const ColumnStore& store) const {
-    std::uint64_t end = pos_;
-    int number = 0;
+  // Walks the block headers before anything is allocated for the records: each block must have
+  // the length the header implies (text blocks any length) and end inside the file, so memory is
+  // bounded by the file's size whatever its counts say.
+  void ReadBlockDirectory(const ColumnStore& store) {
     for (const FieldDef& field : store.Fields()) {
-      const std::uint64_t lengths[] = {records_, std::uint64_t{records_} * ValueSize(field.type), 0};
-      for (int block = 0; block < BlockCount(field.type); ++block) {
-        ++number;
-        // Neither sum can wrap: `end` stays below the file size and a length below 2^35.
-        end += kBlockHeaderSize + lengths[block];
-        if (end > size_) BlockTruncated(number, static_cast<BlockKind>(block), field);
+      const std::uint64_t n = records_;
+      const std::uint64_t expected[] = {n, n * ValueSize(field.type), 0};
+      const int blocks = field.type == TFieldType::ftString ? 3 : 2;
+      for (int block = 0; block < blocks; ++block) {
+        const BlockKind kind = block == 0 ? BlockKind::kNulls
+                               : block == 2 ? BlockKind::kText
+                               : field.type == TFieldType::ftString ? BlockKind::kTextRefs
+                                                                    : BlockKind::kValues;
+        const int number = static_cast<int>(blocks_.size()) + 1;
+        if (size_ - pos_ < kBlockHeaderSize) BlockTruncated(number, kind, field);
+        char blockHeader[kBlockHeaderSize];
+        source_.Read(pos_, blockHeader, sizeof blockHeader);
+        pos_ += kBlockHeaderSize;
+        const auto length = LoadLE<std::uint64_t>(blockHeader);
+        if (kind != BlockKind::kText && length != expected[block])
+          Damaged(BlockName(number, kind, field) + " has length " + std::to_string(length) +
+                  " where " + std::to_string(expected[block]) + " was expected");
+        if (length > size_ - pos_) BlockTruncated(number, kind, field);
+        if (length > std::numeric_limits<std::uint32_t>::max())
+          Damaged(BlockName(number, kind, field) + " holds more than 4 GiB");
+        blocks_.push_back(Block{kind, &field, number, pos_, length, LoadLE<std::uint64_t>(blockHeader + 8)});
+        pos_ += length;
       }
     }
+    if (pos_ != size_) Damaged(UnexpectedBytes(size_ - pos_) + " after the last block");
   }
 
-  // Reads the next block into `dest` and checks its checksum. `expected` is the payload length
-  // the header implies; text blocks pass none and get their length from the block itself, into
-  // `arena`.
-  void ReadBlock(BlockKind kind, const FieldDef& field, void* dest, std::uint64_t expected,
-                 PodVector<char>* arena = nullptr) {
-    const int number = ++blockNumber_;
-    if (size_ - pos_ < kBlockHeaderSize) BlockTruncated(number, kind, field);
-    char blockHeader[kBlockHeaderSize];
-    source_.Read(pos_, blockHeader, sizeof blockHeader);
-    pos_ += kBlockHeaderSize;
-    const auto length = LoadLE<std::uint64_t>(blockHeader);
-    const auto checksum = LoadLE<std::uint64_t>(blockHeader + 8);
-    if (arena == nullptr) {
-      if (length != expected)
-        Damaged(BlockName(number, kind, field) + " has length " + std::to_string(length) +
-                " where " + std::to_string(expected) + " was expected");
-    } else {
-      if (length > size_ - pos_) BlockTruncated(number, kind, field);
-      if (length > std::numeric_limits<std::uint32_t>::max())
-        Damaged(BlockName(number, kind, field) + " holds more than 4 GiB");
-      arena->resize(static_cast<std::size_t>(length));
-      dest = arena->data();
-    }
-    if (length > size_ - pos_) BlockTruncated(number, kind, field);
-
+  // Reads a block's payload into `dest` and checks its checksum.
+  void ReadPayload(const Block& block, void* dest) {
     XXH3_state_t* state = XXH3_createState();
     if (state == nullptr) throw std::bad_alloc();
     const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state, XXH3_freeState);
     XXH3_64bits_reset(state);
     auto* out = static_cast<char*>(dest);
-    AdviseHugePages(out, static_cast<std::size_t>(length));
-    for (std::uint64_t done = 0; done < length;) {
-      const auto slice = static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, length - done));
-      source_.Read(pos_ + done, out + done, slice);
+    const auto length = static_cast<std::size_t>(block.length);
+    AdviseHugePages(out, length);
+    for (std::size_t done = 0; done < length;) {
+      const std::size_t slice = std::min(kSliceSize, length - done);
+      source_.Read(block.offset + done, out + done, slice);
       XXH3_64bits_update(state, out + done, slice);
       done += slice;
     }
-    if (XXH3_64bits_digest(state) != checksum)
-      Damaged(BlockName(number, kind, field) + " fails its checksum");
-    pos_ += length;
+    if (XXH3_64bits_digest(state) != block.checksum)
+      Damaged(BlockName(block.number, block.kind, *block.field) + " fails its checksum");
   }
 
   [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field, const std::string& what) const {
@@ -197,15 +198,18 @@ class TableReader {
     Column& column = store.Col(columnIndex);
     const std::uint32_t n = records_;
 
-    ReadBlock(BlockKind::kNulls, field, column.nulls.data(), n);
+    const Block* blocks = &blocks_[nextBlock_];
+    nextBlock_ += field.type == TFieldType::ftString ? 3 : 2;
+    ReadPayload(blocks[0], column.nulls.data());
     for (std::uint32_t row = 0; row < n; ++row)
       if (column.nulls[row] > 1)
         BadCell(row, field, "has a null flag of " + std::to_string(column.nulls[row]));
 
     switch (field.type) {
       case TFieldType::ftString: {
-        ReadBlock(BlockKind::kTextRefs, field, column.strings.data(), std::uint64_t{n} * sizeof(StrRef));
-        ReadBlock(BlockKind::kText, field, nullptr, 0, &column.arena);
+        ReadPayload(blocks[1], column.strings.data());
+        column.arena.resize(static_cast<std::size_t>(blocks[2].length));
+        ReadPayload(blocks[2], column.arena.data());
         const std::uint64_t arenaSize = column.arena.size();
         for (std::uint32_t row = 0; row < n; ++row) {
           const StrRef ref = column.strings[row];
@@ -215,20 +219,20 @@ class TableReader {
         break;
       }
       case TFieldType::ftFloat:
-        ReadBlock(BlockKind::kValues, field, column.floats.data(), std::uint64_t{n} * sizeof(double));
+        ReadPayload(blocks[1], column.floats.data());
         // A NaN has no place in an order, and indexes and searches rely on one.
         for (std::uint32_t row = 0; row < n; ++row)
           if (std::isnan(column.floats[row])) BadCell(row, field, "is not a number");
         break;
       case TFieldType::ftBoolean:
-        ReadBlock(BlockKind::kValues, field, column.ints.data(), std::uint64_t{n} * sizeof(std::int32_t));
+        ReadPayload(blocks[1], column.ints.data());
         for (std::uint32_t row = 0; row < n; ++row)
           if (column.ints[row] != 0 && column.ints[row] != 1)
             BadCell(row, field, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
         break;
       case TFieldType::ftInteger:
       case TFieldType::ftDate:
-        ReadBlock(BlockKind::kValues, field, column.ints.data(), std::uint64_t{n} * sizeof(std::int32_t));
+        ReadPayload(blocks[1], column.ints.data());
         break;
     }
   }
@@ -238,7 +242,8 @@ class TableReader {
   const std::uint64_t size_;
   std::uint64_t pos_ = 0;
   std::uint32_t records_ = 0;
-  int blockNumber_ = 0;
+  std::vector<Block> blocks_;
+  std::size_t nextBlock_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "TableFileTestSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xxhash.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "DBErrors.h"
 #include "TableFileFormat.h"
 
 TempFolder::TempFolder() {
@@ -103,4 +106,43 @@ void Reseal(std::string& bytes) {
     std::memcpy(bytes.data() + pos + 8, &sum, sizeof sum);
     pos += kBlockHeaderSize + length;
   }
+}
+
+std::string RunInChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::close(fds[0]);
+    const std::string text = body();
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);  // no test framework clean-up in the child
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return text;
+}
+
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return body();
+  return RunInChild([&] {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return std::string("could not give up root");
+    return body();
+  });
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EDBClient& error) {
+    return error.Message();
+  }
+  return "no error";
 }

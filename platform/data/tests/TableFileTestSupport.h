@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ColumnStore.h"
 
@@ -37,3 +39,14 @@ std::string Dump(const ColumnStore& store);
 // Recomputes the header checksum and every block checksum of a table file's bytes, so that a
 // test can damage a count or a length and reach the checks behind the checksums.
 void Reseal(std::string& bytes);
+
+// Runs `body` in a forked child process (for limits or a user that must not touch this process)
+// and returns the text the body returned.
+std::string RunInChild(const std::function<std::string()>& body);
+
+// Runs `body` as the unprivileged user "nobody" when this process is root, else directly: root
+// reads and writes files whatever their permissions.
+std::string RunUnprivileged(const std::function<std::string()>& body);
+
+// The EDBClient message that `action` raises, or "no error".
+std::string ErrorOf(const std::function<void()>& action);
