@@ -125,15 +125,32 @@ bool TDataSetModel::submit() {
 }
 
 void TDataSetModel::Rebuild() {
-  beginResetModel();
-  rows_ = 0;
-  columns_ = 0;
-  if (Usable()) {
-    rows_ = DataSet()->RecordCount();
-    columns_ = DataSet()->FieldCount();
+  const int rows = Usable() ? DataSet()->RecordCount() : 0;
+  const int columns = Usable() ? DataSet()->FieldCount() : 0;
+  if (columns != columns_ || (rows == 0) != (rows_ == 0)) {
+    beginResetModel();
+    rows_ = rows;
+    columns_ = columns;
+    indicatorRow_ = CurrentRow();
+    endResetModel();
+  } else {
+    // Same table, another view of it: only the row count moves, and the cells on screen are read
+    // again. A reset would make the header rebuild one entry per row.
+    if (rows > rows_) {
+      beginInsertRows({}, rows_, rows - 1);
+      rows_ = rows;
+      endInsertRows();
+    } else if (rows < rows_) {
+      beginRemoveRows({}, rows, rows_ - 1);
+      rows_ = rows;
+      endRemoveRows();
+    }
+    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+    const int old = indicatorRow_;
+    indicatorRow_ = CurrentRow();
+    if (old >= 0 && old < rows_) emit headerDataChanged(Qt::Vertical, old, old);
+    if (indicatorRow_ >= 0) emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
   }
-  indicatorRow_ = CurrentRow();
-  endResetModel();
   emit currentRowChanged(indicatorRow_);
 }
 

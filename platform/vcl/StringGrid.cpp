@@ -1,6 +1,8 @@
 #include "StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <algorithm>
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
@@ -107,7 +109,50 @@ QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableWidget::currentChanged(current, previous);
-  // The editor is always shown on the current cell.
-  if (current.isValid() && (current.flags() & Qt::ItemIsEditable) && state() != EditingState)
-    edit(current);
+  ShowEditor();
+}
+
+void TStringGrid::ShowEditor() {
+  const QModelIndex current = currentIndex();
+  if (leaving_ || state() == EditingState || !current.isValid() ||
+      !(current.flags() & Qt::ItemIsEditable))
+    return;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == this || isAncestorOf(focus))) edit(current);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+  QTableWidget::focusInEvent(event);
+  ShowEditor();
+}
+
+void TStringGrid::LeaveGrid(bool forward) {
+  leaving_ = true;
+  QWidget::focusNextPrevChild(forward);
+  leaving_ = false;
+}
+
+void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const bool tabbing = hint == QAbstractItemDelegate::EditNextItem ||
+                       hint == QAbstractItemDelegate::EditPreviousItem;
+  const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+  if (tabbing && !moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
+    leaving_ = true;
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    LeaveGrid(forward);
+    return;
+  }
+  QTableWidget::closeEditor(editor, hint);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tab && !(event->modifiers() & Qt::ControlModifier)) {
+    const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    if (!moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
+      event->ignore();  // the focus moves on to the next control
+      return;
+    }
+  }
+  QTableWidget::keyPressEvent(event);
 }

@@ -34,11 +34,17 @@ class TStringGrid : public QTableWidget {
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool IsFixed(int col, int row) const;
   void StyleCells();  // fixed cells as headers, the others editable
+  void ShowEditor();  // on the current cell, when the grid has the focus
+  void LeaveGrid(bool forward);
 
   int fixedRows_ = 1;
   int fixedCols_ = 1;
+  bool leaving_ = false;  // Tab is taking the focus out: no editor to reopen
 };

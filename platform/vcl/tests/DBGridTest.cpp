@@ -1,0 +1,206 @@
+// The data grid and its model: only what is asked, editing through the grid, following the
+// cursor, the record indicator and the cancelled empty insert.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "DataSource.h"
+#include "RecordingDialogs.h"
+#include "TestTable.h"
+
+namespace {
+
+// A grid on a dataset of numbered customers, with a line edit to take the focus away.
+struct GridWindow {
+  explicit GridWindow(int rows) {
+    table.Write(NumberedCustomers(rows));
+    dataSet.SetFileName(table.DataPath().toStdString());
+    dataSet.Open();
+    source.SetDataSet(&dataSet);
+    auto* layout = new QVBoxLayout(&window);
+    grid = new TDBGrid(&window);
+    grid->setObjectName("DBGrid1");
+    other = new QLineEdit(&window);
+    layout->addWidget(grid);
+    layout->addWidget(other);
+    grid->SetDataSource(&source);
+    window.resize(500, 400);
+  }
+  ~GridWindow() { grid->SetDataSource(nullptr); }
+
+  bool Show() {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+  }
+  // Edits the cell in place as a user does: current cell, F2, new text.
+  void TypeIntoCell(int row, int col, const QString& text) {
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, col));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+  }
+
+  TScratchTable table;
+  TClientDataSet dataSet{"ClientDataSet1"};
+  TDataSource source;
+  QWidget window;
+  TDBGrid* grid;
+  QLineEdit* other;
+};
+
+// The cell editor ends an edit on Enter through a queued call.
+void PressEnter() {
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class DBGridTest : public QObject {
+  Q_OBJECT
+
+  TRecordingDialogs* dialogs_ = nullptr;
+
+ private slots:
+  void init() {
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    dialogs_ = dialogs.get();
+    Application().SetDialogs(std::move(dialogs));
+  }
+
+  void modelKeepsQtsRulesThroughEveryKindOfChange() {
+    GridWindow w(20);
+    QAbstractItemModelTester tester(w.grid->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(w.grid->model()->rowCount(), 20);
+    QCOMPARE(w.grid->model()->columnCount(), 3);
+    QCOMPARE(w.grid->model()->headerData(1, Qt::Horizontal).toString(), QString("LastName"));
+    QCOMPARE(w.grid->model()->index(4, 1).data().toString(), QString("Name5"));
+    w.dataSet.SetIndexFieldNames("LastName");
+    QCOMPARE(w.grid->model()->index(2, 1).data().toString(), QString("Name11"));
+    w.dataSet.SetRange({Variant("Name2")}, {Variant("Name4")});  // Name2, Name20, Name3, Name4
+    QCOMPARE(w.grid->model()->rowCount(), 4);
+    w.dataSet.CancelRange();
+    w.dataSet.Insert();
+    QCOMPARE(w.grid->model()->rowCount(), 21);
+    w.dataSet.FieldByName("CustNo").SetAsString("99");
+    w.dataSet.Post();
+    w.dataSet.Last();
+    w.dataSet.Delete();
+    QCOMPARE(w.grid->model()->rowCount(), 20);
+    w.dataSet.Close();
+    QCOMPARE(w.grid->model()->rowCount(), 0);
+    QCOMPARE(w.grid->model()->columnCount(), 0);
+    w.dataSet.Open();
+    QCOMPARE(w.grid->model()->rowCount(), 20);
+  }
+
+  void editTypedInTheGridIsPostedByEnterAndByLeavingTheRow() {
+    GridWindow w(10);
+    QVERIFY(w.Show());
+    w.TypeIntoCell(2, 1, "Carter");
+    PressEnter();
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(w.dataSet.RecNo(), 3);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Carter"));
+    QVERIFY(w.dataSet.ChangesPending());
+
+    // Tab ends the cell but keeps the record in edit state; moving to another row posts it.
+    w.TypeIntoCell(5, 1, "Dunn");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(w.grid->currentIndex().column(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(w.dataSet.RecNo(), 7);
+    QCOMPARE(QString::fromStdString(w.dataSet.CellText(6, 1)), QString("Dunn"));
+    QVERIFY(dialogs_->shown.empty());
+  }
+
+  void valueThatDoesNotConvertIsShownAndChangesNothing() {
+    GridWindow w(10);
+    QVERIFY(w.Show());
+    w.TypeIntoCell(0, 0, "abc");
+    PressEnter();
+    QCOMPARE(dialogs_->Errors(),
+             QStringList{"'abc' is not a valid integer value for field 'CustNo'"});
+    QCOMPARE(QString::fromStdString(w.dataSet.CellText(1, 0)), QString("1"));
+    QVERIFY(!w.dataSet.ChangesPending());
+  }
+
+  void clickingARowMovesTheCursor() {
+    GridWindow w(50);
+    QVERIFY(w.Show());
+    const QModelIndex cell = w.grid->model()->index(4, 1);
+    QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, w.grid->visualRect(cell).center());
+    QCOMPARE(w.dataSet.RecNo(), 5);
+    QCOMPARE(w.grid->model()->headerData(4, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
+    QCOMPARE(w.grid->model()->headerData(0, Qt::Vertical).toString(), QString());
+  }
+
+  void gridFollowsTheCursorExceptWhileControlsAreDisabled() {
+    GridWindow w(200);
+    QVERIFY(w.Show());
+    w.dataSet.SetRecNo(150);
+    QCOMPARE(w.grid->currentIndex().row(), 149);
+    QVERIFY(w.grid->viewport()->rect().intersects(w.grid->visualRect(w.grid->currentIndex())));
+
+    w.dataSet.DisableControls();
+    w.dataSet.First();
+    w.dataSet.Next();
+    QCOMPARE(w.grid->currentIndex().row(), 149);
+    w.dataSet.EnableControls();
+    QCOMPARE(w.grid->currentIndex().row(), 1);
+    QCOMPARE(w.grid->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
+    QCOMPARE(w.grid->model()->headerData(149, Qt::Vertical).toString(), QString());
+  }
+
+  void untouchedInsertIsCancelledWhenTheGridLosesFocus() {
+    GridWindow w(10);
+    QVERIFY(w.Show());
+    w.grid->setFocus();
+    QTRY_VERIFY(w.grid->hasFocus());
+    w.dataSet.SetRecNo(4);
+    w.dataSet.Insert();
+    QCOMPARE(w.grid->model()->rowCount(), 11);
+    QCOMPARE(w.grid->model()->headerData(3, Qt::Vertical).toString(), QString("*"));
+    w.other->setFocus();
+    QTRY_VERIFY(w.other->hasFocus());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(w.grid->model()->rowCount(), 10);
+
+    // A touched insert stays.
+    w.grid->setFocus();
+    QTRY_VERIFY(w.grid->hasFocus());
+    w.dataSet.Insert();
+    w.dataSet.FieldByName("CustNo").SetAsString("77");
+    w.other->setFocus();
+    QTRY_VERIFY(w.other->hasFocus());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
+  }
+
+  void millionRowsAskOnlyForTheRowsOnScreen() {
+    // Speed is for the benchmarks; this checks the shape that makes it cheap: a fixed row height
+    // and a data() that is asked only for cells on screen.
+    GridWindow w(1'000'000);
+    QVERIFY(w.Show());
+    QCOMPARE(w.grid->model()->rowCount(), 1'000'000);
+    QCOMPARE(w.grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    w.dataSet.Last();
+    QCOMPARE(w.grid->currentIndex().row(), 999'999);
+    QCOMPARE(w.grid->rowAt(w.grid->visualRect(w.grid->currentIndex()).center().y()), 999'999);
+  }
+};
+
+QTEST_MAIN(DBGridTest)
+#include "DBGridTest.moc"

@@ -1,0 +1,96 @@
+// String grid: cell addressing counting the fixed rows and columns, fixed cells, Tab.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "StringGrid.h"
+
+class StringGridTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cellsCountFixedRowsAndColumns_data() {
+    QTest::addColumn<int>("fixedCols");
+    QTest::addColumn<int>("fixedRows");
+    QTest::newRow("header row only") << 0 << 1;
+    QTest::newRow("header row and column") << 1 << 1;
+    QTest::newRow("no fixed cells") << 0 << 0;
+  }
+  void cellsCountFixedRowsAndColumns() {
+    QFETCH(int, fixedCols);
+    QFETCH(int, fixedRows);
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(10);
+    grid.SetFixedCols(fixedCols);
+    grid.SetFixedRows(fixedRows);
+    grid.SetCell(0, 0, "Search in Field");
+    grid.SetCell(2, 9, "LastName");
+    QCOMPARE(grid.Cell(0, 0), QString("Search in Field"));
+    QCOMPARE(grid.Cell(2, 9), QString("LastName"));
+    QCOMPARE(grid.item(9, 2)->text(), QString("LastName"));  // row-major underneath
+    // Reading past the grid gives empty text; writing there changes nothing.
+    grid.SetCell(3, 0, "x");
+    grid.SetCell(0, 10, "x");
+    QCOMPARE(grid.Cell(3, 0), QString());
+    QCOMPARE(grid.Cell(0, 10), QString());
+    QCOMPARE(grid.Cell(-1, 0), QString());
+    // Fixed cells are headers: not editable, not a place for the cursor.
+    const bool fixed = fixedRows > 0;
+    QCOMPARE(bool(grid.item(0, 1)->flags() & Qt::ItemIsEditable), !fixed);
+    QVERIFY(grid.Col() >= fixedCols && grid.Row() >= fixedRows);
+    grid.SetCurrentCell(2, 5);
+    QCOMPARE(grid.Col(), 2);
+    QCOMPARE(grid.Row(), 5);
+    if (fixed) {
+      grid.SetCurrentCell(1, 0);
+      QCOMPARE(grid.Row(), 5);
+    }
+  }
+
+  void shapeChangesKeepTexts() {
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(10);
+    grid.SetFixedCols(0);
+    grid.SetCell(1, 1, "kept");
+    grid.SetRowCount(4);
+    grid.SetFixedCols(1);
+    QCOMPARE(grid.RowCount(), 4);
+    QCOMPARE(grid.Cell(1, 1), QString("kept"));
+    QVERIFY(!(grid.item(1, 0)->flags() & Qt::ItemIsEditable));
+  }
+
+  void tabWalksTheCellsThenLeavesTheGrid() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new TStringGrid(&window);
+    auto* after = new QLineEdit(&window);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    grid->SetColCount(2);
+    grid->SetRowCount(3);
+    grid->SetFixedCols(0);
+    grid->SetCurrentCell(0, 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid->setFocus();
+    QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()) || grid->hasFocus());
+
+    // The editor is shown on the current cell: typing goes into the cell.
+    QTest::keyClicks(QApplication::focusWidget(), "a");
+    const std::pair<int, int> walk[] = {{1, 1}, {0, 2}, {1, 2}};
+    for (const auto& [col, row] : walk) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(grid->Col(), col);
+      QCOMPARE(grid->Row(), row);
+    }
+    QCOMPARE(grid->Cell(0, 1), QString("a"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), after);
+  }
+};
+
+QTEST_MAIN(StringGridTest)
+#include "StringGridTest.moc"

@@ -1,0 +1,24 @@
+#pragma once
+// Fixtures of the GUI tests: small tables written to a scratch folder laid out as the programs
+// expect it, <root>/bin/ for the executable and <root>/bigcds/bigcds.cds for the table.
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+
+#include "ColumnStore.h"
+
+// CustNo (integer, 1..rows), LastName (text, "Name<CustNo>"), Balance (float, CustNo * 1.5).
+ColumnStore NumberedCustomers(int rows);
+
+class TScratchTable {
+ public:
+  TScratchTable();  // makes <root>/bin and <root>/bigcds, writes no table
+  QString Root() const { return dir_.path(); }
+  QString ExeName(const QString& program) const { return Root() + "/bin/" + program; }
+  QString DataPath() const { return Root() + "/bigcds/bigcds.cds"; }
+  void Write(const ColumnStore& store) const;
+  bool Exists() const;
+
+ private:
+  QTemporaryDir dir_;
+};
