@@ -34,6 +34,7 @@ struct Term {
         const std::string_view text = c.nulls[row] ? std::string_view() : c.Str(row);
         const std::string_view key = value.s;
         if (partial ? text.size() < key.size() : text.size() != key.size()) return false;
+        if (key.empty()) return true;
         return caseless ? EqualCaseless(key, text.substr(0, key.size()))
                         : std::memcmp(key.data(), text.data(), key.size()) == 0;
       }
