@@ -197,13 +197,11 @@ SizeResult SideBySide::Run() {
 
   SqliteStatement byPair(*sqlite_,
                          "SELECT rowid FROM customers WHERE City = ?1 AND FirstName = ?2 LIMIT 1");
+  const Variant pair = calls::KeyValues({work_.locateCity, work_.locateFirstName});
   Whole("Locate City;FirstName, match near the end", "WHERE City = ? AND FirstName = ? LIMIT 1",
         {[&] { Plain(); },
          [&]() -> std::int64_t {
-           return calls::Locate(dataSet_, "City;FirstName",
-                                {work_.locateCity, work_.locateFirstName})
-                      ? dataSet_.RecNo()
-                      : 0;
+           return calls::Locate(dataSet_, "City;FirstName", pair) ? dataSet_.RecNo() : 0;
          }},
         {Nothing, [&]() -> std::int64_t {
            byPair.BindText(1, work_.locateCity);

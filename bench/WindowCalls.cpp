@@ -6,11 +6,6 @@ namespace window_calls {
 
 namespace {
 
-Variant StringArray(const std::vector<std::string>& values) {
-  std::vector<Variant> elements(values.begin(), values.end());
-  return Variant::FromArray(std::move(elements));
-}
-
 std::vector<Variant> StringValues(const std::vector<std::string>& values) {
   return std::vector<Variant>(values.begin(), values.end());
 }
@@ -22,8 +17,10 @@ bool StartScan(TClientDataSet& dataSet, int fieldIndex, const std::string& text)
   bool found = false;
   try {
     dataSet.First();
+    const TField& field = dataSet.Fields(fieldIndex);
+    const Variant searchFor(text);
     while (!dataSet.Eof()) {
-      if (VarEquals(dataSet.Fields(fieldIndex).AsVariant(), Variant(text))) {
+      if (VarEquals(field.AsVariant(), searchFor)) {
         found = true;
         break;
       }
@@ -57,14 +54,19 @@ void GotoNearest(TClientDataSet& dataSet, int fieldIndex, const std::string& tex
   dataSet.GotoNearest();
 }
 
-bool Locate(TClientDataSet& dataSet, const std::string& keyFields,
-            const std::vector<std::string>& values) {
-  return dataSet.Locate(keyFields, StringArray(values), 0);
+Variant KeyValues(const std::vector<std::string>& values) {
+  Variant array = Variant::CreateArray(static_cast<int>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) array[static_cast<int>(i)] = Variant(values[i]);
+  return array;
 }
 
-Variant Lookup(TClientDataSet& dataSet, const std::string& keyFields,
-               const std::vector<std::string>& values, const std::string& resultFields) {
-  return dataSet.Lookup(keyFields, StringArray(values), resultFields);
+bool Locate(TClientDataSet& dataSet, const std::string& keyFields, const Variant& keyValues) {
+  return dataSet.Locate(keyFields, keyValues, TLocateOptions{});
+}
+
+Variant Lookup(TClientDataSet& dataSet, const std::string& keyFields, const Variant& keyValues,
+               const std::string& resultFields) {
+  return dataSet.Lookup(keyFields, keyValues, resultFields);
 }
 
 void SetRange(TClientDataSet& dataSet, const std::vector<std::string>& start,
@@ -74,12 +76,15 @@ void SetRange(TClientDataSet& dataSet, const std::vector<std::string>& start,
 
 void ApplyRange(TClientDataSet& dataSet, const std::vector<std::string>& fieldNames,
                 const std::vector<std::string>& start, const std::vector<std::string>& end) {
+  const auto writeBound = [&](const std::vector<std::string>& values) {
+    dataSet.SetKeyExclusive(false);
+    for (std::size_t row = 0; row < fieldNames.size(); ++row)
+      dataSet.FieldByName(fieldNames[row]).SetAsVariant(Variant(Trim(values[row])));
+  };
   dataSet.SetRangeStart();
-  for (std::size_t row = 0; row < fieldNames.size(); ++row)
-    dataSet.FieldByName(fieldNames[row]).SetAsVariant(Variant(Trim(start[row])));
+  writeBound(start);
   dataSet.SetRangeEnd();
-  for (std::size_t row = 0; row < fieldNames.size(); ++row)
-    dataSet.FieldByName(fieldNames[row]).SetAsVariant(Variant(Trim(end[row])));
+  writeBound(end);
   dataSet.ApplyRange();
 }
 

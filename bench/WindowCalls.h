@@ -19,17 +19,18 @@ void FindNearest(TClientDataSet& dataSet, const std::string& text);
 bool GotoKey(TClientDataSet& dataSet, int fieldIndex, const std::string& text);
 void GotoNearest(TClientDataSet& dataSet, int fieldIndex, const std::string& text);
 
-// Locate and Lookup with the criteria grid's values: a variant array of strings.
-bool Locate(TClientDataSet& dataSet, const std::string& keyFields,
-            const std::vector<std::string>& values);
-Variant Lookup(TClientDataSet& dataSet, const std::string& keyFields,
-               const std::vector<std::string>& values, const std::string& resultFields);
+// The criteria grid's values as Locate and Lookup take them: a variant array of strings. The
+// window builds it before it starts timing.
+Variant KeyValues(const std::vector<std::string>& values);
+bool Locate(TClientDataSet& dataSet, const std::string& keyFields, const Variant& keyValues);
+Variant Lookup(TClientDataSet& dataSet, const std::string& keyFields, const Variant& keyValues,
+               const std::string& resultFields);
 
 // Set Range: both lists in one call, values untrimmed.
 void SetRange(TClientDataSet& dataSet, const std::vector<std::string>& start,
               const std::vector<std::string>& end);
 // Apply Range: SetRangeStart, each named field := trimmed start value; SetRangeEnd, the same with
-// the end values; ApplyRange.
+// the end values; ApplyRange. Key Exclusive unticked.
 void ApplyRange(TClientDataSet& dataSet, const std::vector<std::string>& fieldNames,
                 const std::vector<std::string>& start, const std::vector<std::string>& end);
 

@@ -45,7 +45,9 @@ struct SharedTable {
     return dataSet;
   }
   TClientDataSet& IndexedOn(const char* fields) {
-    Plain().SetIndexFieldNames(fields);
+    dataSet.SetFiltered(false);
+    dataSet.CancelRange();
+    dataSet.SetIndexFieldNames(fields);
     return dataSet;
   }
 };
@@ -130,9 +132,15 @@ void BM_GotoNearest(benchmark::State& state) {
   });
 }
 void BM_LocateIndexed(benchmark::State& state) {
-  KeySearch(state, [](TClientDataSet& ds, const std::string& key) {
-    benchmark::DoNotOptimize(calls::Locate(ds, kLastName, {key}));
-  });
+  SharedTable& t = Shared();
+  TClientDataSet& dataSet = t.IndexedOn(kLastName);
+  std::vector<Variant> keyValues;
+  for (const std::string& key : t.work.lastNameKeys) keyValues.push_back(calls::KeyValues({key}));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(calls::Locate(dataSet, kLastName, keyValues[next]));
+    next = next + 1 == keyValues.size() ? 0 : next + 1;
+  }
 }
 
 void BM_ScanAbsentPhone(benchmark::State& state) {
@@ -144,19 +152,17 @@ void BM_ScanAbsentPhone(benchmark::State& state) {
 void BM_LocateCityFirstName(benchmark::State& state) {
   SharedTable& t = Shared();
   TClientDataSet& dataSet = t.Plain();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        calls::Locate(dataSet, "City;FirstName", {t.work.locateCity, t.work.locateFirstName}));
+  const Variant keyValues = calls::KeyValues({t.work.locateCity, t.work.locateFirstName});
+  for (auto _ : state) benchmark::DoNotOptimize(calls::Locate(dataSet, "City;FirstName", keyValues));
   state.counters["at_percent"] = 100.0 * dataSet.RecNo() / dataSet.RecordCount();
 }
 
 void BM_LookupTwoResults(benchmark::State& state) {
   SharedTable& t = Shared();
   TClientDataSet& dataSet = t.Plain();
+  const Variant keyValues = calls::KeyValues({t.work.locateCity, t.work.locateFirstName});
   for (auto _ : state)
-    benchmark::DoNotOptimize(calls::Lookup(dataSet, "City;FirstName",
-                                           {t.work.locateCity, t.work.locateFirstName},
-                                           "LastName;Phone"));
+    benchmark::DoNotOptimize(calls::Lookup(dataSet, "City;FirstName", keyValues, "LastName;Phone"));
 }
 
 // Ranges on the two-field index State;LastName holding about 5% of the records.
