@@ -42,10 +42,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
+// Labels size themselves to their caption, as the designed sizes did at the designed font, so
+// that a wider font on the user's desktop does not cut the caption.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
-  label->setGeometry(place);
+  label->setGeometry(QRect(place.topLeft(), label->sizeHint().expandedTo(place.size())));
   return label;
 }
 

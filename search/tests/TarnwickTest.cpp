@@ -3,6 +3,7 @@
 // by the recorder. Field orders and record numbers refer to the table described in Fixture.h.
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -156,7 +157,13 @@ void TarnwickTest::windowLayout() {
   auto* control = window.form->findChild<QWidget*>(name);
   QVERIFY(control);
   QCOMPARE(control->parentWidget()->objectName(), parent);
-  QCOMPARE(control->geometry(), place);
+  QCOMPARE(control->pos(), place.topLeft());
+  if (qobject_cast<QLabel*>(control)) {  // grown where the font needs it, never cut
+    QVERIFY(control->width() >= place.width() && control->height() >= place.height());
+    QVERIFY(control->width() >= control->sizeHint().width());
+  } else {
+    QCOMPARE(control->size(), place.size());
+  }
   if (!text.isEmpty()) QCOMPARE(control->property("text").toString(), text);
   // What assistive technology reads: a button's or label's caption, an input's label.
   QVERIFY(!control->accessibleName().isEmpty() || !control->property("text").toString().isEmpty());
