@@ -67,6 +67,15 @@ void TFormFrame::ArrangeTabOrder() {
   std::vector<QWidget*> order;
   for (const auto* group : {&input, &criteria, &data, &rest})
     order.insert(order.end(), group->begin(), group->end());
+  if (order.empty()) return;
+  // The chain is a ring through the window; the control right after the window takes the focus
+  // first. setTabOrder moves only focusable widgets, so the widget leading the ring lends itself.
+  if (QWidget* lead = nextInFocusChain(); lead != order.front()) {
+    const Qt::FocusPolicy policy = lead->focusPolicy();
+    lead->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(lead, order.front());
+    lead->setFocusPolicy(policy);
+  }
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

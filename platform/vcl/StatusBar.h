@@ -1,9 +1,8 @@
 #pragma once
 // A status bar of text panels side by side, the last one running to the right edge.
+#include <QLabel>
 #include <QStatusBar>
 #include <vector>
-
-class QLabel;
 
 class TStatusBar : public QStatusBar {
   Q_OBJECT

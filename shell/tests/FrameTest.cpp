@@ -1,0 +1,274 @@
+// The window frame: components, menus, layout, tab order, start-up, open and closed states,
+// the Help menu and closing with posted edits.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "Application.h"
+#include "DataSetModel.h"
+#include "RecordingDialogs.h"
+#include "ShellOpen.h"
+#include "TableFile.h"
+#include "TestForm.h"
+#include "TestTable.h"
+
+namespace {
+
+QStringList ActionNames(const QMenu* menu) {
+  QStringList names;
+  for (const QAction* action : menu->actions()) names << action->objectName();
+  return names;
+}
+
+QStringList EnabledButtonNames(const QWidget& window) {
+  QStringList names;
+  for (const QPushButton* button : window.findChildren<QPushButton*>())
+    if (button->isEnabled()) names << button->objectName();
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+  Q_OBJECT
+
+  TRecordingDialogs* dialogs_ = nullptr;
+  std::unique_ptr<TScratchTable> table_;
+
+ private slots:
+  void init() {
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    dialogs_ = dialogs.get();
+    Application().SetDialogs(std::move(dialogs));
+    table_ = std::make_unique<TScratchTable>();
+    Application().SetExeName(table_->ExeName("Tarnwick"));
+  }
+  void cleanup() { SetShellHandler({}); }
+
+  void componentsCarryTheirNames() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    const char* names[] = {"Panel1", "Panel2", "Panel3", "Panel4", "Splitter1", "Splitter2",
+                           "DBNavigator1", "DBGrid1", "StatusBar1", "MainMenu1", "File1",
+                           "Help1", "DBNavigator1Delete", "StatusBar1Panel3"};
+    for (const char* name : names) QVERIFY2(form.findChild<QWidget*>(name), name);
+    const char* items[] = {"Open1", "Close1", "N1", "Exit1", "VisitBrenmoor1", "VisitKestaval1",
+                           "N3", "About1"};
+    for (const char* name : items) QVERIFY2(form.findChild<QAction*>(name), name);
+    QVERIFY(form.Panel2->parentWidget() && form.Panel1->isAncestorOf(form.Panel2));
+    QVERIFY(form.Panel1->isAncestorOf(form.Panel4));
+    QVERIFY(form.Panel3->isAncestorOf(form.DBGrid1));
+    QVERIFY(form.Panel3->isAncestorOf(form.DBNavigator1));
+    QCOMPARE(form.windowTitle(), QString("ClientDataSet Search Demonstration"));
+    QCOMPARE(form.font().pixelSize(), 11);
+  }
+
+  void menusInOrderWithCaptionsAndShortcut() {
+    TTestForm form;
+    const QList<QAction*> menus = form.MainMenu1->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->menu(), form.File1);
+    QCOMPARE(menus[1]->menu(), form.Help1);
+    QCOMPARE(form.File1->title(), QString("&File"));
+    QCOMPARE(form.Help1->title(), QString("Help"));
+    QCOMPARE(ActionNames(form.File1), QStringList({"Open1", "Close1", "N1", "Exit1"}));
+    QCOMPARE(ActionNames(form.Help1),
+             QStringList({"VisitBrenmoor1", "VisitKestaval1", "N3", "About1"}));
+    QCOMPARE(form.Open1->text(), QString("&Open"));
+    QCOMPARE(form.Open1->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(form.Close1->text(), QString("Close"));
+    QVERIFY(form.Close1->shortcut().isEmpty());
+    QVERIFY(form.N1->isSeparator() && form.N3->isSeparator());
+    QCOMPARE(form.Exit1->text(), QString("E&xit"));
+    QCOMPARE(form.VisitBrenmoor1->text(), QString("Visit www.brenmoor.example"));
+    QCOMPARE(form.VisitKestaval1->text(), QString("Visit www.kestaval.example"));
+    QCOMPARE(form.About1->text(), QString("About"));
+  }
+
+  void layoutOfBothVariants_data() {
+    QTest::addColumn<bool>("filter");
+    QTest::addColumn<int>("clientHeight");
+    QTest::addColumn<int>("panel1Height");
+    QTest::addColumn<int>("thirdPanelWidth");
+    QTest::newRow("search") << false << 410 << 141 << 225;
+    QTest::newRow("filter") << true << 460 << 292 << 180;
+  }
+  void layoutOfBothVariants() {
+    QFETCH(bool, filter);
+    QFETCH(int, clientHeight);
+    QFETCH(int, panel1Height);
+    QFETCH(int, thirdPanelWidth);
+    TTestForm form(filter ? FilterFrame() : SearchFrame());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.centralWidget()->width(), 667);
+    QCOMPARE(form.centralWidget()->height() + form.StatusBar1->height(), clientHeight);
+    QCOMPARE(form.Panel1->height(), panel1Height);
+    QCOMPARE(form.Panel2->width(), 338);
+    QCOMPARE(form.Panel4->x(), 341);
+    QCOMPARE(form.Panel3->y(), panel1Height + 3);
+    QCOMPARE(form.DBNavigator1->height(), 25);
+    QCOMPARE(form.StatusBar1->height(), 23);
+    QCOMPARE(form.StatusBar1->PanelCount(), 4);
+    QCOMPARE(form.StatusBar1->Panel(2)->width(), thirdPanelWidth);
+    // Growing the window widens the grid pane and deepens the data grid, not the input pane.
+    form.resize(900, form.height() + 100);
+    QTRY_COMPARE(form.Panel2->width(), 338);
+    QCOMPARE(form.Panel1->height(), panel1Height);
+  }
+
+  void tabOrderGoesPaneByPane() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    QStringList chain;
+    for (QWidget* widget = form.nextInFocusChain(); widget != &form; widget = widget->nextInFocusChain())
+      if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty())
+        chain << widget->objectName();
+    const QStringList expected = {"ScanForEdit", "ScanBtn", "FindKeyBtn", "LocateBtn", "CancelRangeBtn",
+                                  "DBNavigator1First"};
+    QCOMPARE(chain.mid(0, expected.size()), expected);
+    QCOMPARE(chain.last(), QString("DBGrid1"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), form.ScanForEdit);
+    QTest::keyClick(form.ScanForEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.ScanBtn);
+  }
+
+  void missingDataFileLeavesTheWindowClosed() {
+    TTestForm form;
+    QCOMPARE(dialogs_->Messages(),
+             QStringList{"BigCDS.cds not found. This project requires this file, and expects to find "
+                         "it in the folder named BigCDS, which should be located in the folder "
+                         "directly above " + table_->Root() + "/bin/. Cannot continue."});
+    QCOMPARE(dialogs_->shown[0].caption, QString("Tarnwick"));
+    QVERIFY(dialogs_->Errors().isEmpty());  // the abort is silent
+    QVERIFY(!form.ClientDataSet1.Active());
+    QCOMPARE(form.continuations, 0);
+    QVERIFY(EnabledButtonNames(form).isEmpty());
+    QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
+    QCOMPARE(form.DBGrid1->model()->rowCount(), 0);
+
+    dialogs_->Clear();
+    form.Open1->trigger();
+    QCOMPARE(dialogs_->Errors(), QStringList{"ClientDataSet1: Missing data provider or data packet."});
+    QVERIFY(!form.ClientDataSet1.Active());
+    QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
+    QVERIFY(EnabledButtonNames(form).isEmpty());
+    QVERIFY(!table_->Exists());
+
+    // Put in place later, the file opens from the menu; the continuation stays undone.
+    table_->Write(NumberedCustomers(3));
+    form.Open1->trigger();
+    QVERIFY(form.ClientDataSet1.Active());
+    QCOMPARE(form.continuations, 0);
+    QVERIFY(!form.Open1->isEnabled() && form.Close1->isEnabled());
+  }
+
+  void openAndCloseSwitchButtonsAndMenu() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    QVERIFY(dialogs_->shown.empty());
+    QVERIFY(form.ClientDataSet1.Active());
+    QCOMPARE(form.continuations, 1);
+    QCOMPARE(form.DBGrid1->model()->rowCount(), 3);
+    const QStringList open = {"FindKeyBtn", "LocateBtn", "ScanBtn"};
+    QCOMPARE(EnabledButtonNames(form), open);
+    QVERIFY(!form.Open1->isEnabled() && form.Close1->isEnabled());
+
+    form.CancelRangeBtn->setEnabled(true);
+    form.Close1->trigger();
+    QVERIFY(!form.ClientDataSet1.Active());
+    QVERIFY(EnabledButtonNames(form).isEmpty());
+    QVERIFY(form.Open1->isEnabled() && !form.Close1->isEnabled());
+    QCOMPARE(form.DBGrid1->model()->rowCount(), 0);
+
+    form.Open1->trigger();
+    QCOMPARE(EnabledButtonNames(form), open);
+    QCOMPARE(form.continuations, 1);
+    QVERIFY(dialogs_->shown.empty());
+  }
+
+  void unreadableDataFileIsShownAndStopsStartUp() {
+    QFile file(table_->DataPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a table");
+    file.close();
+    TTestForm form;
+    QCOMPARE(dialogs_->Errors().size(), 1);
+    QVERIFY(dialogs_->Errors()[0].contains("bigcds.cds"));
+    QVERIFY(!form.ClientDataSet1.Active());
+    QCOMPARE(form.continuations, 0);
+    QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
+  }
+
+  void helpMenuOpensPagesAndShowsAbout() {
+    TTestForm form(FilterFrame());
+    struct Request {
+      QWidget* owner;
+      QString verb, file;
+    };
+    std::vector<Request> requests;
+    SetShellHandler([&](QWidget* owner, const QString& verb, const QString& file) {
+      requests.push_back({owner, verb, file});
+    });
+    form.VisitBrenmoor1->trigger();
+    form.VisitKestaval1->trigger();
+    QCOMPARE(requests.size(), size_t{2});
+    QCOMPARE(requests[0].owner, &form);
+    QCOMPARE(requests[0].verb, QString("open"));
+    QCOMPARE(requests[0].file, QString("https://www.brenmoor.example/"));
+    QCOMPARE(requests[1].file, QString("https://www.kestaval.example/"));
+
+    dialogs_->Clear();
+    form.About1->trigger();
+    QCOMPARE(dialogs_->Messages(),
+             QStringList{"Ollivane by the Kestaval demonstration team \n\r\n\r"
+                         "Demonstration of how to filter a ClientDataSet based on its data.\n\r\n\r"
+                         "This project is provided for demonstration purposes only.\n\r\n\r"
+                         "Visit https://www.kestaval.example/ for information about training and "
+                         "consulting services."});
+  }
+
+  void closingWritesPostedEditsBack() {
+    table_->Write(NumberedCustomers(3));
+    {
+      TTestForm form;
+      form.show();
+      form.ClientDataSet1.Edit();
+      form.ClientDataSet1.FieldByName("LastName").SetAsString("Carter");
+      form.ClientDataSet1.Post();
+      form.Exit1->trigger();
+      QVERIFY(!form.isVisible());
+    }
+    const ColumnStore stored = LoadTableFile(table_->DataPath().toStdString());
+    QCOMPARE(QString::fromUtf8(stored.Str(1, 0)), QString("Carter"));
+  }
+
+  void closingKeepsTheWindowWhenTheWriteFails() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    form.ClientDataSet1.Edit();
+    form.ClientDataSet1.FieldByName("LastName").SetAsString("Carter");
+    form.ClientDataSet1.Post();
+    QVERIFY(QDir(table_->Root() + "/bigcds").removeRecursively());  // nowhere to write
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(dialogs_->Errors().size(), 1);
+    QVERIFY(form.ClientDataSet1.Active());
+    QCOMPARE(QString::fromStdString(form.ClientDataSet1.FieldByName("LastName").AsString()),
+             QString("Carter"));
+    // With the folder back the edit is written and the window closes.
+    QVERIFY(QDir(table_->Root()).mkpath("bigcds"));
+    QVERIFY(form.close());
+    QCOMPARE(QString::fromUtf8(LoadTableFile(table_->DataPath().toStdString()).Str(1, 0)),
+             QString("Carter"));
+  }
+};
+
+QTEST_MAIN(FrameTest)
+#include "FrameTest.moc"
