@@ -39,64 +39,6 @@ std::string EncodeHeader(const ColumnStore& store, std::uint32_t records) {
   return header;
 }
 
-void WriteBlock(ByteSink& sink, const void* data, std::size_t length) {
-  std::string blockHeader;
-  AppendLE<std::uint64_t>(blockHeader, length);
-  AppendLE<std::uint64_t>(blockHeader, XXH3_64bits(data, length));
-  sink.Write(blockHeader.data(), blockHeader.size());
-  sink.Write(data, length);
-}
-
-template <class T>
-void WriteLiveValues(ByteSink& sink, const PodVector<T>& values, const std::vector<std::uint32_t>* liveRows) {
-  if (liveRows == nullptr) {
-    WriteBlock(sink, values.data(), values.size() * sizeof(T));
-    return;
-  }
-  PodVector<T> live(liveRows->size());
-  for (std::size_t i = 0; i < liveRows->size(); ++i) live[i] = values[(*liveRows)[i]];
-  WriteBlock(sink, live.data(), live.size() * sizeof(T));
-}
-
-// Text is written as it is in memory unless dead rows or rewritten cells left bytes that no live
-// cell uses; then the live text is copied into a fresh arena in row order.
-void WriteText(ByteSink& sink, const Column& column, const FieldDef& field,
-               const std::vector<std::uint32_t>* liveRows, const std::string& path) {
-  const std::size_t rows = liveRows ? liveRows->size() : column.strings.size();
-  auto rowAt = [&](std::size_t i) { return liveRows ? (*liveRows)[i] : static_cast<std::uint32_t>(i); };
-
-  std::uint64_t used = 0;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const std::uint32_t row = rowAt(i);
-    if (!column.nulls[row]) used += column.strings[row].length;
-  }
-  if (liveRows == nullptr && used == column.arena.size()) {
-    WriteBlock(sink, column.strings.data(), column.strings.size() * sizeof(StrRef));
-    WriteBlock(sink, column.arena.data(), column.arena.size());
-    return;
-  }
-  // Cells that share text (copied cells) each get their own copy, which may not fit.
-  if (used > std::numeric_limits<std::uint32_t>::max())
-    RefuseWrite(path, "the text of field '" + field.name + "' exceeds 4 GiB");
-
-  PodVector<StrRef> refs(rows);
-  PodVector<char> arena(static_cast<std::size_t>(used));
-  std::uint32_t end = 0;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const std::uint32_t row = rowAt(i);
-    if (column.nulls[row]) {
-      refs[i] = StrRef{0, 0};
-      continue;
-    }
-    const StrRef ref = column.strings[row];
-    std::copy_n(column.arena.data() + ref.offset, ref.length, arena.data() + end);
-    refs[i] = StrRef{end, ref.length};
-    end += ref.length;
-  }
-  WriteBlock(sink, refs.data(), refs.size() * sizeof(StrRef));
-  WriteBlock(sink, arena.data(), arena.size());
-}
-
 // Refuses what the loader would refuse, so that a written table can always be opened again.
 void CheckLoadable(const ColumnStore& store, const std::string& path) {
   if (store.FieldCount() == 0) RefuseWrite(path, "the table has no fields");
@@ -109,47 +51,126 @@ void CheckLoadable(const ColumnStore& store, const std::string& path) {
   }
   for (int columnIndex = 0; columnIndex < store.FieldCount(); ++columnIndex) {
     const Column& column = store.Col(columnIndex);
-    const std::string& name = store.Field(columnIndex).name;
     auto refuseCell = [&](std::uint32_t row, const char* what) {
-      RefuseWrite(path, "record " + std::to_string(row + 1ULL) + " of field '" + name + "' " + what);
+      RefuseWrite(path, "record " + std::to_string(row + 1ULL) + " of field '" +
+                            store.Field(columnIndex).name + "' " + what);
     };
     if (column.type == TFieldType::ftFloat) {
       for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-        if (std::isnan(column.floats[row])) refuseCell(row, "is not a number");
+        if (std::isnan(column.floats[row]) && !store.IsDead(row)) refuseCell(row, "is not a number");
     } else if (column.type == TFieldType::ftBoolean) {
       for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-        if ((column.ints[row] & ~1) != 0) refuseCell(row, "is not a boolean");
+        if ((column.ints[row] & ~1) != 0 && !store.IsDead(row)) refuseCell(row, "is not a boolean");
     }
   }
 }
+
+// Writes the columns one block at a time. Blocks that need rewriting (dead rows left out, text
+// compacted) are built in scratch vectors kept from column to column, so that only the first
+// column of each kind pays for fresh memory.
+class TableWriter {
+ public:
+  TableWriter(ByteSink& sink, const ColumnStore& store, const std::string& path)
+      : sink_(sink), store_(store), path_(path) {
+    if (store.LiveRowCount() != store.RowCount()) {
+      liveRows_.reserve(store.LiveRowCount());
+      for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+        if (!store.IsDead(row)) liveRows_.push_back(row);
+      compactRows_ = true;
+    }
+  }
+
+  void Write() {
+    const std::string header = EncodeHeader(store_, store_.LiveRowCount());
+    sink_.Write(header.data(), header.size());
+    for (int columnIndex = 0; columnIndex < store_.FieldCount(); ++columnIndex) {
+      const Column& column = store_.Col(columnIndex);
+      WriteValues(column.nulls, scratchNulls_);
+      switch (column.type) {
+        case TFieldType::ftString: WriteText(column, store_.Field(columnIndex)); break;
+        case TFieldType::ftFloat: WriteValues(column.floats, scratchFloats_); break;
+        default: WriteValues(column.ints, scratchInts_); break;
+      }
+    }
+  }
+
+ private:
+  std::size_t LiveRows() const { return store_.LiveRowCount(); }
+  std::uint32_t LiveRow(std::size_t i) const {
+    return compactRows_ ? liveRows_[i] : static_cast<std::uint32_t>(i);
+  }
+
+  void WriteBlock(const void* data, std::size_t length) {
+    std::string blockHeader;
+    AppendLE<std::uint64_t>(blockHeader, length);
+    AppendLE<std::uint64_t>(blockHeader, XXH3_64bits(data, length));
+    sink_.Write(blockHeader.data(), blockHeader.size());
+    sink_.Write(data, length);
+  }
+
+  template <class T>
+  void WriteValues(const PodVector<T>& values, PodVector<T>& scratch) {
+    if (!compactRows_) {
+      WriteBlock(values.data(), values.size() * sizeof(T));
+      return;
+    }
+    scratch.resize(liveRows_.size());
+    for (std::size_t i = 0; i < liveRows_.size(); ++i) scratch[i] = values[liveRows_[i]];
+    WriteBlock(scratch.data(), scratch.size() * sizeof(T));
+  }
+
+  // Text is written as it is in memory unless dead rows or rewritten cells left bytes that no
+  // live cell uses; then the live text is copied into a compact arena in row order.
+  void WriteText(const Column& column, const FieldDef& field) {
+    std::uint64_t used = 0;
+    for (std::size_t i = 0; i < LiveRows(); ++i) {
+      const std::uint32_t row = LiveRow(i);
+      if (!column.nulls[row]) used += column.strings[row].length;
+    }
+    if (!compactRows_ && used == column.arena.size()) {
+      WriteBlock(column.strings.data(), column.strings.size() * sizeof(StrRef));
+      WriteBlock(column.arena.data(), column.arena.size());
+      return;
+    }
+    // Cells that share text (copied cells) each get their own copy, which may not fit.
+    if (used > std::numeric_limits<std::uint32_t>::max())
+      RefuseWrite(path_, "the text of field '" + field.name + "' exceeds 4 GiB");
+
+    scratchRefs_.resize(LiveRows());
+    scratchText_.resize(static_cast<std::size_t>(used));
+    std::uint32_t end = 0;
+    for (std::size_t i = 0; i < LiveRows(); ++i) {
+      const std::uint32_t row = LiveRow(i);
+      if (column.nulls[row]) {
+        scratchRefs_[i] = StrRef{0, 0};
+        continue;
+      }
+      const StrRef ref = column.strings[row];
+      std::copy_n(column.arena.data() + ref.offset, ref.length, scratchText_.data() + end);
+      scratchRefs_[i] = StrRef{end, ref.length};
+      end += ref.length;
+    }
+    WriteBlock(scratchRefs_.data(), scratchRefs_.size() * sizeof(StrRef));
+    WriteBlock(scratchText_.data(), scratchText_.size());
+  }
+
+  ByteSink& sink_;
+  const ColumnStore& store_;
+  const std::string& path_;
+  bool compactRows_ = false;
+  std::vector<std::uint32_t> liveRows_;
+  PodVector<std::uint8_t> scratchNulls_;
+  PodVector<std::int32_t> scratchInts_;
+  PodVector<double> scratchFloats_;
+  PodVector<StrRef> scratchRefs_;
+  PodVector<char> scratchText_;
+};
 
 }  // namespace
 
 void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path) {
   CheckLoadable(store, path);
-
-  std::vector<std::uint32_t> liveRowList;
-  const std::vector<std::uint32_t>* liveRows = nullptr;
-  if (store.LiveRowCount() != store.RowCount()) {
-    liveRowList.reserve(store.LiveRowCount());
-    for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-      if (!store.IsDead(row)) liveRowList.push_back(row);
-    liveRows = &liveRowList;
-  }
-
-  const std::string header = EncodeHeader(store, store.LiveRowCount());
-  sink.Write(header.data(), header.size());
-  for (int columnIndex = 0; columnIndex < store.FieldCount(); ++columnIndex) {
-    const Column& column = store.Col(columnIndex);
-    WriteLiveValues(sink, column.nulls, liveRows);
-    switch (column.type) {
-      case TFieldType::ftString:
-        WriteText(sink, column, store.Field(columnIndex), liveRows, path);
-        break;
-      case TFieldType::ftFloat: WriteLiveValues(sink, column.floats, liveRows); break;
-      default: WriteLiveValues(sink, column.ints, liveRows); break;
-    }
-  }
+  TableWriter(sink, store, path).Write();
 }
 
 }  // namespace tablefile
