@@ -1,0 +1,43 @@
+#include "Controls.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+template <class Control>
+Control* Place(Control* control, const char* name, QRect place) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(place);
+  return control;
+}
+
+}  // namespace
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
+  auto* button = Place(new QPushButton(caption, parent), name, place);
+  button->setAccessibleName(caption);
+  button->setEnabled(false);
+  return button;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place) {
+  auto* box = Place(new QCheckBox(caption, parent), name, place);
+  box->setAccessibleName(caption);
+  return box;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+  auto* label = Place(new QLabel(caption, parent), name, place);
+  label->setAccessibleName(caption.trimmed());
+  return label;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, QLabel* label, QRect place) {
+  auto* edit = Place(new QLineEdit(parent), name, place);
+  label->setBuddy(edit);
+  edit->setAccessibleName(label->text().trimmed());
+  return edit;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Making the window's own controls: each carries its component name as its objectName, sits at
+// its designed place in its parent, and gives assistive technology its text.
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Push buttons start disabled; the dataset's open state enables them.
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect place);
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place);
+// The edit takes the label's caption, trimmed, as its accessible name.
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QRect place);
+QLineEdit* NewEdit(QWidget* parent, const char* name, QLabel* label, QRect place);

@@ -1,0 +1,119 @@
+// Filters: the expression, its two options, filtering on and off, stepping through the matching
+// records, and the record position in status panel 3.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Application.h"
+#include "Controls.h"
+#include "EventBridge.h"
+#include "StatusBar.h"
+#include "main.h"
+
+namespace {
+
+const QString kApplyFilter = QStringLiteral("Apply Filter");
+const QString kDropFilter = QStringLiteral("Drop Filter");
+const QString kNoMatch = QStringLiteral("There are no matching records");
+
+TFilterOptions WithOption(TFilterOptions options, TFilterOptions option, bool on) {
+  return on ? options | option : options & static_cast<TFilterOptions>(~option);
+}
+
+}  // namespace
+
+void TForm1::BuildFilterControls() {
+  Label2 = NewLabel(Panel2, "Label2", QStringLiteral("Filter Expression"), QRect(9, 120, 76, 13));
+  FilterExpressionEdit = NewEdit(Panel2, "FilterExpressionEdit", Label2, QRect(10, 139, 313, 21));
+  ApplyFilterExpressionBtn =
+      NewButton(Panel2, "ApplyFilterExpressionBtn", QStringLiteral("Apply Filter Expression"),
+                QRect(10, 167, 132, 25));
+  ApplyDropFilterBtn =
+      NewButton(Panel2, "ApplyDropFilterBtn", kApplyFilter, QRect(150, 167, 103, 25));
+
+  GroupBox1 = new QGroupBox(QStringLiteral(" Filter Options "), Panel2);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(11, 202, 308, 43);
+  GroupBox1->setAccessibleName(QStringLiteral("Filter Options"));
+  CaseInsCheckBox = NewCheckBox(GroupBox1, "CaseInsCheckBox", QStringLiteral("foCaseInsensitive"),
+                                QRect(10, 16, 112, 17));
+  NoPartialCheckBox = NewCheckBox(GroupBox1, "NoPartialCheckBox",
+                                  QStringLiteral("foNoPartialCompare"), QRect(154, 15, 147, 17));
+
+  FirstBtn = NewButton(Panel2, "FirstBtn", QStringLiteral("First"), QRect(3, 254, 75, 25));
+  PriorBtn = NewButton(Panel2, "PriorBtn", QStringLiteral("Prior"), QRect(85, 254, 75, 25));
+  NextBtn = NewButton(Panel2, "NextBtn", QStringLiteral("Next"), QRect(168, 254, 75, 25));
+  LastBtn = NewButton(Panel2, "LastBtn", QStringLiteral("Last"), QRect(251, 254, 75, 25));
+
+  ConnectHandler(ApplyFilterExpressionBtn, &QPushButton::clicked, this,
+                 &TForm1::ApplyFilterExpressionBtnClick);
+  ConnectHandler(ApplyDropFilterBtn, &QPushButton::clicked, this, &TForm1::ApplyDropFilterBtnClick);
+  // toggled, so that a tick set by the program reaches the dataset as a user's click does.
+  ConnectHandler(CaseInsCheckBox, &QCheckBox::toggled, this, &TForm1::CaseInsCheckBoxClick);
+  ConnectHandler(NoPartialCheckBox, &QCheckBox::toggled, this, &TForm1::NoPartialCheckBoxClick);
+  ConnectHandler(FirstBtn, &QPushButton::clicked, this, &TForm1::FirstBtnClick);
+  ConnectHandler(PriorBtn, &QPushButton::clicked, this, &TForm1::PriorBtnClick);
+  ConnectHandler(NextBtn, &QPushButton::clicked, this, &TForm1::NextBtnClick);
+  ConnectHandler(LastBtn, &QPushButton::clicked, this, &TForm1::LastBtnClick);
+}
+
+void TForm1::ApplyFilterExpressionBtnClick() {
+  StartTiming();
+  ClientDataSet1.SetFilter(FilterExpressionEdit->text().toStdString());
+  EndTiming();
+}
+
+void TForm1::ApplyDropFilterBtnClick() {
+  StartTiming();
+  ClientDataSet1.SetFiltered(!ClientDataSet1.Filtered());
+  EndTiming();
+  const QString caption = ClientDataSet1.Filtered() ? kDropFilter : kApplyFilter;
+  ApplyDropFilterBtn->setText(caption);
+  ApplyDropFilterBtn->setAccessibleName(caption);
+}
+
+void TForm1::CaseInsCheckBoxClick() {
+  ClientDataSet1.SetFilterOptions(
+      WithOption(ClientDataSet1.FilterOptions(), foCaseInsensitive, CaseInsCheckBox->isChecked()));
+}
+
+void TForm1::NoPartialCheckBoxClick() {
+  ClientDataSet1.SetFilterOptions(WithOption(ClientDataSet1.FilterOptions(), foNoPartialCompare,
+                                             NoPartialCheckBox->isChecked()));
+}
+
+void TForm1::FirstBtnClick() {
+  StartTiming();
+  const bool found = ClientDataSet1.FindFirst();
+  EndTiming();
+  if (!found) ShowMessage(kNoMatch);
+}
+
+void TForm1::PriorBtnClick() {
+  StartTiming();
+  const bool found = ClientDataSet1.FindPrior();
+  EndTiming();
+  if (!found) ShowMessage(QStringLiteral("No prior record found"));
+}
+
+void TForm1::NextBtnClick() {
+  StartTiming();
+  ClientDataSet1.FindNext();
+  EndTiming();
+  if (!ClientDataSet1.Found()) ShowMessage(QStringLiteral("No next record found"));
+}
+
+void TForm1::LastBtnClick() {
+  StartTiming();
+  const bool found = ClientDataSet1.FindLast();
+  EndTiming();
+  if (!found) ShowMessage(kNoMatch);
+}
+
+void TForm1::DataSource1DataChange() {
+  StatusBar1->SetPanelText(3, QStringLiteral("%1 of %2 records")
+                                  .arg(ClientDataSet1.RecNo())
+                                  .arg(ClientDataSet1.RecordCount()));
+}

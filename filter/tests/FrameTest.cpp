@@ -1,0 +1,255 @@
+// Ollivane's frame: its window settings, its controls' places and tab order, start-up with and
+// without the table, and the open and closed states.
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "FormFixture.h"
+#include "StatusBar.h"
+#include "StringGrid.h"
+#include "Suites.h"
+
+namespace {
+
+// The window's own push buttons (the navigator's are tool buttons and follow the dataset).
+QList<QPushButton*> PushButtons(const TForm1& form) { return form.findChildren<QPushButton*>(); }
+
+QStringList EnabledButtons(const TForm1& form) {
+  QStringList names;
+  for (const QPushButton* button : PushButtons(form))
+    if (button->isEnabled()) names << button->objectName();
+  names.sort();
+  return names;
+}
+
+QStringList AllButtonsBut(const TForm1& form, const QString& skipped) {
+  QStringList names;
+  for (const QPushButton* button : PushButtons(form))
+    if (button->objectName() != skipped) names << button->objectName();
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowSettings() {
+    TStartedForm form;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.form.get()));
+    QCOMPARE(form->windowTitle(), QStringLiteral("ClientDataSet Filter Demonstration"));
+    QCOMPARE(form->width(), 667);
+    QCOMPARE(form->height() - form->menuBar()->height(), 460);
+    QCOMPARE(form->Panel1->height(), 292);
+    const QPoint offCentre =
+        form->frameGeometry().center() - form->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the screen");
+    QCOMPARE(form->StatusBar1->PanelCount(), 4);
+    for (int panel = 0; panel < 3; ++panel)
+      QCOMPARE(form->StatusBar1->Panel(panel)->width(), (std::vector{120, 120, 180})[panel]);
+
+    form->About1->trigger();
+    const QStringList about = Recorder().Messages();
+    QCOMPARE(about.size(), 1);
+    QVERIFY(about[0].startsWith(QStringLiteral("Ollivane ")));
+    QVERIFY(about[0].contains(QStringLiteral(
+        "\n\r\n\rDemonstration of how to filter a ClientDataSet based on its data.\n\r\n\r")));
+  }
+
+  void controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, const char* parent, QRect place, const char* text) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << place
+                          << QString::fromLatin1(text);
+    };
+    row("Label1", "Panel2", {10, 5, 46, 13}, "Index On ");
+    row("IndexFieldNamesEdit", "Panel2", {12, 23, 210, 21}, "");
+    row("SelectIndexBtn", "Panel2", {236, 23, 87, 25}, "Select Index");
+    row("SetRangeBtn", "Panel2", {13, 57, 150, 25}, "Set Range");
+    row("ApplyRangeBtn", "Panel2", {173, 57, 150, 25}, "Apply Range");
+    row("CancelRangeBtn", "Panel2", {13, 88, 101, 25}, "Cancel Range");
+    row("KeyExclusiveCheckBox", "Panel2", {174, 93, 133, 17}, "Key Exclusive");
+    row("Label2", "Panel2", {9, 120, 76, 13}, "Filter Expression");
+    row("FilterExpressionEdit", "Panel2", {10, 139, 313, 21}, "");
+    row("ApplyFilterExpressionBtn", "Panel2", {10, 167, 132, 25}, "Apply Filter Expression");
+    row("ApplyDropFilterBtn", "Panel2", {150, 167, 103, 25}, "Apply Filter");
+    row("GroupBox1", "Panel2", {11, 202, 308, 43}, " Filter Options ");
+    row("CaseInsCheckBox", "GroupBox1", {10, 16, 112, 17}, "foCaseInsensitive");
+    row("NoPartialCheckBox", "GroupBox1", {154, 15, 147, 17}, "foNoPartialCompare");
+    row("FirstBtn", "Panel2", {3, 254, 75, 25}, "First");
+    row("PriorBtn", "Panel2", {85, 254, 75, 25}, "Prior");
+    row("NextBtn", "Panel2", {168, 254, 75, 25}, "Next");
+    row("LastBtn", "Panel2", {251, 254, 75, 25}, "Last");
+    row("ClearGridBtn", "Panel4", {254, 254, 75, 25}, "Clear Grid");
+  }
+
+  void controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    TStartedForm form;
+    const QWidget* control = form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), place);
+    const auto* box = qobject_cast<const QGroupBox*>(control);
+    QCOMPARE(box ? box->title() : control->property("text").toString(), text);
+    QVERIFY(!control->accessibleName().isEmpty());
+  }
+
+  void designSettings() {
+    TStartedForm form;
+    QVERIFY(form->IndexFieldNamesEdit->isReadOnly());
+    QCOMPARE(form->IndexFieldNamesEdit->toolTip(),
+             QStringLiteral("ReadOnly. Use Select Index to change"));
+    QCOMPARE(form->StringGrid1->parentWidget(), form->Panel4);
+    QCOMPARE(form->StringGrid1->geometry(), QRect(0, 0, form->Panel4->width(), 249));
+    QCOMPARE(form->StringGrid1->columnWidth(2), 127);
+    form->resize(900, 600);  // top-aligned: the grid follows the pane's width
+    QCOMPARE(form->StringGrid1->width(), form->Panel4->width());
+  }
+
+  void tabOrder() {
+    TStartedForm form;
+    const QStringList designed = {"IndexFieldNamesEdit",
+                                  "SelectIndexBtn",
+                                  "SetRangeBtn",
+                                  "ApplyRangeBtn",
+                                  "FilterExpressionEdit",
+                                  "ApplyFilterExpressionBtn",
+                                  "FirstBtn",
+                                  "PriorBtn",
+                                  "NextBtn",
+                                  "LastBtn",
+                                  "CancelRangeBtn",
+                                  "CaseInsCheckBox",
+                                  "NoPartialCheckBox",
+                                  "ApplyDropFilterBtn",
+                                  "KeyExclusiveCheckBox",
+                                  "ClearGridBtn",
+                                  "StringGrid1"};
+    QStringList chain;
+    QWidget* widget = form->IndexFieldNamesEdit;
+    for (; widget != form->StringGrid1; widget = widget->nextInFocusChain())
+      if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
+        chain << widget->objectName();
+    chain << widget->objectName();
+    QCOMPARE(chain, designed);
+    // The data pane follows the grid pane.
+    do widget = widget->nextInFocusChain();
+    while (form->StringGrid1->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus));
+    QVERIFY(form->Panel3->isAncestorOf(widget));
+  }
+
+  void rangeGridAfterStartUp() {
+    TStartedForm form;
+    QCOMPARE(form->StringGrid1->RowCount(), 2);
+    QCOMPARE(form->StringGrid1->ColCount(), 3);
+    QCOMPARE(form->StringGrid1->FixedRows(), 1);
+    QCOMPARE(form->StringGrid1->FixedCols(), 1);
+    QCOMPARE(form->StringGrid1->Cell(0, 0), QStringLiteral("Field Name"));
+    QCOMPARE(form->StringGrid1->Cell(1, 0), QStringLiteral("Start Range"));
+    QCOMPARE(form->StringGrid1->Cell(2, 0), QStringLiteral("End Range"));
+    QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("1 of 10 records"));
+    QVERIFY(Recorder().shown.empty());
+  }
+
+  void openAndClosedStates() {
+    TStartedForm form;
+    const QStringList allButCancel = AllButtonsBut(*form, QStringLiteral("CancelRangeBtn"));
+    QCOMPARE(allButCancel.size(), 10);
+    QVERIFY(!form->Open1->isEnabled());
+    QVERIFY(form->Close1->isEnabled());
+    QCOMPARE(EnabledButtons(*form), allButCancel);
+
+    form->Close1->trigger();
+    QVERIFY(form->Open1->isEnabled());
+    QVERIFY(!form->Close1->isEnabled());
+    QCOMPARE(EnabledButtons(*form), QStringList());
+
+    form->Open1->trigger();
+    QVERIFY(!form->Open1->isEnabled());
+    QVERIFY(form->Close1->isEnabled());
+    QCOMPARE(EnabledButtons(*form), allButCancel);
+    QVERIFY(Recorder().Errors().isEmpty());
+  }
+
+  void cancelRangeFollowsOnlyRanges() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State"));
+    FillRange(*form, {"TX"}, {"TX"});
+    form->SetRangeBtn->click();
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+    form->ClientDataSet1AfterOpen();  // skipped, not switched off
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+
+    form->Close1->trigger();
+    QVERIFY(!form->CancelRangeBtn->isEnabled());
+    form->Open1->trigger();
+    QVERIFY(!form->CancelRangeBtn->isEnabled());
+  }
+
+  void fileMenuClearsRangeValues() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State;City"));
+    for (QAction* item : {form->Close1, form->Open1}) {
+      FillRange(*form, {"CO", "Denver"}, {"TX"});
+      item->trigger();
+      QCOMPARE(GridNames(*form), QStringList({"State", "City"}));
+      for (int row = 1; row <= 2; ++row) {
+        QCOMPARE(form->StringGrid1->Cell(1, row), QString());
+        QCOMPARE(form->StringGrid1->Cell(2, row), QString());
+      }
+    }
+  }
+
+  void tableMissingAtStart() {
+    TStartedForm form(/*withTable=*/false);
+    QCOMPARE(
+        Recorder().Messages(),
+        QStringList(QStringLiteral("BigCDS.cds not found. This project requires this file, and "
+                                   "expects to find it in the folder named BigCDS, which "
+                                   "should be located in the folder directly above ") +
+                    form.folder.ExeFolder() + QStringLiteral(". Cannot continue.")));
+    QVERIFY(Recorder().Errors().isEmpty());
+    QCOMPARE(EnabledButtons(*form), QStringList());
+    QVERIFY(form->Open1->isEnabled());
+    QVERIFY(form->Close1->isEnabled());
+    // The range grid keeps its design shape, headers unwritten.
+    QCOMPARE(form->StringGrid1->RowCount(), 10);
+    QCOMPARE(form->StringGrid1->ColCount(), 3);
+    QCOMPARE(form->StringGrid1->FixedCols(), 0);
+    QCOMPARE(form->StringGrid1->Cell(0, 0), QString());
+
+    Recorder().Clear();
+    form->Open1->trigger();
+    QCOMPARE(Recorder().Errors(),
+             QStringList(QStringLiteral("ClientDataSet1: Missing data provider or data packet.")));
+    QCOMPARE(EnabledButtons(*form), QStringList());
+
+    // Put in place later: File > Open works, but start-up's grid preparation does not happen.
+    form.folder.WriteTable();
+    form->Open1->trigger();
+    QCOMPARE(EnabledButtons(*form), AllButtonsBut(*form, QStringLiteral("CancelRangeBtn")));
+    QCOMPARE(form->StringGrid1->RowCount(), 10);
+    QCOMPARE(form->StringGrid1->Cell(1, 0), QString());
+  }
+};
+
+int RunFrameTests(int argc, char** argv) {
+  FrameTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FrameTest.moc"

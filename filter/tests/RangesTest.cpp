@@ -1,0 +1,246 @@
+// Ranges: Set Range and Apply Range from the range grid, Cancel Range and Clear Grid.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "FormFixture.h"
+#include "StringGrid.h"
+#include "Suites.h"
+
+namespace {
+
+const QStringList kUntimed{"", "", ""};
+const QString kOneTick = QStringLiteral("Duration (in milliseconds): 1");
+const QString kSixFields = QStringLiteral("State;City;LastName;FirstName;CustNo;JoinDate");
+const QStringList kSixValues{"TX", "Austin", "Smith", "Anna", "7", "2003-07-15"};
+
+QPushButton* RangeButton(const TForm1& form, const QString& button) {
+  return button == "set" ? form.SetRangeBtn : form.ApplyRangeBtn;
+}
+
+}  // namespace
+
+class RangesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void noIndex_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Set Range") << "set";
+    QTest::newRow("Apply Range") << "apply";
+  }
+
+  void noIndex() {
+    QFETCH(QString, button);
+    TStartedForm form;
+    FillRange(*form, {"1"}, {"5"});
+    RangeButton(*form, button)->click();
+    QCOMPARE(Recorder().Messages(),
+             QStringList("Set index field names before trying to set a range"));
+    QCOMPARE(Recorder().Errors(), QStringList());
+    QCOMPARE(form.Data().RecordCount(), 10);
+    QCOMPARE(TimingPanels(*form), kUntimed);
+    QVERIFY(!form->CancelRangeBtn->isEnabled());
+  }
+
+  void countRangeRows_data() {
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty grid") << QStringList{} << QStringList{} << 0;
+    QTest::newRow("one start value") << QStringList{"TX"} << QStringList{} << 1;
+    QTest::newRow("the longer column counts")
+        << QStringList{"TX"} << QStringList{"TX", "Austin"} << 2;
+    QTest::newRow("a blank row ends the count")
+        << QStringList{"TX", "", "Smith"} << QStringList{} << 1;
+    QTest::newRow("spaces count as filled") << QStringList{" "} << QStringList{} << 1;
+    QTest::newRow("down to the last row")
+        << QStringList{"TX", "Austin", "Smith"} << QStringList{"TX"} << 3;
+  }
+
+  void countRangeRows() {
+    QFETCH(QStringList, starts);
+    QFETCH(QStringList, ends);
+    QFETCH(int, rows);
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State;City;LastName"));
+    FillRange(*form, starts, ends);
+    QCOMPARE(form->CountRangeRows(), rows);
+  }
+
+  // `view` lists the CustNo values of the range in index order; with `error` set, the range is
+  // refused with that error box instead.
+  void range_data() {
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<QStringList>("view");
+    QTest::addColumn<QString>("error");
+    const QStringList none;
+    for (const char* button : {"set", "apply"}) {
+      const QString which = QString::fromLatin1(button);
+      QTest::addRow("%s: text field", button)
+          << "LastName" << QStringList{"Jones"} << QStringList{"Smith"} << which << false
+          << QStringList{"3", "4", "7", "1"} << "";
+      QTest::addRow("%s: inclusive", button)
+          << "CustNo" << QStringList{"3"} << QStringList{"7"} << which << false
+          << QStringList{"3", "4", "5", "6", "7"} << "";
+      QTest::addRow("%s: key exclusive", button)
+          << "CustNo" << QStringList{"3"} << QStringList{"7"} << which << true
+          << QStringList{"4", "5", "6"} << "";
+      // The missing end value is empty, and empty orders before every value.
+      QTest::addRow("%s: text end value missing", button)
+          << "State;City" << QStringList{"CO", "Denver"} << QStringList{"TX"} << which << false
+          << QStringList{"5", "2", "1", "4", "6"} << "";
+    }
+    QTest::newRow("set: trailing space kept")
+        << "LastName" << QStringList{"Jones "} << QStringList{"Smith"} << "set" << false
+        << QStringList{"7", "1"} << "";
+    QTest::newRow("apply: trailing space trimmed")
+        << "LastName" << QStringList{"Jones "} << QStringList{"Smith"} << "apply" << false
+        << QStringList{"3", "4", "7", "1"} << "";
+    // Set Range bounds the given fields only; Apply Range every index field, City left empty.
+    QTest::newRow("set: first fields only")
+        << "State;City" << QStringList{"TX"} << QStringList{"TX"} << "set" << false
+        << QStringList{"7", "9", "8", "10", "3"} << "";
+    QTest::newRow("apply: every index field")
+        << "State;City" << QStringList{"TX"} << QStringList{"TX"} << "apply" << false << none << "";
+    QTest::newRow("set: numeric end value missing")
+        << "State;CustNo" << QStringList{"CO", "3"} << QStringList{"TX"} << "set" << false
+        << QStringList{"5", "1", "4", "6"} << "";
+    QTest::newRow("apply: numeric end value missing")
+        << "State;CustNo" << QStringList{"CO", "3"} << QStringList{"TX"} << "apply" << false << none
+        << "Invalid value for field 'CustNo'";
+    QTest::newRow("set: date end value missing")
+        << "JoinDate" << QStringList{"2001-01-01"} << none << "set" << false << none << "";
+    QTest::newRow("apply: date end value missing")
+        << "JoinDate" << QStringList{"2001-01-01"} << none << "apply" << false << none
+        << "Invalid value for field 'JoinDate'";
+    QTest::newRow("set: not an integer")
+        << "CustNo" << QStringList{"abc"} << QStringList{"7"} << "set" << false << none
+        << "'abc' is not a valid integer value for field 'CustNo'";
+    QTest::newRow("apply: six fields")
+        << kSixFields << kSixValues << kSixValues << "apply" << false << QStringList{"7"} << "";
+  }
+
+  void range() {
+    QFETCH(QString, index);
+    QFETCH(QStringList, starts);
+    QFETCH(QStringList, ends);
+    QFETCH(QString, button);
+    QFETCH(bool, exclusive);
+    QFETCH(QStringList, view);
+    QFETCH(QString, error);
+    TStartedForm form;
+    ChooseIndex(*form, index);
+    FillRange(*form, starts, ends);
+    if (exclusive) form->KeyExclusiveCheckBox->click();
+    QCOMPARE(form->KeyExclusiveCheckBox->isChecked(), exclusive);
+    Recorder().Clear();
+
+    RangeButton(*form, button)->click();
+    QCOMPARE(Recorder().Messages(), QStringList());
+    if (error.isEmpty()) {
+      QCOMPARE(Recorder().Errors(), QStringList());
+      QCOMPARE(ViewColumn(form.Data(), "CustNo"), view);
+      QCOMPARE(TimingPanels(*form)[2], kOneTick);
+      QVERIFY(form->CancelRangeBtn->isEnabled());
+    } else {
+      QCOMPARE(Recorder().Errors(), QStringList(error));
+      QCOMPARE(TimingPanels(*form), kUntimed);
+      QVERIFY(!form->CancelRangeBtn->isEnabled());
+    }
+  }
+
+  void sixFieldsOnlyByApplyRange() {
+    TStartedForm form;
+    ChooseIndex(*form, kSixFields);
+    FillRange(*form, kSixValues, kSixValues);
+    form->SetRangeBtn->click();
+    QCOMPARE(Recorder().Messages(),
+             QStringList("This example project limited to a maximum of 5 fields in a range"));
+    QCOMPARE(form.Data().RecordCount(), 10);
+    QCOMPARE(TimingPanels(*form), kUntimed);
+    QVERIFY(!form->CancelRangeBtn->isEnabled());
+
+    form->ApplyRangeBtn->click();
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList{"7"});
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+  }
+
+  void enterRangeKeepsRangeInForce() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("LastName"));
+    FillRange(*form, {"Jones"}, {"Smith"});
+    form->SetRangeBtn->click();
+    form->ClearGridBtn->click();  // the values go, the range stays
+    QCOMPARE(form.Data().RecordCount(), 4);
+    const QStringList panels = TimingPanels(*form);
+    Recorder().Clear();
+
+    form->SetRangeBtn->click();
+    form->ApplyRangeBtn->click();
+    QCOMPARE(Recorder().Messages(), QStringList({"Enter a range", "Enter a range"}));
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+    QCOMPARE(form.Data().RecordCount(), 4);
+    QCOMPARE(TimingPanels(*form), panels);
+  }
+
+  void cancelRangeKeepsCurrentRecord() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("LastName"));
+    FillRange(*form, {"Jones"}, {"Smith"});
+    form->SetRangeBtn->click();
+    QEXPECT_FAIL("", "the data grid moves the cursor when its current row goes with the range",
+                 Continue);
+    QCOMPARE(form.Data().RecNo(), 1);
+    form.Data().SetRecNo(2);
+    QCOMPARE(CurrentCustNo(form.Data()), QStringLiteral("4"));
+
+    form->CancelRangeBtn->click();
+    QVERIFY(!form->CancelRangeBtn->isEnabled());
+    QCOMPARE(form.Data().RecordCount(), 10);
+    QCOMPARE(CurrentCustNo(form.Data()), QStringLiteral("4"));
+    QCOMPARE(form.Data().RecNo(), 7);
+    QCOMPARE(Recorder().Errors(), QStringList());
+  }
+
+  void newIndexLiftsRange() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("LastName"));
+    FillRange(*form, {"Jones"}, {"Smith"});
+    form->ApplyRangeBtn->click();
+    QCOMPARE(form.Data().RecordCount(), 4);
+
+    ChooseIndex(*form, QStringLiteral("CustNo"));
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"),
+             QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+    form->CancelRangeBtn->click();
+    QVERIFY(!form->CancelRangeBtn->isEnabled());
+    QCOMPARE(form.Data().RecordCount(), 10);
+    QCOMPARE(Recorder().Errors(), QStringList());
+  }
+
+  void clearGridKeepsNamesAndCurrentCell() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State;City"));
+    FillRange(*form, {"CO", "Denver"}, {"TX", "Austin"});
+    form->StringGrid1->SetCurrentCell(2, 2);
+    form->ClearGridBtn->click();
+    QCOMPARE(GridNames(*form), QStringList({"State", "City"}));
+    QCOMPARE(form->StringGrid1->Cell(0, 0), QStringLiteral("Field Name"));
+    QCOMPARE(form->CountRangeRows(), 0);
+    QCOMPARE(form->StringGrid1->Col(), 2);
+    QCOMPARE(form->StringGrid1->Row(), 2);
+  }
+};
+
+int RunRangesTests(int argc, char** argv) {
+  RangesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "RangesTest.moc"
