@@ -52,7 +52,9 @@ Workload Pick(TClientDataSet& dataSet, std::uint32_t keyCount) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> anyRecord(1, records);
   for (std::uint32_t i = 0; i < keyCount; ++i) {
-    std::string key = dataSet.CellText(anyRecord(random), col.lastName);
+    // A blank cell is skipped: an empty key means a null key, which SQLite's "=" never matches.
+    std::string key;
+    while (key.empty()) key = dataSet.CellText(anyRecord(random), col.lastName);
     if (i % 2 == 1) {
       do key += 'q';
       while (lastNames.count(key) != 0);

@@ -21,7 +21,7 @@ inline constexpr const char* kStateBalanceFilter = "State = 'CA' and Balance > 1
 inline constexpr const char* kPrefixFilter = "LastName = 'Sm*'";
 
 struct Workload {
-  // LastName keys in random order, every second one absent from the table.
+  // LastName keys of random records (none blank), every second one made absent from the table.
   std::vector<std::string> lastNameKeys;
   std::uint32_t presentKeys = 0;
   // A phone number no record holds.
