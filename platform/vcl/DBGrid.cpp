@@ -28,13 +28,18 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
   setTabKeyNavigation(true);
   setWordWrap(false);
   connect(model_, &TDataSetModel::currentRowChanged, this, [this](int row) { FollowCursor(row); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    for (int col = 0; col < model_->columnCount(); ++col) {
-      const int chars = std::max(model_->headerData(col, Qt::Horizontal, Qt::DisplayRole)
-                                     .toString().size(), qsizetype{6});
-      setColumnWidth(col, std::min(fontMetrics().averageCharWidth() * int(chars + 2), 200));
-    }
-  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { RunHandler([this] { SizeColumns(); }); });
+}
+
+void TDBGrid::SizeColumns() {
+  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (!dataSet || !dataSet->Active()) return;
+  const int charWidth = fontMetrics().averageCharWidth();
+  for (int col = 0; col < model_->columnCount(); ++col) {
+    const TField& field = dataSet->Fields(col);
+    const int chars = std::max<int>(field.DisplayWidth(), static_cast<int>(field.FieldName().size()));
+    setColumnWidth(col, charWidth * (std::min(chars, 40) + 2));
+  }
 }
 
 void TDBGrid::SetDataSource(TDataSource* source) { model_->SetDataSource(source); }
@@ -72,6 +77,16 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
     model_->submit();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+    TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (dataSet && dataSet->Active() && !dataSet->IsEmpty())
+      RunHandler([&] {
+        if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
+          dataSet->Delete();
+      });
     event->accept();
     return;
   }

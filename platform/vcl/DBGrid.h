@@ -5,7 +5,7 @@
 //  - the grid follows the dataset's cursor, except while its controls are disabled;
 //  - an edit is posted when the current row changes, on Enter, or when the dataset needs it;
 //  - a record inserted and left untouched is cancelled when the grid loses focus;
-//  - Tab moves between columns.
+//  - Tab moves between columns; Ctrl+Delete deletes the current record after asking.
 #include <QTableView>
 
 class TDataSource;
@@ -27,6 +27,7 @@ class TDBGrid : public QTableView {
 
  private:
   void FollowCursor(int row);
+  void SizeColumns();  // from the fields' display widths
 
   TDataSetModel* model_;  // owned by the grid
   bool following_ = false;  // set while the grid moves its own selection to the cursor

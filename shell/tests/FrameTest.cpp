@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -114,6 +115,10 @@ class FrameTest : public QObject {
     QCOMPARE(form.StatusBar1->height(), 23);
     QCOMPARE(form.StatusBar1->PanelCount(), 4);
     QCOMPARE(form.StatusBar1->Panel(2)->width(), thirdPanelWidth);
+    if (filter) {
+      const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+      QVERIFY(offCentre.manhattanLength() <= 2);
+    }
     // Growing the window widens the grid pane and deepens the data grid, not the input pane.
     form.resize(900, form.height() + 100);
     QTRY_COMPARE(form.Panel2->width(), 338);

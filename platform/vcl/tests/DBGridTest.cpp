@@ -189,6 +189,21 @@ class DBGridTest : public QObject {
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
   }
 
+  void ctrlDeleteAsksBeforeDeleting() {
+    GridWindow w(5);
+    QVERIFY(w.Show());
+    w.grid->setFocus();
+    w.dataSet.SetRecNo(2);
+    dialogs_->QueueConfirm(false);
+    QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(w.dataSet.RecordCount(), 5);
+    QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(w.dataSet.RecordCount(), 4);
+    QCOMPARE(w.grid->model()->rowCount(), 4);
+    QCOMPARE(dialogs_->shown.size(), size_t{2});
+    QCOMPARE(dialogs_->shown[1].text, QString("Delete record?"));
+  }
+
   void millionRowsAskOnlyForTheRowsOnScreen() {
     // Speed is for the benchmarks; this checks the shape that makes it cheap: a fixed row height
     // and a data() that is asked only for cells on screen.
