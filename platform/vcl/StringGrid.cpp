@@ -3,9 +3,39 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
+namespace {
+
+// Writes the editor's text into the cell at every keystroke, so that Cell() reads what is on
+// screen even while the editor is still open (a button's shortcut does not take the focus).
+class LiveCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      auto* self = const_cast<LiveCellDelegate*>(this);
+      connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
+    }
+    return editor;
+  }
+  // The cell was just written from this editor: setting the same text back would move the
+  // text cursor to the end.
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && line->text() == index.data(Qt::EditRole).toString()) return;
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+};
+
+}  // namespace
+
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+  setItemDelegate(new LiveCellDelegate(this));
   // Fixed rows and columns are ordinary cells styled as headers, so that cell addresses count
   // them as the platform's grid does; Qt's own headers stay hidden.
   horizontalHeader()->hide();

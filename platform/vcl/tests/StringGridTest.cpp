@@ -79,14 +79,17 @@ class StringGridTest : public QObject {
     QTRY_VERIFY(grid->isAncestorOf(QApplication::focusWidget()) || grid->hasFocus());
 
     // The editor is shown on the current cell: typing goes into the cell.
+    QTest::keyClicks(QApplication::focusWidget(), "bc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     QTest::keyClicks(QApplication::focusWidget(), "a");
+    QCOMPARE(grid->Cell(0, 1), QString("abc"));  // read while the editor is still open
     const std::pair<int, int> walk[] = {{1, 1}, {0, 2}, {1, 2}};
     for (const auto& [col, row] : walk) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(grid->Col(), col);
       QCOMPARE(grid->Row(), row);
     }
-    QCOMPARE(grid->Cell(0, 1), QString("a"));
+    QCOMPARE(grid->Cell(0, 1), QString("abc"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), after);
   }
