@@ -2,7 +2,6 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +9,6 @@
 #include <sstream>
 
 #include "DBErrors.h"
-#include "TableFileFormat.h"
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tablefile-XXXXXX").string();
@@ -92,21 +90,6 @@ std::string Dump(const ColumnStore& store) {
   return out.str();
 }
 
-void Reseal(std::string& bytes) {
-  using namespace tablefile;
-  const auto sectionLength = LoadLE<std::uint32_t>(bytes.data() + 12);
-  const std::size_t checked = kPrefixSize + sectionLength;
-  if (checked + kChecksumSize > bytes.size()) return;
-  const std::uint64_t headerSum = XXH3_64bits(bytes.data(), checked);
-  std::memcpy(bytes.data() + checked, &headerSum, sizeof headerSum);
-  for (std::size_t pos = checked + kChecksumSize; bytes.size() - pos >= kBlockHeaderSize;) {
-    const auto length = LoadLE<std::uint64_t>(bytes.data() + pos);
-    if (length > bytes.size() - pos - kBlockHeaderSize) return;
-    const std::uint64_t sum = XXH3_64bits(bytes.data() + pos + kBlockHeaderSize, length);
-    std::memcpy(bytes.data() + pos + 8, &sum, sizeof sum);
-    pos += kBlockHeaderSize + length;
-  }
-}
 
 std::string RunInChild(const std::function<std::string()>& body) {
   int fds[2];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ColumnStore.h"
+#include "TableFileReseal.h"
 
 class TempFolder {
  public:
@@ -36,9 +37,6 @@ ColumnStore MakeTable(std::uint32_t rows);
 // The table's live records, one line per record, every cell typed, "null" for null cells.
 std::string Dump(const ColumnStore& store);
 
-// Recomputes the header checksum and every block checksum of a table file's bytes, so that a
-// test can damage a count or a length and reach the checks behind the checksums.
-void Reseal(std::string& bytes);
 
 // Runs `body` in a forked child process (for limits or a user that must not touch this process)
 // and returns the text the body returned.
