@@ -23,13 +23,6 @@ class LiveCellDelegate : public QStyledItemDelegate {
     }
     return editor;
   }
-  // The cell was just written from this editor: setting the same text back would move the
-  // text cursor to the end.
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (line && line->text() == index.data(Qt::EditRole).toString()) return;
-    QStyledItemDelegate::setEditorData(editor, index);
-  }
 };
 
 }  // namespace
