@@ -14,6 +14,13 @@ Control* Place(Control* control, const char* name, QRect place) {
   return control;
 }
 
+// Captions that size themselves keep at least the designed size and grow to their text, so that
+// a desktop font wider than the designed one does not cut them.
+template <class Control>
+Control* PlaceGrowing(Control* control, const char* name, QRect place) {
+  return Place(control, name, QRect(place.topLeft(), control->sizeHint().expandedTo(place.size())));
+}
+
 }  // namespace
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
@@ -24,13 +31,13 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 }
 
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place) {
-  auto* box = Place(new QCheckBox(caption, parent), name, place);
+  auto* box = PlaceGrowing(new QCheckBox(caption, parent), name, place);
   box->setAccessibleName(caption);
   return box;
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
-  auto* label = Place(new QLabel(caption, parent), name, place);
+  auto* label = PlaceGrowing(new QLabel(caption, parent), name, place);
   label->setAccessibleName(caption.trimmed());
   return label;
 }

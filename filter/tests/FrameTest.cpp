@@ -1,7 +1,9 @@
 // Ollivane's frame: its window settings, its controls' places and tab order, start-up with and
 // without the table, and the open and closed states.
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -102,7 +104,14 @@ class FrameTest : public QObject {
     const QWidget* control = form->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget()->objectName(), parent);
-    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->pos(), place.topLeft());
+    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QCheckBox*>(control)) {
+      // Grown where the font needs it, never cut.
+      QVERIFY(control->width() >= std::max(place.width(), control->sizeHint().width()));
+      QVERIFY(control->height() >= place.height());
+    } else {
+      QCOMPARE(control->size(), place.size());
+    }
     const auto* box = qobject_cast<const QGroupBox*>(control);
     QCOMPARE(box ? box->title() : control->property("text").toString(), text);
     QVERIFY(!control->accessibleName().isEmpty());
