@@ -57,8 +57,12 @@ std::string EnsureSampleTable(const std::string& dataDir, std::uint32_t records)
 
 std::uint64_t FileSize(const std::string& path) { return std::filesystem::file_size(path); }
 
-void CopyFile(const std::string& from, const std::string& to) {
+void CopyFileSynced(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) throw std::runtime_error("cannot sync " + to);
 }
 
 void RemoveFile(const std::string& path) { std::filesystem::remove(path); }

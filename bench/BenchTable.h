@@ -11,7 +11,8 @@ std::string BenchDataDir();
 std::string EnsureSampleTable(const std::string& dataDir, std::uint32_t records);
 
 std::uint64_t FileSize(const std::string& path);
-void CopyFile(const std::string& from, const std::string& to);
+// Copies and syncs the copy, so that a timed write that follows does not wait for it to reach disk.
+void CopyFileSynced(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
 // Reads the whole file into a freshly allocated buffer, as a loader would (page faults

@@ -268,7 +268,7 @@ SizeResult SideBySide::Run() {
   Whole("Close after one change (synced)", "backup to a file (synced)",
         {[&] {
            CloseEngine();
-           CopyFile(tablePath_, scratchTable);
+           CopyFileSynced(tablePath_, scratchTable);
            dataSet_.SetFileName(scratchTable);
            dataSet_.Open();
            dataSet_.Edit();

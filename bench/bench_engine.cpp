@@ -245,7 +245,7 @@ void BM_CloseAfterOneChange(benchmark::State& state) {
   TimeEach(
       state,
       [&] {
-        CopyFile(gTablePath, scratch);
+        CopyFileSynced(gTablePath, scratch);
         dataSet.Open();
         dataSet.Edit();
         dataSet.FieldByName(kBalance).SetAsString("1234.56");
