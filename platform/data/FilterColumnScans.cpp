@@ -24,10 +24,32 @@ class ColumnCondition : public CondNode {
 
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                        BlockScratch&) const final {
+    if (count == 0) return 0;
+    // Rows in physical order are read well by the hardware alone; rows in index order are
+    // scattered over the table, and fetching their cells ahead pays several times over.
+    const std::uint32_t first = rows[sel[0]], last = rows[sel[count - 1]];
+    const bool scattered = (first < last ? last - first : first - last) > 4 * count;
+    return scattered ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
+  }
+
+ private:
+  static constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
+
+  template <bool fetchAhead>
+  std::uint32_t Scan(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count) const {
     const Column& c = store_.Col(column_);
     const std::uint8_t* nulls = c.nulls.data();
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
+      if constexpr (fetchAhead) {
+        // Text in two steps: its reference first, then the bytes it points to.
+        if (i + kFarAhead < count) {
+          const std::uint32_t far = rows[sel[i + kFarAhead]];
+          __builtin_prefetch(nulls + far);
+          Derived::PrefetchCell(c, far);
+        }
+        if (i + kNearAhead < count) Derived::PrefetchText(c, rows[sel[i + kNearAhead]]);
+      }
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;
@@ -39,13 +61,34 @@ class ColumnCondition : public CondNode {
     return kept;
   }
 
- private:
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
   const ColumnStore& store_;
   int column_;
 };
 
-class ColumnTruth final : public ColumnCondition<ColumnTruth> {
+// How the scans fetch ahead, by storage.
+struct IntCells {
+  static void PrefetchCell(const Column& c, std::uint32_t row) { __builtin_prefetch(&c.ints[row]); }
+  static void PrefetchText(const Column&, std::uint32_t) {}
+};
+struct FloatCells {
+  static void PrefetchCell(const Column& c, std::uint32_t row) {
+    __builtin_prefetch(&c.floats[row]);
+  }
+  static void PrefetchText(const Column&, std::uint32_t) {}
+};
+struct TextCells {
+  static void PrefetchCell(const Column& c, std::uint32_t row) {
+    __builtin_prefetch(&c.strings[row]);
+  }
+  static void PrefetchText(const Column& c, std::uint32_t row) {
+    __builtin_prefetch(c.arena.data() + c.strings[row].offset);
+  }
+};
+template <class T>
+using NumberCells = std::conditional_t<std::is_same_v<T, double>, FloatCells, IntCells>;
+
+class ColumnTruth final : public ColumnCondition<ColumnTruth>, public IntCells {
  public:
   using ColumnCondition::ColumnCondition;
   static constexpr bool kTestsAnyCell = true;
@@ -53,7 +96,8 @@ class ColumnTruth final : public ColumnCondition<ColumnTruth> {
 };
 
 template <CompareOp op, class T>
-class ColumnNumberCompare final : public ColumnCondition<ColumnNumberCompare<op, T>> {
+class ColumnNumberCompare final : public ColumnCondition<ColumnNumberCompare<op, T>>,
+                                  public NumberCells<T> {
  public:
   ColumnNumberCompare(const ColumnStore& store, int column, double value)
       : ColumnCondition<ColumnNumberCompare<op, T>>(store, column), value_(value) {}
@@ -96,14 +140,15 @@ bool SameBytes(const char* text, const std::string& value) {
   unsigned difference = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const unsigned char mapped = caseInsensitive ? filter_text::MapChar(c, CaseMap::Upper) : c;
+    const unsigned char mapped = caseInsensitive ? filter_text::UpperAscii(c) : c;
     difference |= mapped ^ static_cast<unsigned char>(value[i]);
   }
   return difference == 0;
 }
 
 template <bool caseInsensitive, bool negated>
-class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensitive, negated>> {
+class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensitive, negated>>,
+                              public TextCells {
  public:
   ColumnTextEqual(const ColumnStore& store, int column, std::string value)
       : ColumnCondition<ColumnTextEqual>(store, column), value_(std::move(value)) {}
@@ -120,7 +165,8 @@ class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensi
 };
 
 template <bool caseInsensitive, bool negated>
-class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsensitive, negated>> {
+class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsensitive, negated>>,
+                               public TextCells {
  public:
   ColumnTextPrefix(const ColumnStore& store, int column, std::string prefix)
       : ColumnCondition<ColumnTextPrefix>(store, column), prefix_(std::move(prefix)) {}
@@ -136,7 +182,7 @@ class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsen
   std::string prefix_;
 };
 
-class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder> {
+class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public TextCells {
  public:
   ColumnTextOrder(const ColumnStore& store, int column, CompareOp op, std::string value,
                   bool caseInsensitive)
@@ -155,7 +201,7 @@ class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder> {
 };
 
 // A column against a list of constants; a text item may stand for every text beginning with it.
-class ColumnTextIn final : public ColumnCondition<ColumnTextIn> {
+class ColumnTextIn final : public ColumnCondition<ColumnTextIn>, public TextCells {
  public:
   ColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
                bool caseInsensitive)
@@ -180,7 +226,7 @@ class ColumnTextIn final : public ColumnCondition<ColumnTextIn> {
 };
 
 template <class T>
-class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>> {
+class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>>, public NumberCells<T> {
  public:
   ColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items, bool negated)
       : ColumnCondition<ColumnNumberIn<T>>(store, column), items_(std::move(items)),

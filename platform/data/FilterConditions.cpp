@@ -25,13 +25,14 @@ namespace {
 // Removes from sorted a[0, count) the entries of sorted b[0, bCount), a subset of a.
 std::uint32_t RemoveSubset(std::uint32_t* a, std::uint32_t count, const std::uint32_t* b,
                            std::uint32_t bCount) {
+  // Without a branch on the data: entries are below kBlockRows, so the sentinel never matches.
+  constexpr std::uint32_t kPastEnd = ~std::uint32_t{0};
   std::uint32_t kept = 0, j = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (j < bCount && b[j] == a[i]) {
-      ++j;
-      continue;
-    }
-    a[kept++] = a[i];
+    const std::uint32_t hit = (j < bCount ? b[j] : kPastEnd) == a[i];
+    a[kept] = a[i];
+    kept += 1 - hit;
+    j += hit;
   }
   return kept;
 }

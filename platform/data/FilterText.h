@@ -17,6 +17,10 @@ inline CaseMap Effective(CaseMap map, bool caseInsensitive) {
 }
 
 unsigned char MapChar(unsigned char c, CaseMap map);
+// MapChar(c, CaseMap::Upper) for the column scans' inner loops.
+inline unsigned char UpperAscii(unsigned char c) {
+  return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
 
 // -1, 0 or 1 comparing byte by byte after mapping.
 int Compare(const TextValue& a, const TextValue& b, bool caseInsensitive);
