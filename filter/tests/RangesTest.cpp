@@ -1,4 +1,5 @@
 // Ranges: Set Range and Apply Range from the range grid, Cancel Range and Clear Grid.
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -222,6 +223,21 @@ class RangesTest : public QObject {
     QVERIFY(!form->CancelRangeBtn->isEnabled());
     QCOMPARE(form.Data().RecordCount(), 10);
     QCOMPARE(Recorder().Errors(), QStringList());
+  }
+
+  void typedValuesReachTheRange() {
+    TStartedForm form;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.form.get()));
+    ChooseIndex(*form, QStringLiteral("State"));
+    form->StringGrid1->setFocus();
+    form->StringGrid1->SetCurrentCell(1, 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("MA"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("OR"));
+    // Still in the cell's editor: pressing the button ends the edit first.
+    QTest::mouseClick(form->SetRangeBtn, Qt::LeftButton);
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList({"1", "4", "6"}));
   }
 
   void clearGridKeepsNamesAndCurrentCell() {
