@@ -1,0 +1,74 @@
+// Parses arbitrary bytes as a filter expression against a small fixed table, under each
+// combination of the filter options, and evaluates whatever parses over every row both one
+// row at a time and by block scan. Any crash, hang or disagreement between the two is a bug.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "ColumnStore.h"
+#include "DBErrors.h"
+#include "FilterExpression.h"
+
+namespace {
+
+ColumnStore MakeStore() {
+  ColumnStore store;
+  store.AddField({"CustNo", TFieldType::ftInteger});
+  store.AddField({"LastName", TFieldType::ftString, 20});
+  store.AddField({"State", TFieldType::ftString, 2});
+  store.AddField({"JoinDate", TFieldType::ftDate});
+  store.AddField({"Balance", TFieldType::ftFloat});
+  store.AddField({"Credit Limit", TFieldType::ftInteger});
+  store.AddField({"Active", TFieldType::ftBoolean});
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const char* const names[] = {"Smith", "", "  Lee ", "Müller", "Sm*", "O'Brien", "%_", "a"};
+  const char* const states[] = {"CA", "ca", "TX", "", "\xC3", "ZZ", "NY", "CA"};
+  const std::int32_t ints[] = {0, 1, -1, kMin, kMax, 43900, -693593, 2958465};
+  const double floats[] = {0, -0.5, 1e308, -1e308, 1000, 250.25, 5e-324, 3.0};
+  for (std::uint32_t i = 0; i < 24; ++i) {
+    const std::uint32_t row = store.AppendRow();
+    store.SetInt(0, row, static_cast<std::int32_t>(i));
+    if (i % 7 == 6) continue;  // a row of nulls but for CustNo
+    if (i % 5 != 4) store.SetString(1, row, names[i % 8]);
+    store.SetString(2, row, states[(i * 3) % 8]);
+    if (i % 4 != 3) store.SetInt(3, row, ints[(i * 5) % 8]);
+    if (i % 3 != 2) store.SetFloat(4, row, floats[i % 8]);
+    store.SetInt(5, row, ints[(i * 7) % 8]);
+    if (i % 6 != 5) store.SetInt(6, row, static_cast<std::int32_t>(i % 2));
+  }
+  return store;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ColumnStore store = MakeStore();
+  static const std::vector<std::uint32_t> rows = [] {
+    std::vector<std::uint32_t> all(store.RowCount());
+    std::iota(all.rbegin(), all.rend(), 0u);  // descending: order must not matter
+    return all;
+  }();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (TFilterOptions options = 0; options < 4; ++options) {
+    try {
+      const auto filter = FilterExpression::Parse(text, store, options);
+      (void)filter->ToString();
+      std::vector<std::uint32_t> selected;
+      filter->Select(rows.data(), static_cast<std::uint32_t>(rows.size()), selected);
+      std::size_t next = 0;
+      for (std::uint32_t p = 0; p < rows.size(); ++p) {
+        const bool inSelection = next < selected.size() && selected[next] == p;
+        if (inSelection) ++next;
+        if (filter->Matches(rows[p]) != inSelection) __builtin_trap();
+      }
+      if (next != selected.size()) __builtin_trap();
+    } catch (const EDBClient&) {
+      // A refused expression is the expected outcome for most inputs.
+    }
+  }
+  return 0;
+}
