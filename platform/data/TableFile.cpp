@@ -50,7 +50,8 @@ namespace {
 
 class FileSource : public ByteSource {
  public:
-  FileSource(int fd, std::uint64_t size, const std::string& path) : fd_(fd), size_(size), path_(path) {}
+  FileSource(int fd, std::uint64_t size, const std::string& path)
+      : fd_(fd), size_(size), path_(path) {}
   std::uint64_t Size() const override { return size_; }
   void Read(std::uint64_t offset, void* dest, std::size_t length) override {
     if (const int error = ReadAt(fd_, offset, dest, length))
@@ -109,7 +110,8 @@ class TempFile {
       if (error == ENOENT || error == ENOTDIR)
         RefuseWrite(target, "the folder '" + folder + "' does not exist");
       if (error == EACCES || error == EPERM || error == EROFS)
-        RefuseWrite(target, "the folder '" + folder + "' cannot be written to (" + ErrnoText(error) + ")");
+        RefuseWrite(target,
+                    "the folder '" + folder + "' cannot be written to (" + ErrnoText(error) + ")");
       RefuseWrite(target, SpaceOrErrno(error));
     }
   }

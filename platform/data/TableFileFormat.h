@@ -20,8 +20,8 @@ static_assert(sizeof(StrRef) == 8 && sizeof(double) == 8 && sizeof(std::int32_t)
 inline constexpr char kMagic[8] = {'\x89', 'C', 'D', 'T', '\r', '\n', '\x1a', '\n'};
 inline constexpr std::uint32_t kVersion = 1;
 
-inline constexpr std::size_t kPrefixSize = 16;       // magic, version, descriptor section length
-inline constexpr std::size_t kChecksumSize = 8;      // XXH3-64 after the descriptor section
+inline constexpr std::size_t kPrefixSize = 16;        // magic, version, descriptor section length
+inline constexpr std::size_t kChecksumSize = 8;       // XXH3-64 after the descriptor section
 inline constexpr std::size_t kDescriptorMinSize = 5;  // type, size, name length, then the name
 inline constexpr std::size_t kBlockHeaderSize = 16;   // payload length, payload XXH3-64
 
@@ -33,19 +33,27 @@ inline bool IsKnownType(std::uint8_t type) {
 // Bytes per record of a column's value block.
 inline std::size_t ValueSize(TFieldType type) {
   switch (type) {
-    case TFieldType::ftString: return sizeof(StrRef);
-    case TFieldType::ftFloat: return sizeof(double);
-    default: return sizeof(std::int32_t);
+    case TFieldType::ftString:
+      return sizeof(StrRef);
+    case TFieldType::ftFloat:
+      return sizeof(double);
+    default:
+      return sizeof(std::int32_t);
   }
 }
 
 inline const char* TypeName(TFieldType type) {
   switch (type) {
-    case TFieldType::ftString: return "String";
-    case TFieldType::ftInteger: return "Integer";
-    case TFieldType::ftFloat: return "Float";
-    case TFieldType::ftDate: return "Date";
-    case TFieldType::ftBoolean: return "Boolean";
+    case TFieldType::ftString:
+      return "String";
+    case TFieldType::ftInteger:
+      return "Integer";
+    case TFieldType::ftFloat:
+      return "Float";
+    case TFieldType::ftDate:
+      return "Date";
+    case TFieldType::ftBoolean:
+      return "Boolean";
   }
   return "unknown";
 }

@@ -32,7 +32,7 @@ enum class BlockKind { kNulls, kValues, kTextRefs, kText };
 struct Block {
   BlockKind kind;
   const FieldDef* field;
-  int number;  // from 1, in file order
+  int number;            // from 1, in file order
   std::uint64_t offset;  // of the payload
   std::uint64_t length;
   std::uint64_t checksum;
@@ -74,7 +74,8 @@ class TableReader {
   void ReadHeader(ColumnStore& store) {
     if (size_ == 0) Refuse("the file is empty");
     char prefix[kPrefixSize];
-    const std::size_t prefixBytes = static_cast<std::size_t>(std::min<std::uint64_t>(size_, kPrefixSize));
+    const std::size_t prefixBytes =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size_, kPrefixSize));
     source_.Read(0, prefix, prefixBytes);
     if (std::memcmp(prefix, kMagic, std::min(prefixBytes, sizeof kMagic)) != 0)
       Refuse("it is not a table file (wrong magic number)");
@@ -108,7 +109,8 @@ class TableReader {
     std::size_t at = 8;
     for (std::uint32_t field = 1; field <= fieldCount; ++field) {
       const std::string which = "field " + std::to_string(field);
-      if (length - at < kDescriptorMinSize) HeaderDamaged(which + " ends past the end of the header");
+      if (length - at < kDescriptorMinSize)
+        HeaderDamaged(which + " ends past the end of the header");
       const auto type = static_cast<std::uint8_t>(section[at]);
       const auto size = LoadLE<std::uint16_t>(section + at + 1);
       const auto nameLength = LoadLE<std::uint16_t>(section + at + 3);
@@ -147,8 +149,8 @@ class TableReader {
       const std::uint64_t expected[] = {n, n * ValueSize(field.type), 0};
       const int blocks = field.type == TFieldType::ftString ? 3 : 2;
       for (int block = 0; block < blocks; ++block) {
-        const BlockKind kind = block == 0 ? BlockKind::kNulls
-                               : block == 2 ? BlockKind::kText
+        const BlockKind kind = block == 0                           ? BlockKind::kNulls
+                               : block == 2                         ? BlockKind::kText
                                : field.type == TFieldType::ftString ? BlockKind::kTextRefs
                                                                     : BlockKind::kValues;
         const int number = static_cast<int>(blocks_.size()) + 1;
@@ -163,7 +165,8 @@ class TableReader {
         if (length > size_ - pos_) BlockTruncated(number, kind, field);
         if (length > std::numeric_limits<std::uint32_t>::max())
           Damaged(BlockName(number, kind, field) + " holds more than 4 GiB");
-        blocks_.push_back(Block{kind, &field, number, pos_, length, LoadLE<std::uint64_t>(blockHeader + 8)});
+        blocks_.push_back(
+            Block{kind, &field, number, pos_, length, LoadLE<std::uint64_t>(blockHeader + 8)});
         pos_ += length;
       }
     }
@@ -174,7 +177,8 @@ class TableReader {
   void ReadPayload(const Block& block, void* dest) {
     XXH3_state_t* state = XXH3_createState();
     if (state == nullptr) throw std::bad_alloc();
-    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state, XXH3_freeState);
+    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state,
+                                                                              XXH3_freeState);
     XXH3_64bits_reset(state);
     auto* out = static_cast<char*>(dest);
     const auto length = static_cast<std::size_t>(block.length);
@@ -189,8 +193,10 @@ class TableReader {
       Damaged(BlockName(block.number, block.kind, *block.field) + " fails its checksum");
   }
 
-  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field, const std::string& what) const {
-    Damaged("record " + std::to_string(std::uint64_t{row} + 1) + " of field '" + field.name + "' " + what);
+  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field,
+                            const std::string& what) const {
+    Damaged("record " + std::to_string(std::uint64_t{row} + 1) + " of field '" + field.name + "' " +
+            what);
   }
 
   void ReadColumn(ColumnStore& store, int columnIndex) {

@@ -20,7 +20,8 @@ class ByteSource {
 
 class MemorySource : public ByteSource {
  public:
-  MemorySource(const void* data, std::size_t size) : data_(static_cast<const char*>(data)), size_(size) {}
+  MemorySource(const void* data, std::size_t size)
+      : data_(static_cast<const char*>(data)), size_(size) {}
   std::uint64_t Size() const override { return size_; }
   void Read(std::uint64_t offset, void* dest, std::size_t length) override;
 

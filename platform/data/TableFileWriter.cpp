@@ -57,7 +57,8 @@ void CheckLoadable(const ColumnStore& store, const std::string& path) {
     };
     if (column.type == TFieldType::ftFloat) {
       for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-        if (std::isnan(column.floats[row]) && !store.IsDead(row)) refuseCell(row, "is not a number");
+        if (std::isnan(column.floats[row]) && !store.IsDead(row))
+          refuseCell(row, "is not a number");
     } else if (column.type == TFieldType::ftBoolean) {
       for (std::uint32_t row = 0; row < store.RowCount(); ++row)
         if ((column.ints[row] & ~1) != 0 && !store.IsDead(row)) refuseCell(row, "is not a boolean");
@@ -87,9 +88,15 @@ class TableWriter {
       const Column& column = store_.Col(columnIndex);
       WriteValues(column.nulls, scratchNulls_);
       switch (column.type) {
-        case TFieldType::ftString: WriteText(column, store_.Field(columnIndex)); break;
-        case TFieldType::ftFloat: WriteValues(column.floats, scratchFloats_); break;
-        default: WriteValues(column.ints, scratchInts_); break;
+        case TFieldType::ftString:
+          WriteText(column, store_.Field(columnIndex));
+          break;
+        case TFieldType::ftFloat:
+          WriteValues(column.floats, scratchFloats_);
+          break;
+        default:
+          WriteValues(column.ints, scratchInts_);
+          break;
       }
     }
   }

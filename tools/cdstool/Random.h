@@ -66,7 +66,8 @@ class WeightedPick {
   std::size_t operator()(Random& random) const {
     const double target = random.Unit() * cumulative_.back();
     const auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), target);
-    return std::min<std::size_t>(static_cast<std::size_t>(it - cumulative_.begin()), cumulative_.size() - 1);
+    return std::min<std::size_t>(static_cast<std::size_t>(it - cumulative_.begin()),
+                                 cumulative_.size() - 1);
   }
 
  private:

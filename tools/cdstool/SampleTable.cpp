@@ -13,8 +13,22 @@
 
 namespace {
 
-enum Field { kCustNo, kFirstName, kLastName, kCompany, kAddress, kCity, kState, kZip, kPhone,
-             kEmail, kJoinDate, kBalance, kCreditLimit, kActive };
+enum Field {
+  kCustNo,
+  kFirstName,
+  kLastName,
+  kCompany,
+  kAddress,
+  kCity,
+  kState,
+  kZip,
+  kPhone,
+  kEmail,
+  kJoinDate,
+  kBalance,
+  kCreditLimit,
+  kActive
+};
 
 void AddFields(ColumnStore& store) {
   store.AddField({"CustNo", TFieldType::ftInteger, 0});
@@ -56,7 +70,8 @@ void AppendNumber(std::string& out, long value, int width = 0) {
 std::string MailName(std::string_view name) {
   std::string out;
   for (char c : name)
-    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -70,7 +85,8 @@ class Generator {
         pickState_(StateWeights()),
         firstDay_(static_cast<std::int32_t>(*EncodeDate(1995, 1, 1))),
         lastDay_(static_cast<std::int32_t>(*EncodeDate(2024, 12, 31))) {
-    for (const StateInfo& state : States()) pickCity_.push_back(WeightedPick::Zipf(state.cities.size(), 1.0, 1.5));
+    for (const StateInfo& state : States())
+      pickCity_.push_back(WeightedPick::Zipf(state.cities.size(), 1.0, 1.5));
   }
 
   void Fill(ColumnStore& store, std::uint32_t row, std::int32_t custNo) {
@@ -110,7 +126,8 @@ class Generator {
     return weights;
   }
 
-  void SetText(ColumnStore& store, int field, std::uint32_t row, std::string_view text, double nullChance) {
+  void SetText(ColumnStore& store, int field, std::uint32_t row, std::string_view text,
+               double nullChance) {
     if (!random_.Chance(nullChance)) store.SetString(field, row, text);
   }
 
@@ -149,7 +166,8 @@ class Generator {
 
   const std::string& Phone(const StateInfo& state) {
     text_ = "(";
-    AppendNumber(text_, state.areaCodes[random_.Below(static_cast<std::uint32_t>(state.areaCodes.size()))]);
+    AppendNumber(
+        text_, state.areaCodes[random_.Below(static_cast<std::uint32_t>(state.areaCodes.size()))]);
     text_ += ") ";
     AppendNumber(text_, random_.Between(200, 999));
     text_ += '-';
@@ -160,9 +178,15 @@ class Generator {
   const std::string& Email(std::string_view first, const std::string& last) {
     const std::string firstPart = MailName(first), lastPart = MailName(last);
     switch (random_.Below(3)) {
-      case 0: text_ = firstPart + "." + lastPart; break;
-      case 1: text_ = firstPart.substr(0, 1) + lastPart; break;
-      default: text_ = firstPart + lastPart; break;
+      case 0:
+        text_ = firstPart + "." + lastPart;
+        break;
+      case 1:
+        text_ = firstPart.substr(0, 1) + lastPart;
+        break;
+      default:
+        text_ = firstPart + lastPart;
+        break;
     }
     if (random_.Chance(0.5)) AppendNumber(text_, random_.Between(1, 999));
     (text_ += '@') += Any(MailDomains());
@@ -171,7 +195,8 @@ class Generator {
 
   // Later years have more customers.
   std::int32_t JoinDay() {
-    return firstDay_ + static_cast<std::int32_t>(std::sqrt(random_.Unit()) * (lastDay_ - firstDay_ + 1));
+    return firstDay_ +
+           static_cast<std::int32_t>(std::sqrt(random_.Unit()) * (lastDay_ - firstDay_ + 1));
   }
 
   // Mostly small positive balances with a long tail; a few accounts in credit.
@@ -185,7 +210,8 @@ class Generator {
   }
 
   std::int32_t CreditLimit() {
-    static constexpr std::int32_t kLimits[] = {500, 1000, 1500, 2000, 2500, 5000, 7500, 10000, 15000, 25000, 50000};
+    static constexpr std::int32_t kLimits[] = {500,  1000,  1500,  2000,  2500, 5000,
+                                               7500, 10000, 15000, 25000, 50000};
     static const WeightedPick pick({6, 14, 8, 12, 16, 20, 8, 9, 4, 2, 1});
     return kLimits[pick(random_)];
   }

@@ -58,7 +58,8 @@ CITIES(kTX, "Houston", "San Antonio", "Dallas", "Austin", "Fort Worth", "El Paso
        "Corpus Christi", "Plano", "Lubbock");
 CITIES(kUT, "Salt Lake City", "West Valley City", "Provo", "Ogden", "St. George");
 CITIES(kVT, "Burlington", "South Burlington", "Rutland", "Montpelier");
-CITIES(kVA, "Virginia Beach", "Norfolk", "Chesapeake", "Richmond", "Arlington", "Alexandria", "Roanoke");
+CITIES(kVA, "Virginia Beach", "Norfolk", "Chesapeake", "Richmond", "Arlington", "Alexandria",
+       "Roanoke");
 CITIES(kWA, "Seattle", "Spokane", "Tacoma", "Vancouver", "Bellevue", "Olympia");
 CITIES(kWV, "Charleston", "Huntington", "Morgantown", "Parkersburg", "Wheeling");
 CITIES(kWI, "Milwaukee", "Madison", "Green Bay", "Kenosha", "Racine");
@@ -68,7 +69,8 @@ AREAS(aAL, 205, 251, 256, 334);
 AREAS(aAK, 907);
 AREAS(aAZ, 480, 520, 602, 623, 928);
 AREAS(aAR, 479, 501, 870);
-AREAS(aCA, 209, 213, 310, 323, 408, 415, 510, 559, 619, 626, 650, 707, 714, 760, 805, 818, 909, 916, 949);
+AREAS(aCA, 209, 213, 310, 323, 408, 415, 510, 559, 619, 626, 650, 707, 714, 760, 805, 818, 909, 916,
+      949);
 AREAS(aCO, 303, 719, 720, 970);
 AREAS(aCT, 203, 860);
 AREAS(aDE, 302);
@@ -106,7 +108,8 @@ AREAS(aRI, 401);
 AREAS(aSC, 803, 843, 864);
 AREAS(aSD, 605);
 AREAS(aTN, 423, 615, 629, 731, 865, 901, 931);
-AREAS(aTX, 210, 214, 254, 281, 325, 361, 409, 432, 512, 713, 806, 817, 830, 832, 903, 915, 936, 940, 956, 972, 979);
+AREAS(aTX, 210, 214, 254, 281, 325, 361, 409, 432, 512, 713, 806, 817, 830, 832, 903, 915, 936, 940,
+      956, 972, 979);
 AREAS(aUT, 385, 435, 801);
 AREAS(aVT, 802);
 AREAS(aVA, 276, 434, 540, 571, 703, 757, 804);
@@ -118,7 +121,8 @@ AREAS(aWY, 307);
 #undef CITIES
 #undef AREAS
 
-#define STATE(code, population, zipLow, zipHigh) {#code, population, zipLow, zipHigh, k##code, a##code}
+#define STATE(code, population, zipLow, zipHigh) \
+  { #code, population, zipLow, zipHigh, k##code, a##code }
 
 constexpr StateInfo kStates[] = {
     STATE(AL, 5.0, 350, 369),  STATE(AK, 0.7, 995, 999),  STATE(AZ, 7.2, 850, 865),
@@ -143,103 +147,124 @@ constexpr StateInfo kStates[] = {
 #undef STATE
 
 constexpr string_view kFirstNames[] = {
-    "James", "Mary", "John", "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William",
-    "Elizabeth", "David", "Barbara", "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah",
-    "Charles", "Karen", "Christopher", "Nancy", "Daniel", "Lisa", "Matthew", "Margaret", "Anthony",
-    "Betty", "Donald", "Sandra", "Mark", "Ashley", "Paul", "Dorothy", "Steven", "Kimberly",
-    "Andrew", "Emily", "Kenneth", "Donna", "Joshua", "Michelle", "Kevin", "Carol", "Brian",
-    "Amanda", "George", "Melissa", "Edward", "Deborah", "Ronald", "Stephanie", "Timothy",
-    "Rebecca", "Jason", "Laura", "Jeffrey", "Sharon", "Ryan", "Cynthia", "Jacob", "Kathleen",
-    "Gary", "Amy", "Nicholas", "Shirley", "Eric", "Angela", "Jonathan", "Helen", "Stephen", "Anna",
-    "Larry", "Brenda", "Justin", "Pamela", "Scott", "Nicole", "Brandon", "Emma", "Benjamin",
-    "Samantha", "Samuel", "Katherine", "Gregory", "Christine", "Frank", "Debra", "Alexander",
-    "Rachel", "Raymond", "Catherine", "Patrick", "Carolyn", "Jack", "Janet", "Dennis", "Ruth",
-    "Jerry", "Maria", "Tyler", "Heather", "Aaron", "Diane", "Jose", "Virginia", "Adam", "Julie",
-    "Henry", "Joyce", "Nathan", "Victoria", "Douglas", "Olivia", "Zachary", "Kelly", "Peter",
-    "Christina", "Kyle", "Lauren", "Walter", "Joan", "Ethan", "Evelyn", "Jeremy", "Judith",
-    "Harold", "Megan", "Keith", "Cheryl", "Christian", "Andrea", "Roger", "Hannah", "Noah",
-    "Martha", "Gerald", "Jacqueline", "Carl", "Frances", "Terry", "Gloria", "Sean", "Ann",
-    "Austin", "Teresa", "Arthur", "Kathryn", "Lawrence", "Sara", "Jesse", "Janice", "Dylan",
-    "Jean", "Bryan", "Alice", "Joe", "Madison", "Jordan", "Doris", "Billy", "Abigail", "Bruce",
-    "Julia", "Albert", "Judy", "Willie", "Grace", "Gabriel", "Denise", "Logan", "Amber", "Alan",
-    "Marilyn", "Juan", "Beverly", "Wayne", "Danielle", "Roy", "Theresa", "Ralph", "Sophia",
-    "Randy", "Marie", "Eugene", "Diana", "Vincent", "Brittany", "Russell", "Natalie", "Elijah",
-    "Isabella", "Louis", "Charlotte", "Bobby", "Rose", "Philip", "Alexis", "Johnny", "Kayla",
+    "James",     "Mary",      "John",      "Patricia", "Robert",     "Jennifer",  "Michael",
+    "Linda",     "William",   "Elizabeth", "David",    "Barbara",    "Richard",   "Susan",
+    "Joseph",    "Jessica",   "Thomas",    "Sarah",    "Charles",    "Karen",     "Christopher",
+    "Nancy",     "Daniel",    "Lisa",      "Matthew",  "Margaret",   "Anthony",   "Betty",
+    "Donald",    "Sandra",    "Mark",      "Ashley",   "Paul",       "Dorothy",   "Steven",
+    "Kimberly",  "Andrew",    "Emily",     "Kenneth",  "Donna",      "Joshua",    "Michelle",
+    "Kevin",     "Carol",     "Brian",     "Amanda",   "George",     "Melissa",   "Edward",
+    "Deborah",   "Ronald",    "Stephanie", "Timothy",  "Rebecca",    "Jason",     "Laura",
+    "Jeffrey",   "Sharon",    "Ryan",      "Cynthia",  "Jacob",      "Kathleen",  "Gary",
+    "Amy",       "Nicholas",  "Shirley",   "Eric",     "Angela",     "Jonathan",  "Helen",
+    "Stephen",   "Anna",      "Larry",     "Brenda",   "Justin",     "Pamela",    "Scott",
+    "Nicole",    "Brandon",   "Emma",      "Benjamin", "Samantha",   "Samuel",    "Katherine",
+    "Gregory",   "Christine", "Frank",     "Debra",    "Alexander",  "Rachel",    "Raymond",
+    "Catherine", "Patrick",   "Carolyn",   "Jack",     "Janet",      "Dennis",    "Ruth",
+    "Jerry",     "Maria",     "Tyler",     "Heather",  "Aaron",      "Diane",     "Jose",
+    "Virginia",  "Adam",      "Julie",     "Henry",    "Joyce",      "Nathan",    "Victoria",
+    "Douglas",   "Olivia",    "Zachary",   "Kelly",    "Peter",      "Christina", "Kyle",
+    "Lauren",    "Walter",    "Joan",      "Ethan",    "Evelyn",     "Jeremy",    "Judith",
+    "Harold",    "Megan",     "Keith",     "Cheryl",   "Christian",  "Andrea",    "Roger",
+    "Hannah",    "Noah",      "Martha",    "Gerald",   "Jacqueline", "Carl",      "Frances",
+    "Terry",     "Gloria",    "Sean",      "Ann",      "Austin",     "Teresa",    "Arthur",
+    "Kathryn",   "Lawrence",  "Sara",      "Jesse",    "Janice",     "Dylan",     "Jean",
+    "Bryan",     "Alice",     "Joe",       "Madison",  "Jordan",     "Doris",     "Billy",
+    "Abigail",   "Bruce",     "Julia",     "Albert",   "Judy",       "Willie",    "Grace",
+    "Gabriel",   "Denise",    "Logan",     "Amber",    "Alan",       "Marilyn",   "Juan",
+    "Beverly",   "Wayne",     "Danielle",  "Roy",      "Theresa",    "Ralph",     "Sophia",
+    "Randy",     "Marie",     "Eugene",    "Diana",    "Vincent",    "Brittany",  "Russell",
+    "Natalie",   "Elijah",    "Isabella",  "Louis",    "Charlotte",  "Bobby",     "Rose",
+    "Philip",    "Alexis",    "Johnny",    "Kayla",
 };
 
 constexpr string_view kCommonSurnames[] = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez",
-    "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor",
-    "Moore", "Jackson", "Martin", "Lee", "Perez", "Thompson", "White", "Harris", "Sanchez",
-    "Clark", "Ramirez", "Lewis", "Robinson", "Walker", "Young", "Allen", "King", "Wright",
-    "Scott", "Torres", "Nguyen", "Hill", "Flores", "Green", "Adams", "Nelson", "Baker", "Hall",
-    "Rivera", "Campbell", "Mitchell", "Carter", "Roberts", "Gomez", "Phillips", "Evans", "Turner",
-    "Diaz", "Parker", "Cruz", "Edwards", "Collins", "Reyes", "Stewart", "Morris", "Morales",
-    "Murphy", "Cook", "Rogers", "Gutierrez", "Ortiz", "Morgan", "Cooper", "Peterson", "Bailey",
-    "Reed", "Kelly", "Howard", "Ramos", "Kim", "Cox", "Ward", "Richardson", "Watson", "Brooks",
-    "Chavez", "Wood", "James", "Bennett", "Gray", "Mendoza", "Ruiz", "Hughes", "Price", "Alvarez",
-    "Castillo", "Sanders", "Patel", "Myers", "Long", "Ross", "Foster", "Jimenez", "Powell",
-    "Jenkins", "Perry", "Russell", "Sullivan", "Bell", "Coleman", "Butler", "Henderson", "Barnes",
-    "Gonzales", "Fisher", "Vasquez", "Simmons", "Romero", "Jordan", "Patterson", "Alexander",
-    "Hamilton", "Graham", "Reynolds", "Griffin", "Wallace", "Moreno", "West", "Cole", "Hayes",
-    "Bryant", "Herrera", "Gibson", "Ellis", "Tran", "Medina", "Aguilar", "Stevens", "Murray",
-    "Ford", "Castro", "Marshall", "Owens", "Harrison", "Fernandez", "McDonald", "Woods",
-    "Washington", "Kennedy", "Wells", "Vargas", "Henry", "Chen", "Freeman", "Webb", "Tucker",
-    "Guzman", "Burns", "Crawford", "Olson", "Simpson", "Porter", "Hunter", "Gordon", "Mendez",
-    "Silva", "Shaw", "Snyder", "Mason", "Dixon", "Munoz", "Hunt", "Hicks", "Holmes", "Palmer",
-    "Wagner", "Black", "Robertson", "Boyd", "Rose", "Stone", "Salazar", "Fox", "Warren", "Mills",
-    "Meyer", "Rice", "Schmidt", "Garza", "Daniels", "Ferguson", "Nichols", "Stephens", "Soto",
-    "Weaver", "Ryan", "Gardner", "Payne", "Grant", "Dunn", "Kelley", "Spencer", "Hawkins",
-    "Arnold", "Pierce", "Vazquez", "Hansen", "Peters", "Santos", "Hart", "Bradley", "Knight",
-    "Elliott", "Cunningham", "Duncan", "Armstrong", "Hudson", "Carroll", "Lane", "Riley",
-    "Andrews", "Alvarado", "Ray", "Delgado", "Berry", "Perkins", "Hoffman", "Johnston",
-    "Matthews", "Pena", "Richards", "Contreras", "Willis", "Carpenter", "Lawrence", "Sandoval",
-    "O'Brien", "O'Connor", "D'Angelo", "Smythe", "Smalley", "Small", "Smart", "Smiley", "Smoot",
-    "Smithers", "Smyth", "Smedley", "Smalls",
+    "Smith",      "Johnson",   "Williams",   "Brown",     "Jones",      "Garcia",    "Miller",
+    "Davis",      "Rodriguez", "Martinez",   "Hernandez", "Lopez",      "Gonzalez",  "Wilson",
+    "Anderson",   "Thomas",    "Taylor",     "Moore",     "Jackson",    "Martin",    "Lee",
+    "Perez",      "Thompson",  "White",      "Harris",    "Sanchez",    "Clark",     "Ramirez",
+    "Lewis",      "Robinson",  "Walker",     "Young",     "Allen",      "King",      "Wright",
+    "Scott",      "Torres",    "Nguyen",     "Hill",      "Flores",     "Green",     "Adams",
+    "Nelson",     "Baker",     "Hall",       "Rivera",    "Campbell",   "Mitchell",  "Carter",
+    "Roberts",    "Gomez",     "Phillips",   "Evans",     "Turner",     "Diaz",      "Parker",
+    "Cruz",       "Edwards",   "Collins",    "Reyes",     "Stewart",    "Morris",    "Morales",
+    "Murphy",     "Cook",      "Rogers",     "Gutierrez", "Ortiz",      "Morgan",    "Cooper",
+    "Peterson",   "Bailey",    "Reed",       "Kelly",     "Howard",     "Ramos",     "Kim",
+    "Cox",        "Ward",      "Richardson", "Watson",    "Brooks",     "Chavez",    "Wood",
+    "James",      "Bennett",   "Gray",       "Mendoza",   "Ruiz",       "Hughes",    "Price",
+    "Alvarez",    "Castillo",  "Sanders",    "Patel",     "Myers",      "Long",      "Ross",
+    "Foster",     "Jimenez",   "Powell",     "Jenkins",   "Perry",      "Russell",   "Sullivan",
+    "Bell",       "Coleman",   "Butler",     "Henderson", "Barnes",     "Gonzales",  "Fisher",
+    "Vasquez",    "Simmons",   "Romero",     "Jordan",    "Patterson",  "Alexander", "Hamilton",
+    "Graham",     "Reynolds",  "Griffin",    "Wallace",   "Moreno",     "West",      "Cole",
+    "Hayes",      "Bryant",    "Herrera",    "Gibson",    "Ellis",      "Tran",      "Medina",
+    "Aguilar",    "Stevens",   "Murray",     "Ford",      "Castro",     "Marshall",  "Owens",
+    "Harrison",   "Fernandez", "McDonald",   "Woods",     "Washington", "Kennedy",   "Wells",
+    "Vargas",     "Henry",     "Chen",       "Freeman",   "Webb",       "Tucker",    "Guzman",
+    "Burns",      "Crawford",  "Olson",      "Simpson",   "Porter",     "Hunter",    "Gordon",
+    "Mendez",     "Silva",     "Shaw",       "Snyder",    "Mason",      "Dixon",     "Munoz",
+    "Hunt",       "Hicks",     "Holmes",     "Palmer",    "Wagner",     "Black",     "Robertson",
+    "Boyd",       "Rose",      "Stone",      "Salazar",   "Fox",        "Warren",    "Mills",
+    "Meyer",      "Rice",      "Schmidt",    "Garza",     "Daniels",    "Ferguson",  "Nichols",
+    "Stephens",   "Soto",      "Weaver",     "Ryan",      "Gardner",    "Payne",     "Grant",
+    "Dunn",       "Kelley",    "Spencer",    "Hawkins",   "Arnold",     "Pierce",    "Vazquez",
+    "Hansen",     "Peters",    "Santos",     "Hart",      "Bradley",    "Knight",    "Elliott",
+    "Cunningham", "Duncan",    "Armstrong",  "Hudson",    "Carroll",    "Lane",      "Riley",
+    "Andrews",    "Alvarado",  "Ray",        "Delgado",   "Berry",      "Perkins",   "Hoffman",
+    "Johnston",   "Matthews",  "Pena",       "Richards",  "Contreras",  "Willis",    "Carpenter",
+    "Lawrence",   "Sandoval",  "O'Brien",    "O'Connor",  "D'Angelo",   "Smythe",    "Smalley",
+    "Small",      "Smart",     "Smiley",     "Smoot",     "Smithers",   "Smyth",     "Smedley",
+    "Smalls",
 };
 
 constexpr string_view kSurnameStems[] = {
-    "Ab", "Al", "Ash", "Bar", "Bel", "Ben", "Black", "Brad", "Brook", "Cal", "Car", "Chal",
-    "Clay", "Cor", "Craw", "Dal", "Dan", "Del", "Dun", "El", "Fair", "Far", "Fen", "Gar", "Gil",
-    "Glen", "Gold", "Hal", "Har", "Hol", "Hum", "Kel", "Ken", "Kin", "Lang", "Lar", "Lock", "Mar",
-    "Mer", "Mil", "Mor", "Nor", "Oak", "Pem", "Pen", "Quin", "Ran", "Red", "Ros", "Rut", "Sal",
-    "Shel", "Stan", "Stock", "Sum", "Tal", "Thorn", "Tre", "Wal", "War", "Wel", "Whit", "Win",
-    "York", "Brent", "Crane", "Fern", "Hemp", "Nash", "Pick",
+    "Ab",   "Al",   "Ash",  "Bar",   "Bel",   "Ben",   "Black", "Brad", "Brook", "Cal",
+    "Car",  "Chal", "Clay", "Cor",   "Craw",  "Dal",   "Dan",   "Del",  "Dun",   "El",
+    "Fair", "Far",  "Fen",  "Gar",   "Gil",   "Glen",  "Gold",  "Hal",  "Har",   "Hol",
+    "Hum",  "Kel",  "Ken",  "Kin",   "Lang",  "Lar",   "Lock",  "Mar",  "Mer",   "Mil",
+    "Mor",  "Nor",  "Oak",  "Pem",   "Pen",   "Quin",  "Ran",   "Red",  "Ros",   "Rut",
+    "Sal",  "Shel", "Stan", "Stock", "Sum",   "Tal",   "Thorn", "Tre",  "Wal",   "War",
+    "Wel",  "Whit", "Win",  "York",  "Brent", "Crane", "Fern",  "Hemp", "Nash",  "Pick",
 };
 
 constexpr string_view kSurnameEndings[] = {
-    "ley", "ton", "ford", "wood", "man", "son", "field", "well", "by", "ridge", "ham", "worth",
-    "stead", "more", "ling", "er", "ett", "ins", "ock", "en", "ard", "ers", "ington", "bury",
-    "combe", "dale", "gate", "holt", "wick", "mont", "shaw", "ner", "rick", "ston", "ney",
-    "sby", "croft", "lock", "win",
+    "ley",  "ton",   "ford",   "wood", "man",   "son",  "field", "well", "by",   "ridge",
+    "ham",  "worth", "stead",  "more", "ling",  "er",   "ett",   "ins",  "ock",  "en",
+    "ard",  "ers",   "ington", "bury", "combe", "dale", "gate",  "holt", "wick", "mont",
+    "shaw", "ner",   "rick",   "ston", "ney",   "sby",  "croft", "lock", "win",
 };
 
 constexpr string_view kCompanyWords[] = {
-    "Summit", "Pioneer", "Harbor", "Granite", "Evergreen", "Lakeside", "Northstar", "Redwood",
-    "Blue Ridge", "Silver Creek", "Keystone", "Liberty", "Frontier", "Crescent", "Prairie",
-    "Golden Gate", "Riverbend", "Cascade", "Heritage", "Meridian", "Oakmont", "Bayview",
-    "Ironwood", "Maple Leaf", "Sunrise", "Westfield", "Highland", "Canyon", "Coastal", "Union",
+    "Summit",    "Pioneer",   "Harbor",     "Granite",      "Evergreen", "Lakeside",
+    "Northstar", "Redwood",   "Blue Ridge", "Silver Creek", "Keystone",  "Liberty",
+    "Frontier",  "Crescent",  "Prairie",    "Golden Gate",  "Riverbend", "Cascade",
+    "Heritage",  "Meridian",  "Oakmont",    "Bayview",      "Ironwood",  "Maple Leaf",
+    "Sunrise",   "Westfield", "Highland",   "Canyon",       "Coastal",   "Union",
 };
 
 constexpr string_view kCompanyTrades[] = {
-    "Supply", "Tools", "Marine", "Hardware", "Logistics", "Electric", "Foods", "Outfitters",
-    "Builders", "Consulting", "Printing", "Software", "Plumbing", "Auto Parts", "Dive Shop",
-    "Travel", "Insurance", "Medical", "Furniture", "Traders",
+    "Supply",     "Tools",    "Marine",     "Hardware", "Logistics", "Electric", "Foods",
+    "Outfitters", "Builders", "Consulting", "Printing", "Software",  "Plumbing", "Auto Parts",
+    "Dive Shop",  "Travel",   "Insurance",  "Medical",  "Furniture", "Traders",
 };
 
 constexpr string_view kCompanyForms[] = {"Inc.", "LLC", "Co.", "Corp.", "Ltd.", "& Sons", "Group"};
 
 constexpr string_view kStreetNames[] = {
-    "Main", "Oak", "Maple", "Park", "Elm", "Washington", "Lake", "Hill", "Pine", "Cedar", "Walnut",
-    "Sunset", "Jefferson", "Lincoln", "Madison", "Church", "Spring", "Ridge", "River", "Highland",
-    "Meadow", "Forest", "Willow", "Chestnut", "Franklin", "Jackson", "Adams", "Mill", "Center",
-    "Broadway", "Market", "Union", "Water", "Valley", "Birch", "Dogwood", "Hickory", "Magnolia",
-    "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "12th", "15th",
+    "Main",     "Oak",     "Maple",  "Park",     "Elm",       "Washington", "Lake",    "Hill",
+    "Pine",     "Cedar",   "Walnut", "Sunset",   "Jefferson", "Lincoln",    "Madison", "Church",
+    "Spring",   "Ridge",   "River",  "Highland", "Meadow",    "Forest",     "Willow",  "Chestnut",
+    "Franklin", "Jackson", "Adams",  "Mill",     "Center",    "Broadway",   "Market",  "Union",
+    "Water",    "Valley",  "Birch",  "Dogwood",  "Hickory",   "Magnolia",   "1st",     "2nd",
+    "3rd",      "4th",     "5th",    "6th",      "7th",       "8th",        "9th",     "10th",
+    "12th",     "15th",
 };
 
-constexpr string_view kStreetKinds[] = {"St", "Ave", "Rd", "Blvd", "Ln", "Dr", "Ct", "Way", "Pl", "Ter"};
+constexpr string_view kStreetKinds[] = {"St", "Ave", "Rd",  "Blvd", "Ln",
+                                        "Dr", "Ct",  "Way", "Pl",   "Ter"};
 
-constexpr string_view kMailDomains[] = {"example.com", "example.net", "example.org", "mail.test", "inbox.test"};
+constexpr string_view kMailDomains[] = {"example.com", "example.net", "example.org", "mail.test",
+                                        "inbox.test"};
 
 }  // namespace
 

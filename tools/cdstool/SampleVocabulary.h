@@ -5,7 +5,7 @@
 
 struct StateInfo {
   std::string_view code;
-  double population;  // millions, the weight of the state
+  double population;    // millions, the weight of the state
   int zipLow, zipHigh;  // range of the first three zip digits
   std::span<const std::string_view> cities;
   std::span<const int> areaCodes;

@@ -27,8 +27,10 @@ constexpr std::uint32_t kProgressFrom = 200'000;
 void ShowProgress(const char* text) { std::fprintf(stderr, "\rcdstool: %s\x1b[K", text); }
 
 int Usage() {
-  std::fputs("usage: cdstool generate [--records N] [--seed S] OUTPUT\n"
-             "       cdstool info FILE\n", stderr);
+  std::fputs(
+      "usage: cdstool generate [--records N] [--seed S] OUTPUT\n"
+      "       cdstool info FILE\n",
+      stderr);
   return 2;
 }
 
@@ -42,7 +44,8 @@ std::optional<T> ParseNumber(std::string_view text) {
 
 std::string WithSeparators(std::uint64_t value) {
   std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
   return digits;
 }
 
@@ -60,7 +63,8 @@ int Generate(const std::vector<std::string_view>& args) {
       if (args[i - 1] == "--records") {
         const auto parsed = ParseNumber<std::uint32_t>(value);
         if (!parsed || *parsed > kMaxRecords) {
-          std::fprintf(stderr, "cdstool: --records takes a whole number from 0 to %u\n", kMaxRecords);
+          std::fprintf(stderr, "cdstool: --records takes a whole number from 0 to %u\n",
+                       kMaxRecords);
           return 2;
         }
         records = *parsed;
@@ -84,14 +88,15 @@ int Generate(const std::vector<std::string_view>& args) {
   const bool showProgress = records >= kProgressFrom && ::isatty(STDERR_FILENO);
   const ColumnStore table = GenerateSampleTable(records, seed, [&](std::uint32_t done) {
     if (!showProgress) return;
-    const std::string text = "generating records: " + std::to_string(std::uint64_t{done} * 100 / records) + "%";
+    const std::string text =
+        "generating records: " + std::to_string(std::uint64_t{done} * 100 / records) + "%";
     ShowProgress(text.c_str());
   });
   if (showProgress) ShowProgress("writing the file...");
   SaveTableFile(output, table);
   if (showProgress) std::fputs("\r\x1b[K", stderr);
-  std::fprintf(stderr, "cdstool: wrote %s records to %s in %.1f s\n", WithSeparators(records).c_str(),
-               output.c_str(), SecondsSince(start));
+  std::fprintf(stderr, "cdstool: wrote %s records to %s in %.1f s\n",
+               WithSeparators(records).c_str(), output.c_str(), SecondsSince(start));
   return 0;
 }
 
@@ -109,10 +114,14 @@ int Info(const std::string& path) {
     std::uint64_t nulls = 0;
     for (std::uint8_t isNull : table.Col(column).nulls) nulls += isNull;
     blocks += field.type == TFieldType::ftString ? 3 : 2;
-    std::printf("  %-3d %-20s %-8s %5s %12s\n", column + 1, field.name.c_str(), tablefile::TypeName(field.type),
-                field.size ? std::to_string(field.size).c_str() : "", WithSeparators(nulls).c_str());
+    std::printf("  %-3d %-20s %-8s %5s %12s\n", column + 1, field.name.c_str(),
+                tablefile::TypeName(field.type),
+                field.size ? std::to_string(field.size).c_str() : "",
+                WithSeparators(nulls).c_str());
   }
-  std::printf("Checks   passed: header and %d blocks, their checksums, counts, lengths and offsets\n", blocks);
+  std::printf(
+      "Checks   passed: header and %d blocks, their checksums, counts, lengths and offsets\n",
+      blocks);
   return 0;
 }
 

@@ -19,18 +19,23 @@ constexpr int kCustNo = 0, kLastName = 2, kCompany = 3, kCity = 5, kState = 6, k
 std::string Cell(const ColumnStore& table, int column, std::uint32_t row) {
   if (table.IsNull(column, row)) return "<null>";
   switch (table.Field(column).type) {
-    case TFieldType::ftString: return std::string(table.Str(column, row));
-    case TFieldType::ftFloat: return std::to_string(table.Float(column, row));
-    default: return std::to_string(table.Int(column, row));
+    case TFieldType::ftString:
+      return std::string(table.Str(column, row));
+    case TFieldType::ftFloat:
+      return std::to_string(table.Float(column, row));
+    default:
+      return std::to_string(table.Int(column, row));
   }
 }
 
 TEST(SampleTable, SameSeedSameTableOtherSeedOtherTable) {
-  const ColumnStore a = GenerateSampleTable(3000, 7), b = GenerateSampleTable(3000, 7), c = GenerateSampleTable(3000, 8);
+  const ColumnStore a = GenerateSampleTable(3000, 7), b = GenerateSampleTable(3000, 7),
+                    c = GenerateSampleTable(3000, 8);
   int differences = 0;
   for (int column = 0; column < a.FieldCount(); ++column)
     for (std::uint32_t row = 0; row < a.RowCount(); ++row) {
-      ASSERT_EQ(Cell(a, column, row), Cell(b, column, row)) << a.Field(column).name << " row " << row;
+      ASSERT_EQ(Cell(a, column, row), Cell(b, column, row))
+          << a.Field(column).name << " row " << row;
       differences += Cell(a, column, row) != Cell(c, column, row);
     }
   EXPECT_GT(differences, 3000);
@@ -39,10 +44,12 @@ TEST(SampleTable, SameSeedSameTableOtherSeedOtherTable) {
 TEST(SampleTable, FieldsInOrderWithTheirTypes) {
   const ColumnStore table = GenerateSampleTable(1, kDefaultSampleSeed);
   std::string fields;
-  for (const FieldDef& field : table.Fields()) fields += field.name + ":" + std::to_string(static_cast<int>(field.type)) + " ";
-  EXPECT_EQ(fields,
-            "CustNo:2 FirstName:1 LastName:1 Company:1 Address:1 City:1 State:1 Zip:1 Phone:1 Email:1 "
-            "JoinDate:4 Balance:3 Credit Limit:2 Active:5 ");
+  for (const FieldDef& field : table.Fields())
+    fields += field.name + ":" + std::to_string(static_cast<int>(field.type)) + " ";
+  EXPECT_EQ(
+      fields,
+      "CustNo:2 FirstName:1 LastName:1 Company:1 Address:1 City:1 State:1 Zip:1 Phone:1 Email:1 "
+      "JoinDate:4 Balance:3 Credit Limit:2 Active:5 ");
 }
 
 TEST(SampleTable, ValuesAreRealisticAndSkewed) {
@@ -70,9 +77,11 @@ TEST(SampleTable, ValuesAreRealisticAndSkewed) {
       EXPECT_NEAR(cents, std::round(cents), 1e-6);
     }
     if (!table.IsNull(kCity, row)) {
-      const auto info = std::find_if(States().begin(), States().end(), [&](const StateInfo& s) { return s.code == state; });
+      const auto info = std::find_if(States().begin(), States().end(),
+                                     [&](const StateInfo& s) { return s.code == state; });
       ASSERT_NE(info, States().end()) << state;
-      EXPECT_NE(std::find(info->cities.begin(), info->cities.end(), table.Str(kCity, row)), info->cities.end())
+      EXPECT_NE(std::find(info->cities.begin(), info->cities.end(), table.Str(kCity, row)),
+                info->cities.end())
           << table.Str(kCity, row) << " is not in " << state;
     }
   }
@@ -81,11 +90,15 @@ TEST(SampleTable, ValuesAreRealisticAndSkewed) {
   EXPECT_GT(nullCompanies, 0);
   EXPECT_GT(lastNames.size(), 1500u);
   const auto mostCommon = [](const std::map<std::string, int>& counts) {
-    return std::max_element(counts.begin(), counts.end(), [](auto& x, auto& y) { return x.second < y.second; })->first;
+    return std::max_element(counts.begin(), counts.end(),
+                            [](auto& x, auto& y) { return x.second < y.second; })
+        ->first;
   };
   EXPECT_EQ(mostCommon(lastNames), "Smith");
   EXPECT_EQ(mostCommon(states), "CA");
-  EXPECT_GE(std::count_if(lastNames.begin(), lastNames.end(), [](auto& n) { return n.first.starts_with("Sm"); }), 5);
+  EXPECT_GE(std::count_if(lastNames.begin(), lastNames.end(),
+                          [](auto& n) { return n.first.starts_with("Sm"); }),
+            5);
 
   // No field, CustNo included, is in order in the stored rows.
   for (int column = 0; column < table.FieldCount(); ++column) {
@@ -93,9 +106,10 @@ TEST(SampleTable, ValuesAreRealisticAndSkewed) {
     for (std::uint32_t row = 1; row < kRows && sorted; ++row) {
       if (table.IsNull(column, row) || table.IsNull(column, row - 1)) continue;
       const TFieldType type = table.Field(column).type;
-      const bool descending = type == TFieldType::ftString  ? table.Str(column, row) < table.Str(column, row - 1)
-                              : type == TFieldType::ftFloat ? table.Float(column, row) < table.Float(column, row - 1)
-                                                            : table.Int(column, row) < table.Int(column, row - 1);
+      const bool descending =
+          type == TFieldType::ftString  ? table.Str(column, row) < table.Str(column, row - 1)
+          : type == TFieldType::ftFloat ? table.Float(column, row) < table.Float(column, row - 1)
+                                        : table.Int(column, row) < table.Int(column, row - 1);
       sorted = !descending;
     }
     EXPECT_FALSE(sorted) << table.Field(column).name;

@@ -91,7 +91,8 @@ TEST_F(TableFileCorruption, TruncatedAtEveryLengthOfTheHeader) {
   ExpectRefused("", "the file is empty");
   for (std::size_t length = 1; length < layout_.headerEnd; ++length) {
     SCOPED_TRACE(length);
-    ExpectRefused(good_.substr(0, length), "the file is truncated (the header ends past the end of the file)");
+    ExpectRefused(good_.substr(0, length),
+                  "the file is truncated (the header ends past the end of the file)");
   }
 }
 
@@ -105,10 +106,12 @@ TEST_F(TableFileCorruption, TruncatedInsideEachBlock) {
       "the values of field 'Active'"};
   for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
     const BlockAt& at = layout_.blocks[block];
-    for (std::size_t cut : {at.header, at.header + 9, at.payload + at.length / 2, at.payload + at.length - 1}) {
+    for (std::size_t cut :
+         {at.header, at.header + 9, at.payload + at.length / 2, at.payload + at.length - 1}) {
       SCOPED_TRACE(cut);
-      ExpectRefused(good_.substr(0, cut), "the file is truncated (block " + std::to_string(block + 1) + ", " +
-                                              kBlockNames[block] + ", ends past the end of the file)");
+      ExpectRefused(good_.substr(0, cut),
+                    "the file is truncated (block " + std::to_string(block + 1) + ", " +
+                        kBlockNames[block] + ", ends past the end of the file)");
     }
   }
 }
@@ -138,7 +141,8 @@ struct DamageCase {
 
 void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
 
-class TableFileDamage : public TableFileCorruption, public ::testing::WithParamInterface<DamageCase> {};
+class TableFileDamage : public TableFileCorruption,
+                        public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(TableFileDamage, IsRefusedWithItsMessage) {
   std::string bytes = good_;
@@ -156,58 +160,85 @@ const DamageCase kDamageCases[] = {
      "the file has version 2, but only version 1 can be read"},
     {"HeaderByteFlipped", false, [](std::string& b, const Layout& at) { b[at.Field(2) + 6] ^= 1; },
      "the header is damaged (checksum mismatch)"},
-    {"HeaderChecksumFlipped", false, [](std::string& b, const Layout& at) { b[at.Block(1).header - 1] ^= 1; },
+    {"HeaderChecksumFlipped", false,
+     [](std::string& b, const Layout& at) { b[at.Block(1).header - 1] ^= 1; },
      "the header is damaged (checksum mismatch)"},
-    {"SectionLengthPastTheEnd", false, [](std::string& b, auto&) { Put<std::uint32_t>(b, 12, static_cast<std::uint32_t>(b.size())); },
+    {"SectionLengthPastTheEnd", false,
+     [](std::string& b, auto&) { Put<std::uint32_t>(b, 12, static_cast<std::uint32_t>(b.size())); },
      "the file is truncated (the header ends past the end of the file)"},
-    {"SectionLengthHuge", false, [](std::string& b, auto&) { Put<std::uint32_t>(b, 12, 0xFFFFFFFF); },
+    {"SectionLengthHuge", false,
+     [](std::string& b, auto&) { Put<std::uint32_t>(b, 12, 0xFFFFFFFF); },
      "the file is truncated (the header ends past the end of the file)"},
-    {"SectionTooShortForTheCounts", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 12, 4); },
+    {"SectionTooShortForTheCounts", true,
+     [](std::string& b, auto&) { Put<std::uint32_t>(b, 12, 4); },
      "the header is damaged (the field and record counts are missing)"},
     {"NoFields", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 16, 0); },
      "the header is damaged (the table has no fields)"},
-    {"FieldCountPastTheDescriptors", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 16, 6); },
+    {"FieldCountPastTheDescriptors", true,
+     [](std::string& b, auto&) { Put<std::uint32_t>(b, 16, 6); },
      "the header is damaged (field 6 ends past the end of the header)"},
     {"FieldCountHuge", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 16, 0xFFFFFFFF); },
      "the header is damaged (4294967295 field descriptors do not fit in it)"},
-    {"FewerFieldsThanDescriptors", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 16, 4); },
+    {"FewerFieldsThanDescriptors", true,
+     [](std::string& b, auto&) { Put<std::uint32_t>(b, 16, 4); },
      "the header is damaged (11 unexpected bytes after the field descriptors)"},
-    {"NameLengthPastTheHeader", true, [](std::string& b, const Layout& at) { Put<std::uint16_t>(b, at.Field(5) + 3, 1000); },
+    {"NameLengthPastTheHeader", true,
+     [](std::string& b, const Layout& at) { Put<std::uint16_t>(b, at.Field(5) + 3, 1000); },
      "the header is damaged (field 5 ends past the end of the header)"},
-    {"EmptyName", true, [](std::string& b, const Layout& at) { Put<std::uint16_t>(b, at.Field(1) + 3, 0); },
+    {"EmptyName", true,
+     [](std::string& b, const Layout& at) { Put<std::uint16_t>(b, at.Field(1) + 3, 0); },
      "the header is damaged (field 1 has no name)"},
     {"UnknownType", true, [](std::string& b, const Layout& at) { b[at.Field(2)] = 9; },
      "the header is damaged (field 2, 'Name', has unknown type 9)"},
     {"TypeZero", true, [](std::string& b, const Layout& at) { b[at.Field(3)] = 0; },
      "the header is damaged (field 3, 'Balance', has unknown type 0)"},
-    {"DuplicateNameIgnoringCase", true, [](std::string& b, const Layout& at) { std::memcpy(&b[at.Field(4) + 5], "ACTIVE", 6); },
+    {"DuplicateNameIgnoringCase", true,
+     [](std::string& b, const Layout& at) { std::memcpy(&b[at.Field(4) + 5], "ACTIVE", 6); },
      "the header is damaged (the field name 'Active' appears twice)"},
-    {"RecordCountOneMore", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 20, kRows + 1); },
-     "the file is damaged (block 1, the null flags of field 'CustNo', has length 10 where 11 was expected)"},
+    {"RecordCountOneMore", true,
+     [](std::string& b, auto&) { Put<std::uint32_t>(b, 20, kRows + 1); },
+     "the file is damaged (block 1, the null flags of field 'CustNo', has length 10 where 11 was "
+     "expected)"},
     {"RecordCountHuge", true, [](std::string& b, auto&) { Put<std::uint32_t>(b, 20, 0xFFFFFFFF); },
-     "the file is damaged (block 1, the null flags of field 'CustNo', has length 10 where 4294967295 was expected)"},
-    {"FixedBlockLengthWrong", true, [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(4).header, 81); },
-     "the file is damaged (block 4, the text offsets of field 'Name', has length 81 where 80 was expected)"},
-    {"FixedBlockLengthHuge", true, [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(7).header, ~0ULL); },
-     "the file is damaged (block 7, the values of field 'Balance', has length 18446744073709551615 where 80 was expected)"},
-    {"TextLengthPastTheEnd", true, [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(5).header, b.size()); },
+     "the file is damaged (block 1, the null flags of field 'CustNo', has length 10 where "
+     "4294967295 was expected)"},
+    {"FixedBlockLengthWrong", true,
+     [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(4).header, 81); },
+     "the file is damaged (block 4, the text offsets of field 'Name', has length 81 where 80 was "
+     "expected)"},
+    {"FixedBlockLengthHuge", true,
+     [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(7).header, ~0ULL); },
+     "the file is damaged (block 7, the values of field 'Balance', has length 18446744073709551615 "
+     "where 80 was expected)"},
+    {"TextLengthPastTheEnd", true,
+     [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(5).header, b.size()); },
      "the file is truncated (block 5, the text of field 'Name', ends past the end of the file)"},
-    {"TextLengthHuge", true, [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(5).header, ~0ULL); },
+    {"TextLengthHuge", true,
+     [](std::string& b, const Layout& at) { Put<std::uint64_t>(b, at.Block(5).header, ~0ULL); },
      "the file is truncated (block 5, the text of field 'Name', ends past the end of the file)"},
-    {"TextShorterThanItsOffsets", true, [](std::string& b, const Layout& at) {
+    {"TextShorterThanItsOffsets", true,
+     [](std::string& b, const Layout& at) {
        const BlockAt& text = at.Block(5);
        b.erase(text.payload + text.length - 1, 1);
-       Put<std::uint64_t>(b, text.header, text.length - 1); },
+       Put<std::uint64_t>(b, text.header, text.length - 1);
+     },
      "the file is damaged (record 9 of field 'Name' points past the end of its text)"},
-    {"TextOffsetWrapsAround", true, [](std::string& b, const Layout& at) {
+    {"TextOffsetWrapsAround", true,
+     [](std::string& b, const Layout& at) {
        Put<std::uint32_t>(b, at.Block(4).payload, 0xFFFFFFFF);
-       Put<std::uint32_t>(b, at.Block(4).payload + 4, 0xFFFFFFFF); },
+       Put<std::uint32_t>(b, at.Block(4).payload + 4, 0xFFFFFFFF);
+     },
      "the file is damaged (record 1 of field 'Name' points past the end of its text)"},
-    {"NullFlagNotABoolean", true, [](std::string& b, const Layout& at) { b[at.Block(1).payload + 2] = 2; },
+    {"NullFlagNotABoolean", true,
+     [](std::string& b, const Layout& at) { b[at.Block(1).payload + 2] = 2; },
      "the file is damaged (record 3 of field 'CustNo' has a null flag of 2)"},
-    {"BooleanOutOfRange", true, [](std::string& b, const Layout& at) { Put<std::int32_t>(b, at.Block(11).payload, 7); },
+    {"BooleanOutOfRange", true,
+     [](std::string& b, const Layout& at) { Put<std::int32_t>(b, at.Block(11).payload, 7); },
      "the file is damaged (record 1 of field 'Active' holds 7, not a boolean)"},
-    {"FloatNaN", true, [](std::string& b, const Layout& at) { Put<double>(b, at.Block(7).payload + 8, std::nan("")); },
+    {"FloatNaN", true,
+     [](std::string& b, const Layout& at) {
+       Put<double>(b, at.Block(7).payload + 8, std::nan(""));
+     },
      "the file is damaged (record 2 of field 'Balance' is not a number)"},
     {"BytesAfterTheLastBlock", false, [](std::string& b, auto&) { b += "x"; },
      "the file is damaged (1 unexpected byte after the last block)"},
@@ -226,7 +257,8 @@ TEST(TableFileOpen, EachKindOfMissingOrUnusableFileHasItsMessage) {
   EXPECT_EQ(OpenError(absent), "Cannot open table file '" + absent + "': the file does not exist");
   const std::string underAFile = folder.File("absent.cds/inner.cds");
   WriteBytes(absent, "x");
-  EXPECT_EQ(OpenError(underAFile), "Cannot open table file '" + underAFile + "': the file does not exist");
+  EXPECT_EQ(OpenError(underAFile),
+            "Cannot open table file '" + underAFile + "': the file does not exist");
 
   const std::string dir = folder.File("dir.cds");
   std::filesystem::create_directory(dir);

@@ -15,14 +15,16 @@ TempFolder::TempFolder() {
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   // Readable by all, so that a test may look at it as another user.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
-                                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                 std::filesystem::perms::others_exec);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -53,11 +55,13 @@ ColumnStore MakeTable(std::uint32_t rows) {
   store.AddField({"Balance", TFieldType::ftFloat, 0});
   store.AddField({"Joined", TFieldType::ftDate, 0});
   store.AddField({"Active", TFieldType::ftBoolean, 0});
-  static const char* const kNames[] = {"Smith", "", "Zoë Ångström", "日本語", "O'Brien; \"quoted\"", "Smythe"};
+  static const char* const kNames[] = {"Smith", "", "Zoë Ångström", "日本語", "O'Brien; \"quoted\"",
+                                       "Smythe"};
   for (std::uint32_t i = 0; i < rows; ++i) {
     const std::uint32_t row = store.AppendRow();
     const auto n = static_cast<std::int32_t>(i);
-    if (i % 7 != 3) store.SetInt(0, row, i == 1 ? std::numeric_limits<std::int32_t>::min() : n * 31 - 5);
+    if (i % 7 != 3)
+      store.SetInt(0, row, i == 1 ? std::numeric_limits<std::int32_t>::min() : n * 31 - 5);
     if (i % 5 != 4) store.SetString(1, row, kNames[i % 6]);
     if (i % 6 != 5) store.SetFloat(2, row, i == 2 ? -0.0 : n * 1.25 - 3.01);
     if (i % 4 != 2) store.SetInt(3, row, 36000 + n);
@@ -80,16 +84,21 @@ std::string Dump(const ColumnStore& store) {
         continue;
       }
       switch (store.Field(column).type) {
-        case TFieldType::ftString: out << '"' << store.Str(column, row) << "\"|"; break;
-        case TFieldType::ftFloat: out << store.Float(column, row) << '|'; break;
-        default: out << store.Int(column, row) << '|'; break;
+        case TFieldType::ftString:
+          out << '"' << store.Str(column, row) << "\"|";
+          break;
+        case TFieldType::ftFloat:
+          out << store.Float(column, row) << '|';
+          break;
+        default:
+          out << store.Int(column, row) << '|';
+          break;
       }
     }
     out << '\n';
   }
   return out.str();
 }
-
 
 std::string RunInChild(const std::function<std::string()>& body) {
   int fds[2];
@@ -116,7 +125,8 @@ std::string RunUnprivileged(const std::function<std::string()>& body) {
   if (::geteuid() != 0) return body();
   return RunInChild([&] {
     constexpr uid_t kNobody = 65534;
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return std::string("could not give up root");
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      return std::string("could not give up root");
     return body();
   });
 }

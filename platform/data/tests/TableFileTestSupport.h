@@ -37,7 +37,6 @@ ColumnStore MakeTable(std::uint32_t rows);
 // The table's live records, one line per record, every cell typed, "null" for null cells.
 std::string Dump(const ColumnStore& store);
 
-
 // Runs `body` in a forked child process (for limits or a user that must not touch this process)
 // and returns the text the body returned.
 std::string RunInChild(const std::function<std::string()>& body);

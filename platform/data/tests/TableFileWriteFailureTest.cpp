@@ -43,16 +43,19 @@ TEST_F(TableFileWriteFailure, DiskFull) {
 
 TEST_F(TableFileWriteFailure, FolderNotWritable) {
   ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
-  const std::string message = RunUnprivileged([&] { return ErrorOf([&] { SaveTableFile(path_, MakeTable(5)); }); });
+  const std::string message =
+      RunUnprivileged([&] { return ErrorOf([&] { SaveTableFile(path_, MakeTable(5)); }); });
   ::chmod(folder_.Path().c_str(), 0755);
-  EXPECT_EQ(message, Prefix() + "the folder '" + folder_.Path() + "' cannot be written to (Permission denied)");
+  EXPECT_EQ(message, Prefix() + "the folder '" + folder_.Path() +
+                         "' cannot be written to (Permission denied)");
   ExpectOldFileAloneInItsFolder();
 }
 
 TEST_F(TableFileWriteFailure, FolderDoesNotExist) {
   const std::string path = folder_.File("gone/t.cds");
   EXPECT_EQ(ErrorOf([&] { SaveTableFile(path, MakeTable(5)); }),
-            "Cannot write table file '" + path + "': the folder '" + folder_.File("gone") + "' does not exist");
+            "Cannot write table file '" + path + "': the folder '" + folder_.File("gone") +
+                "' does not exist");
   ExpectOldFileAloneInItsFolder();
 }
 
@@ -72,11 +75,13 @@ TEST_F(TableFileWriteFailure, TableThatCouldNotBeOpenedAgain) {
   ColumnStore sameNames;
   sameNames.AddField({"City", TFieldType::ftString, 10});
   sameNames.AddField({"CITY", TFieldType::ftString, 10});
-  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, sameNames); }), Prefix() + "the field name 'CITY' appears twice");
+  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, sameNames); }),
+            Prefix() + "the field name 'CITY' appears twice");
 
   ColumnStore nan = MakeTable(3);
   nan.SetFloat(2, 1, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, nan); }), Prefix() + "record 2 of field 'Balance' is not a number");
+  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, nan); }),
+            Prefix() + "record 2 of field 'Balance' is not a number");
   ExpectOldFileAloneInItsFolder();
 }
 
