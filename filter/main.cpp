@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <iterator>
 
-#include "StatusBar.h"
 #include "StringGrid.h"
 
 namespace {
