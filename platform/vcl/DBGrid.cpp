@@ -61,16 +61,22 @@ void TDBGrid::FollowCursor(int row) {
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  // Leaving a row with its cell editor open makes the view submit, which posts the edit.
+  const bool submitted = state() == EditingState && current.row() != previous.row();
   QTableView::currentChanged(current, previous);
   if (following_ || !current.isValid()) return;
   TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
   if (!dataSet || !dataSet->Active() || current.row() == model_->CurrentRow()) return;
+  const bool stillEditing = dataSet->State() == TDataSetState::dsEdit ||
+                            dataSet->State() == TDataSetState::dsInsert;
   // The user moved to another row: post the edit of the row left, then move the cursor there.
-  RunHandler([&] {
-    dataSet->CheckBrowseMode();
-    dataSet->SetRecNo(current.row() + 1);
-  });
-  // A post that failed keeps the cursor where it was; the grid goes back to it.
+  // A post that failed has been shown once already and keeps the cursor where it was.
+  if (!(submitted && stillEditing)) {
+    RunHandler([&] {
+      dataSet->CheckBrowseMode();
+      dataSet->SetRecNo(current.row() + 1);
+    });
+  }
   if (model_->CurrentRow() != current.row()) FollowCursor(model_->CurrentRow());
 }
 
