@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kCustNo = 0, kLastName = 2, kCompany = 3, kCity = 5, kState = 6, kZip = 7, kPhone = 8,
-              kBalance = 11, kActive = 13;
+              kBalance = 11;
 
 std::string Cell(const ColumnStore& table, int column, std::uint32_t row) {
   if (table.IsNull(column, row)) return "<null>";
