@@ -126,7 +126,8 @@ class TempFile {
 
   int Fd() const { return fd_.Get(); }
   const std::string& Path() const { return path_; }
-  UniqueFd& Descriptor() { return fd_; }
+  // False with errno set when closing reports a late write error.
+  bool Close() { return fd_.Close(); }
   void MarkRenamed() { renamed_ = true; }
 
  private:
@@ -170,7 +171,7 @@ void SaveTableFile(const std::string& path, const ColumnStore& store) {
   FileSink sink(temp.Fd(), path);
   WriteTable(sink, store, path);
   if (::fsync(temp.Fd()) != 0) RefuseWrite(path, SpaceOrErrno(errno));
-  if (!temp.Descriptor().Close()) RefuseWrite(path, SpaceOrErrno(errno));
+  if (!temp.Close()) RefuseWrite(path, SpaceOrErrno(errno));
   if (::rename(temp.Path().c_str(), path.c_str()) != 0) RefuseWrite(path, ErrnoText(errno));
   temp.MarkRenamed();
 
