@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as a filter expression against a small fixed table, under each
 // combination of the filter options, and evaluates whatever parses over every row both one
 // row at a time and by block scan. Any crash, hang or disagreement between the two is a bug.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -29,7 +30,7 @@ ColumnStore MakeStore() {
   const char* const states[] = {"CA", "ca", "TX", "", "\xC3", "ZZ", "NY", "CA"};
   const std::int32_t ints[] = {0, 1, -1, kMin, kMax, 43900, -693593, 2958465};
   const double floats[] = {0, -0.5, 1e308, -1e308, 1000, 250.25, 5e-324, 3.0};
-  for (std::uint32_t i = 0; i < 24; ++i) {
+  for (std::uint32_t i = 0; i < 240; ++i) {
     const std::uint32_t row = store.AppendRow();
     store.SetInt(0, row, static_cast<std::int32_t>(i));
     if (i % 7 == 6) continue;  // a row of nulls but for CustNo
@@ -43,29 +44,41 @@ ColumnStore MakeStore() {
   return store;
 }
 
+// The block scan must keep exactly the positions that row evaluation accepts.
+void CheckSelect(const FilterExpression& filter, const std::vector<std::uint32_t>& rows) {
+  std::vector<std::uint32_t> selected;
+  filter.Select(rows.data(), static_cast<std::uint32_t>(rows.size()), selected);
+  std::size_t next = 0;
+  for (std::uint32_t p = 0; p < rows.size(); ++p) {
+    const bool inSelection = next < selected.size() && selected[next] == p;
+    if (inSelection) ++next;
+    if (filter.Matches(rows[p]) != inSelection) __builtin_trap();
+  }
+  if (next != selected.size()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ColumnStore store = MakeStore();
-  static const std::vector<std::uint32_t> rows = [] {
-    std::vector<std::uint32_t> all(store.RowCount());
-    std::iota(all.rbegin(), all.rend(), 0u);  // descending: order must not matter
-    return all;
+  // Every row in descending order, and a scattered few (the scans fetch those ahead).
+  static const std::vector<std::uint32_t> allRows = [] {
+    std::vector<std::uint32_t> rows(store.RowCount());
+    std::iota(rows.rbegin(), rows.rend(), 0u);
+    return rows;
+  }();
+  static const std::vector<std::uint32_t> scatteredRows = [] {
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t row = 0; row < store.RowCount(); row += 11) rows.push_back(row);
+    std::reverse(rows.begin() + 5, rows.end());
+    return rows;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (TFilterOptions options = 0; options < 4; ++options) {
     try {
       const auto filter = FilterExpression::Parse(text, store, options);
       (void)filter->ToString();
-      std::vector<std::uint32_t> selected;
-      filter->Select(rows.data(), static_cast<std::uint32_t>(rows.size()), selected);
-      std::size_t next = 0;
-      for (std::uint32_t p = 0; p < rows.size(); ++p) {
-        const bool inSelection = next < selected.size() && selected[next] == p;
-        if (inSelection) ++next;
-        if (filter->Matches(rows[p]) != inSelection) __builtin_trap();
-      }
-      if (next != selected.size()) __builtin_trap();
+      for (const auto* rows : {&allRows, &scatteredRows}) CheckSelect(*filter, *rows);
     } catch (const EDBClient&) {
       // A refused expression is the expected outcome for most inputs.
     }

@@ -12,11 +12,16 @@ namespace {
 
 std::string TypeName(ValueType type) {
   switch (type) {
-    case ValueType::Number: return "number";
-    case ValueType::Text: return "text";
-    case ValueType::Date: return "date";
-    case ValueType::Boolean: return "boolean";
-    case ValueType::Null: return "null";
+    case ValueType::Number:
+      return "number";
+    case ValueType::Text:
+      return "text";
+    case ValueType::Date:
+      return "date";
+    case ValueType::Boolean:
+      return "boolean";
+    case ValueType::Null:
+      return "null";
   }
   return "";
 }
@@ -28,21 +33,30 @@ std::string TypeWithArticle(ValueType type) {
 
 std::string FieldTypeName(TFieldType type) {
   switch (type) {
-    case TFieldType::ftString: return "text";
-    case TFieldType::ftInteger: return "integer";
-    case TFieldType::ftFloat: return "float";
-    case TFieldType::ftDate: return "date";
-    case TFieldType::ftBoolean: return "boolean";
+    case TFieldType::ftString:
+      return "text";
+    case TFieldType::ftInteger:
+      return "integer";
+    case TFieldType::ftFloat:
+      return "float";
+    case TFieldType::ftDate:
+      return "date";
+    case TFieldType::ftBoolean:
+      return "boolean";
   }
   return "";
 }
 
 ValueType TypeOfField(TFieldType type) {
   switch (type) {
-    case TFieldType::ftString: return ValueType::Text;
-    case TFieldType::ftDate: return ValueType::Date;
-    case TFieldType::ftBoolean: return ValueType::Boolean;
-    default: return ValueType::Number;
+    case TFieldType::ftString:
+      return ValueType::Text;
+    case TFieldType::ftDate:
+      return ValueType::Date;
+    case TFieldType::ftBoolean:
+      return ValueType::Boolean;
+    default:
+      return ValueType::Number;
   }
 }
 
@@ -51,32 +65,47 @@ std::string Quote(std::string_view text) { return "'" + StringReplace(text, "'",
 // How an operator is printed in the tree.
 std::string OperatorText(const Token& op) {
   switch (op.kind) {
-    case TokenKind::And: return "and";
-    case TokenKind::Or: return "or";
-    case TokenKind::Not: return "not";
-    default: return std::string(op.source);
+    case TokenKind::And:
+      return "and";
+    case TokenKind::Or:
+      return "or";
+    case TokenKind::Not:
+      return "not";
+    default:
+      return std::string(op.source);
   }
 }
 
 CompareOp ToCompareOp(TokenKind kind) {
   switch (kind) {
-    case TokenKind::NotEqual: return CompareOp::NotEqual;
-    case TokenKind::Less: return CompareOp::Less;
-    case TokenKind::LessEqual: return CompareOp::LessEqual;
-    case TokenKind::Greater: return CompareOp::Greater;
-    case TokenKind::GreaterEqual: return CompareOp::GreaterEqual;
-    default: return CompareOp::Equal;
+    case TokenKind::NotEqual:
+      return CompareOp::NotEqual;
+    case TokenKind::Less:
+      return CompareOp::Less;
+    case TokenKind::LessEqual:
+      return CompareOp::LessEqual;
+    case TokenKind::Greater:
+      return CompareOp::Greater;
+    case TokenKind::GreaterEqual:
+      return CompareOp::GreaterEqual;
+    default:
+      return CompareOp::Equal;
   }
 }
 
 // The operator that holds for (b, a) when `op` holds for (a, b).
 CompareOp Mirror(CompareOp op) {
   switch (op) {
-    case CompareOp::Less: return CompareOp::Greater;
-    case CompareOp::LessEqual: return CompareOp::GreaterEqual;
-    case CompareOp::Greater: return CompareOp::Less;
-    case CompareOp::GreaterEqual: return CompareOp::LessEqual;
-    default: return op;
+    case CompareOp::Less:
+      return CompareOp::Greater;
+    case CompareOp::LessEqual:
+      return CompareOp::GreaterEqual;
+    case CompareOp::Greater:
+      return CompareOp::Less;
+    case CompareOp::GreaterEqual:
+      return CompareOp::LessEqual;
+    default:
+      return op;
   }
 }
 
@@ -231,8 +260,8 @@ Expr FilterBuilder::Arithmetic(const Token& op, Expr left, Expr right) const {
   auto is = [](const Expr& e, ValueType type) {
     return e.type == type || e.type == ValueType::Null;
   };
-  const bool joinsText = op.kind == TokenKind::Plus &&
-                         (left.type == ValueType::Text || right.type == ValueType::Text);
+  const bool joinsText =
+      op.kind == TokenKind::Plus && (left.type == ValueType::Text || right.type == ValueType::Text);
   const ValueType type = joinsText ? ValueType::Text : ValueType::Number;
   if (!is(left, type) || !is(right, type))
     Fail(op.offset, "cannot apply '" + std::string(op.source) + "' to " + left.description +
@@ -269,15 +298,16 @@ Expr FilterBuilder::Negate(const Token& op, Expr operand) const {
 }
 
 Expr FilterBuilder::Function(const Token& name, std::vector<Expr> args) const {
-  const auto info = std::find_if(kFunctions.begin(), kFunctions.end(),
-                                 [&](const FunctionInfo& f) { return SameText(f.name, name.value); });
+  const auto info = std::find_if(kFunctions.begin(), kFunctions.end(), [&](const FunctionInfo& f) {
+    return SameText(f.name, name.value);
+  });
   if (info == kFunctions.end()) Fail(name.offset, "unknown function '" + name.value + "'");
   const std::string quotedName = "'" + std::string(info->name) + "'";
   if (args.size() < info->minArgs || args.size() > info->maxArgs) {
-    const std::string counts = info->minArgs == info->maxArgs
-                                   ? std::to_string(info->minArgs)
-                                   : std::to_string(info->minArgs) + " or " +
-                                         std::to_string(info->maxArgs);
+    const std::string counts =
+        info->minArgs == info->maxArgs
+            ? std::to_string(info->minArgs)
+            : std::to_string(info->minArgs) + " or " + std::to_string(info->maxArgs);
     Fail(name.offset, "function " + quotedName + " takes " + counts +
                           (info->maxArgs == 1 ? " argument" : " arguments"));
   }
@@ -325,7 +355,8 @@ void FilterBuilder::ConvertLiteral(Expr& literal, ValueType type, const std::str
         printed = *truth ? "true" : "false";
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (!value) Fail(failureOffset, failure);
   literal.value = MakeNumberConstant(*value);
@@ -439,15 +470,16 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
     node = MakeConstant(false);
   } else if (pattern.constant && !ConstantText(pattern, constant)) {
     node = MakeConstant(false);
-  } else if (const auto prefix = pattern.constant ? filter_text::LikePrefix(constant) : std::nullopt;
+  } else if (const auto prefix =
+                 pattern.constant ? filter_text::LikePrefix(constant) : std::nullopt;
              prefix && value.column >= 0) {
     node = MakeColumnTextPrefix(store_, value.column, std::string(*prefix), negated, ci);
   } else {
     node = MakeLike(std::move(value.value), std::move(pattern.value), negated, ci);
   }
-  Expr expr = MakeCondExpr(std::move(node), value.offset,
-                           "(" + value.printed + (negated ? " not like " : " like ") +
-                               pattern.printed + ")");
+  Expr expr = MakeCondExpr(
+      std::move(node), value.offset,
+      "(" + value.printed + (negated ? " not like " : " like ") + pattern.printed + ")");
   SetHeight(expr, std::max(value.height, pattern.height), op.offset);
   return expr;
 }
@@ -483,8 +515,8 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
     RequireValue(item);
     Unify(value, item, item.offset);
   }
-  const std::string printed = "(" + value.printed + (negated ? " not in (" : " in (") +
-                              Join(items, ", ") + "))";
+  const std::string printed =
+      "(" + value.printed + (negated ? " not in (" : " in (") + Join(items, ", ") + "))";
   const int height = std::max(value.height, MaxHeight(items));
   const bool ci = CaseInsensitive();
   CondPtr node;
@@ -519,17 +551,17 @@ Expr FilterBuilder::Logic(const Token& op, std::vector<Expr> terms) const {
     nodes.push_back(std::move(term.cond));
   }
   const std::string printed = "(" + Join(terms, " " + OperatorText(op) + " ") + ")";
-  Expr expr = MakeCondExpr(op.kind == TokenKind::And ? MakeAnd(std::move(nodes))
-                                                     : MakeOr(std::move(nodes)),
-                           terms.front().offset, printed);
+  Expr expr =
+      MakeCondExpr(op.kind == TokenKind::And ? MakeAnd(std::move(nodes)) : MakeOr(std::move(nodes)),
+                   terms.front().offset, printed);
   SetHeight(expr, MaxHeight(terms), op.offset);
   return expr;
 }
 
 Expr FilterBuilder::Not(const Token& op, Expr operand) const {
   operand = Condition(std::move(operand));
-  Expr expr = MakeCondExpr(MakeNot(std::move(operand.cond)), op.offset,
-                           "(not " + operand.printed + ")");
+  Expr expr =
+      MakeCondExpr(MakeNot(std::move(operand.cond)), op.offset, "(not " + operand.printed + ")");
   SetHeight(expr, operand.height, op.offset);
   return expr;
 }

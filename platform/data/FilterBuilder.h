@@ -25,8 +25,8 @@
 
 // A value or a condition read so far, with what messages and the printed tree need.
 struct Expr {
-  ValuePtr value;  // a value, or
-  CondPtr cond;    // a condition
+  ValuePtr value;                    // a value, or
+  CondPtr cond;                      // a condition
   ValueType type = ValueType::Null;  // of a value
   std::size_t offset = 0;            // where it starts in the text
   int height = 1;                    // of its tree

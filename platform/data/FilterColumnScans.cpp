@@ -186,8 +186,7 @@ class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public Te
  public:
   ColumnTextOrder(const ColumnStore& store, int column, CompareOp op, std::string value,
                   bool caseInsensitive)
-      : ColumnCondition(store, column), op_(op), value_(std::move(value)),
-        ci_(caseInsensitive) {}
+      : ColumnCondition(store, column), op_(op), value_(std::move(value)), ci_(caseInsensitive) {}
   static constexpr bool kTestsAnyCell = false;
   bool Test(const Column& c, std::uint32_t row) const {
     const int order = filter_text::Compare(TextValue{c.Str(row)}, TextValue{value_}, ci_);
@@ -205,15 +204,17 @@ class ColumnTextIn final : public ColumnCondition<ColumnTextIn>, public TextCell
  public:
   ColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
                bool caseInsensitive)
-      : ColumnCondition(store, column), items_(std::move(items)), negated_(negated),
+      : ColumnCondition(store, column),
+        items_(std::move(items)),
+        negated_(negated),
         ci_(caseInsensitive) {}
   static constexpr bool kTestsAnyCell = false;
   bool Test(const Column& c, std::uint32_t row) const {
     const StrRef ref = c.strings[row];
     const char* text = c.arena.data() + ref.offset;
     for (const ColumnInText& item : items_) {
-      const bool fits = item.prefix ? ref.length >= item.text.size()
-                                    : ref.length == item.text.size();
+      const bool fits =
+          item.prefix ? ref.length >= item.text.size() : ref.length == item.text.size();
       if (fits && (ci_ ? SameBytes<true>(text, item.text) : SameBytes<false>(text, item.text)))
         return !negated_;
     }
@@ -229,7 +230,8 @@ template <class T>
 class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>>, public NumberCells<T> {
  public:
   ColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items, bool negated)
-      : ColumnCondition<ColumnNumberIn<T>>(store, column), items_(std::move(items)),
+      : ColumnCondition<ColumnNumberIn<T>>(store, column),
+        items_(std::move(items)),
         negated_(negated) {}
   static constexpr bool kTestsAnyCell = true;
   bool Test(const Column& c, std::uint32_t row) const {
@@ -270,24 +272,22 @@ CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp 
   return MakeNumberScan<std::int32_t>(store, column, op, value);
 }
 
-CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op,
-                              std::string value, bool caseInsensitive) {
+CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op, std::string value,
+                              bool caseInsensitive) {
   if (op == CompareOp::Equal || op == CompareOp::NotEqual)
-    return MakeTextScan<ColumnTextEqual>(store, column, std::move(value),
-                                         op == CompareOp::NotEqual, caseInsensitive);
+    return MakeTextScan<ColumnTextEqual>(store, column, std::move(value), op == CompareOp::NotEqual,
+                                         caseInsensitive);
   return std::make_unique<ColumnTextOrder>(store, column, op, std::move(value), caseInsensitive);
 }
 
-CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix,
-                             bool negated, bool caseInsensitive) {
-  return MakeTextScan<ColumnTextPrefix>(store, column, std::move(prefix), negated,
-                                        caseInsensitive);
+CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix, bool negated,
+                             bool caseInsensitive) {
+  return MakeTextScan<ColumnTextPrefix>(store, column, std::move(prefix), negated, caseInsensitive);
 }
 
 CondPtr MakeColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items,
                          bool negated, bool caseInsensitive) {
-  return std::make_unique<ColumnTextIn>(store, column, std::move(items), negated,
-                                        caseInsensitive);
+  return std::make_unique<ColumnTextIn>(store, column, std::move(items), negated, caseInsensitive);
 }
 
 CondPtr MakeColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items,

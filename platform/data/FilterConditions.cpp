@@ -195,7 +195,9 @@ class TextCompare final : public CondNode {
 class TextPrefix final : public CondNode {
  public:
   TextPrefix(ValuePtr text, std::string prefix, bool negated, bool caseInsensitive)
-      : text_(std::move(text)), prefix_(std::move(prefix)), negated_(negated),
+      : text_(std::move(text)),
+        prefix_(std::move(prefix)),
+        negated_(negated),
         ci_(caseInsensitive) {}
   bool Eval(std::uint32_t row) const override {
     TextValue value;
@@ -211,7 +213,9 @@ class TextPrefix final : public CondNode {
 class Like final : public CondNode {
  public:
   Like(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive)
-      : text_(std::move(text)), pattern_(std::move(pattern)), negated_(negated),
+      : text_(std::move(text)),
+        pattern_(std::move(pattern)),
+        negated_(negated),
         ci_(caseInsensitive) {}
   bool Eval(std::uint32_t row) const override {
     TextValue value, pattern;
@@ -247,7 +251,9 @@ class NumberIn final : public CondNode {
 class TextIn final : public CondNode {
  public:
   TextIn(ValuePtr value, std::vector<InItem> items, bool negated, bool caseInsensitive)
-      : value_(std::move(value)), items_(std::move(items)), negated_(negated),
+      : value_(std::move(value)),
+        items_(std::move(items)),
+        negated_(negated),
         ci_(caseInsensitive) {}
   bool Eval(std::uint32_t row) const override {
     TextValue v;
@@ -285,8 +291,7 @@ CondPtr MakeTextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseIn
   return std::make_unique<TextCompare>(op, std::move(left), std::move(right), caseInsensitive);
 }
 CondPtr MakeTextPrefix(ValuePtr text, std::string prefix, bool negated, bool caseInsensitive) {
-  return std::make_unique<TextPrefix>(std::move(text), std::move(prefix), negated,
-                                      caseInsensitive);
+  return std::make_unique<TextPrefix>(std::move(text), std::move(prefix), negated, caseInsensitive);
 }
 CondPtr MakeLike(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive) {
   return std::make_unique<Like>(std::move(text), std::move(pattern), negated, caseInsensitive);

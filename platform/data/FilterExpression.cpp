@@ -14,7 +14,9 @@ class BoundFilter final : public FilterExpression {
  public:
   explicit BoundFilter(ParsedFilter parsed) : parsed_(std::move(parsed)) {}
 
-  bool Matches(std::uint32_t row) const override { return !parsed_.root || parsed_.root->Eval(row); }
+  bool Matches(std::uint32_t row) const override {
+    return !parsed_.root || parsed_.root->Eval(row);
+  }
 
   // Evaluates blocks of kBlockRows rows node by node into a selection of positions, so each
   // column scan runs as a tight loop over the rows still in question.

@@ -41,10 +41,14 @@ bool IsPlainName(std::string_view name) {
 
 std::string DescribeToken(const Token& token) {
   switch (token.kind) {
-    case TokenKind::End: return "the end";
-    case TokenKind::String: return "string " + std::string(token.source);
-    case TokenKind::Number: return "number " + std::string(token.source);
-    default: return "'" + std::string(token.source) + "'";
+    case TokenKind::End:
+      return "the end";
+    case TokenKind::String:
+      return "string " + std::string(token.source);
+    case TokenKind::Number:
+      return "number " + std::string(token.source);
+    default:
+      return "'" + std::string(token.source) + "'";
   }
 }
 
@@ -77,14 +81,22 @@ Token FilterLexer::Next() {
     return Make(kind, start, pos_);
   };
   switch (c) {
-    case '(': return single(TokenKind::LeftParen);
-    case ')': return single(TokenKind::RightParen);
-    case ',': return single(TokenKind::Comma);
-    case '=': return single(TokenKind::Equal);
-    case '+': return single(TokenKind::Plus);
-    case '-': return single(TokenKind::Minus);
-    case '*': return single(TokenKind::Star);
-    case '/': return single(TokenKind::Slash);
+    case '(':
+      return single(TokenKind::LeftParen);
+    case ')':
+      return single(TokenKind::RightParen);
+    case ',':
+      return single(TokenKind::Comma);
+    case '=':
+      return single(TokenKind::Equal);
+    case '+':
+      return single(TokenKind::Plus);
+    case '-':
+      return single(TokenKind::Minus);
+    case '*':
+      return single(TokenKind::Star);
+    case '/':
+      return single(TokenKind::Slash);
     case '<':
       if (next == '>') return pair(TokenKind::NotEqual);
       if (next == '=') return pair(TokenKind::LessEqual);
@@ -92,7 +104,8 @@ Token FilterLexer::Next() {
     case '>':
       if (next == '=') return pair(TokenKind::GreaterEqual);
       return single(TokenKind::Greater);
-    default: break;
+    default:
+      break;
   }
   const auto code = static_cast<unsigned char>(c);
   ThrowFilterError(text_, start,
@@ -127,8 +140,7 @@ Token FilterLexer::LexString(std::size_t start) {
   std::string value;
   std::size_t i = start + 1;
   for (;;) {
-    if (i >= text_.size())
-      ThrowFilterError(text_, start, "unterminated string starting");
+    if (i >= text_.size()) ThrowFilterError(text_, start, "unterminated string starting");
     if (text_[i] == '\'') {
       if (i + 1 < text_.size() && text_[i + 1] == '\'') {
         value += '\'';

@@ -111,10 +111,10 @@ CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool n
 // constant is given already upper-cased when the compare ignores case.
 CondPtr MakeColumnTruth(const ColumnStore& store, int column);
 CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp op, double value);
-CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op,
-                              std::string value, bool caseInsensitive);
-CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix,
-                             bool negated, bool caseInsensitive);
+CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op, std::string value,
+                              bool caseInsensitive);
+CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix, bool negated,
+                             bool caseInsensitive);
 struct ColumnInText {
   std::string text;
   bool prefix = false;

@@ -17,8 +17,10 @@ bool IsCompareOperator(TokenKind kind) {
     case TokenKind::Less:
     case TokenKind::LessEqual:
     case TokenKind::Greater:
-    case TokenKind::GreaterEqual: return true;
-    default: return false;
+    case TokenKind::GreaterEqual:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -166,12 +168,17 @@ class Parser {
 
   Expr ParsePrimary() {
     switch (current_.kind) {
-      case TokenKind::Number: return build_.NumberLiteral(Take());
-      case TokenKind::String: return build_.StringLiteral(Take());
+      case TokenKind::Number:
+        return build_.NumberLiteral(Take());
+      case TokenKind::String:
+        return build_.StringLiteral(Take());
       case TokenKind::True:
-      case TokenKind::False: return build_.BooleanLiteral(Take());
-      case TokenKind::Null: return build_.NullLiteral(Take());
-      case TokenKind::BracketName: return build_.Field(Take());
+      case TokenKind::False:
+        return build_.BooleanLiteral(Take());
+      case TokenKind::Null:
+        return build_.NullLiteral(Take());
+      case TokenKind::BracketName:
+        return build_.Field(Take());
       case TokenKind::Name: {
         const Token name = Take();
         if (current_.kind != TokenKind::LeftParen) return build_.Field(name);
@@ -185,9 +192,9 @@ class Parser {
         return build_.Parenthesized(std::move(inner), offset);
       }
       default:
-        build_.Fail(current_.offset, previous_.empty()
-                                         ? std::string("expected a value")
-                                         : "expected a value after '" + std::string(previous_) + "'");
+        build_.Fail(current_.offset,
+                    previous_.empty() ? std::string("expected a value")
+                                      : "expected a value after '" + std::string(previous_) + "'");
     }
   }
 

@@ -118,8 +118,8 @@ TextValue Substring(const TextValue& text, std::int64_t start, std::optional<std
   first = std::max<std::int64_t>(first, 0);
   if (last <= first) return TextValue{std::string_view(), text.map};
   const std::size_t begin = CharOffset(text.text, first);
-  const std::size_t end = length ? begin + CharOffset(text.text.substr(begin), last - first)
-                                 : text.text.size();
+  const std::size_t end =
+      length ? begin + CharOffset(text.text.substr(begin), last - first) : text.text.size();
   return TextValue{text.text.substr(begin, end - begin), text.map};
 }
 

@@ -91,9 +91,15 @@ class Arithmetic final : public ValueNode {
     double a, b;
     if (!left_->Number(row, a) || !right_->Number(row, b)) return false;
     switch (op_) {
-      case ArithmeticOp::Add: out = a + b; break;
-      case ArithmeticOp::Subtract: out = a - b; break;
-      case ArithmeticOp::Multiply: out = a * b; break;
+      case ArithmeticOp::Add:
+        out = a + b;
+        break;
+      case ArithmeticOp::Subtract:
+        out = a - b;
+        break;
+      case ArithmeticOp::Multiply:
+        out = a * b;
+        break;
       case ArithmeticOp::Divide:
         if (b == 0) return false;
         out = a / b;
@@ -216,9 +222,12 @@ class DatePartValue final : public ValueNode {
 
 ValuePtr MakeColumnValue(const ColumnStore& store, int column) {
   switch (store.Field(column).type) {
-    case TFieldType::ftString: return std::make_unique<TextColumn>(store, column);
-    case TFieldType::ftFloat: return std::make_unique<FloatColumn>(store, column);
-    default: return std::make_unique<IntColumn>(store, column);
+    case TFieldType::ftString:
+      return std::make_unique<TextColumn>(store, column);
+    case TFieldType::ftFloat:
+      return std::make_unique<FloatColumn>(store, column);
+    default:
+      return std::make_unique<IntColumn>(store, column);
   }
 }
 ValuePtr MakeNumberConstant(double value) { return std::make_unique<NumberConstant>(value); }

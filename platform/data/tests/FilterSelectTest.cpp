@@ -24,13 +24,27 @@ ColumnStore MakeRandomStore(std::uint32_t rows) {
     for (int column = 1; column < store.FieldCount(); ++column) {
       if (pick(10) == 0) continue;
       switch (column) {
-        case 1: store.SetString(column, row, names[pick(6)]); break;
-        case 2: store.SetString(column, row, pick(2) ? "Boston" : "Austin"); break;
-        case 3: store.SetString(column, row, states[pick(5)]); break;
-        case 4: store.SetInt(column, row, 40000 + pick(7000)); break;
-        case 5: store.SetFloat(column, row, pick(400000) / 100.0 - 500); break;
-        case 6: store.SetInt(column, row, pick(20) * 500); break;
-        default: store.SetInt(column, row, pick(2)); break;
+        case 1:
+          store.SetString(column, row, names[pick(6)]);
+          break;
+        case 2:
+          store.SetString(column, row, pick(2) ? "Boston" : "Austin");
+          break;
+        case 3:
+          store.SetString(column, row, states[pick(5)]);
+          break;
+        case 4:
+          store.SetInt(column, row, 40000 + pick(7000));
+          break;
+        case 5:
+          store.SetFloat(column, row, pick(400000) / 100.0 - 500);
+          break;
+        case 6:
+          store.SetInt(column, row, pick(20) * 500);
+          break;
+        default:
+          store.SetInt(column, row, pick(2));
+          break;
       }
     }
   }
