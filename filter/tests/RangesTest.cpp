@@ -194,8 +194,6 @@ class RangesTest : public QObject {
     ChooseIndex(*form, QStringLiteral("LastName"));
     FillRange(*form, {"Jones"}, {"Smith"});
     form->SetRangeBtn->click();
-    QEXPECT_FAIL("", "the data grid moves the cursor when its current row goes with the range",
-                 Continue);
     QCOMPARE(form.Data().RecNo(), 1);
     form.Data().SetRecNo(2);
     QCOMPARE(CurrentCustNo(form.Data()), QStringLiteral("4"));

@@ -64,7 +64,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   // Leaving a row with its cell editor open makes the view submit, which posts the edit.
   const bool submitted = state() == EditingState && current.row() != previous.row();
   QTableView::currentChanged(current, previous);
-  if (following_ || !current.isValid()) return;
+  if (following_ || model_->Rebuilding() || !current.isValid()) return;
   TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
   if (!dataSet || !dataSet->Active() || current.row() == model_->CurrentRow()) return;
   const bool stillEditing = dataSet->State() == TDataSetState::dsEdit ||

@@ -1,5 +1,7 @@
 #include "DataSetModel.h"
 
+#include <QScopedValueRollback>
+
 #include "ClientDataSet.h"
 #include "DataSource.h"
 #include "EventBridge.h"
@@ -125,6 +127,14 @@ bool TDataSetModel::submit() {
 }
 
 void TDataSetModel::Rebuild() {
+  {
+    const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
+    RebuildRows();
+  }
+  emit currentRowChanged(indicatorRow_);
+}
+
+void TDataSetModel::RebuildRows() {
   const int rows = Usable() ? DataSet()->RecordCount() : 0;
   const int columns = Usable() ? DataSet()->FieldCount() : 0;
   if (columns != columns_ || (rows == 0) != (rows_ == 0)) {
@@ -151,7 +161,6 @@ void TDataSetModel::Rebuild() {
     if (old >= 0 && old < rows_) emit headerDataChanged(Qt::Vertical, old, old);
     if (indicatorRow_ >= 0) emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
   }
-  emit currentRowChanged(indicatorRow_);
 }
 
 void TDataSetModel::RecordChanged() {

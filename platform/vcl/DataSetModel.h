@@ -19,6 +19,9 @@ class TDataSetModel : public QAbstractTableModel {
 
   // The model row of the current record, or -1 (inactive or empty view).
   int CurrentRow() const;
+  // True while the rows are being rebuilt: a current-index move the view makes then is the
+  // view's own adjustment, not the user's choice of a record.
+  bool Rebuilding() const { return rebuilding_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,6 +45,7 @@ class TDataSetModel : public QAbstractTableModel {
   TClientDataSet* DataSet() const;  // nullptr when no source or no dataset
   bool Usable() const;              // a dataset that is open
   void Rebuild();                   // rows and columns changed: reset, then follow the cursor
+  void RebuildRows();
   void RecordChanged();
   void StateChanged();
   void Scrolled();
@@ -50,4 +54,5 @@ class TDataSetModel : public QAbstractTableModel {
   int rows_ = 0;      // cached for the reset protocol: counts seen by the view
   int columns_ = 0;
   int indicatorRow_ = -1;
+  bool rebuilding_ = false;
 };
