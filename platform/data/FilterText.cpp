@@ -43,8 +43,6 @@ std::size_t CharOffset(std::string_view text, std::int64_t index) {
 
 }  // namespace
 
-unsigned char MapChar(unsigned char c, CaseMap map) { return TableFor(map)[c]; }
-
 int Compare(const TextValue& a, const TextValue& b, bool caseInsensitive) {
   const CaseTable& mapA = TableFor(Effective(a.map, caseInsensitive));
   const CaseTable& mapB = TableFor(Effective(b.map, caseInsensitive));

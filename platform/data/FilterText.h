@@ -16,8 +16,7 @@ inline CaseMap Effective(CaseMap map, bool caseInsensitive) {
   return caseInsensitive ? CaseMap::Upper : map;
 }
 
-unsigned char MapChar(unsigned char c, CaseMap map);
-// MapChar(c, CaseMap::Upper) for the column scans' inner loops.
+// Upper case in ASCII, for the column scans' inner loops.
 inline unsigned char UpperAscii(unsigned char c) {
   return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
 }
