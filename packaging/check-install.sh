@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and checks what lands there: the commands, the desktop
+# entries and icons, the sample table where the real programs look for it, both programs starting
+# on it through their commands and staying up, and a second install keeping the table in place.
+# Usage: packaging/check-install.sh [BUILD_FOLDER]   (default: build; it must be built already)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() { echo "check-install: $*" >&2; exit 1; }
+install_into_prefix() {
+  cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$prefix/install.log")"
+}
+
+install_into_prefix
+table=$prefix/lib/tarnwick-ollivane/bigcds/bigcds.cds
+[ -f "$table" ] || fail "no sample table at $table"
+size=$(stat -c %s "$table")
+
+for entry in tarnwick ollivane; do
+  desktop=$prefix/share/applications/$entry.desktop
+  grep -qx "Exec=\"$prefix/bin/$entry\"" "$desktop" || fail "$desktop does not start $prefix/bin/$entry"
+  [ -f "$prefix/share/icons/hicolor/scalable/apps/$entry.svg" ] || fail "no icon for $entry"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate --no-hints "$desktop" || fail "$desktop is not a valid desktop entry"
+  fi
+done
+"$prefix/bin/cdstool" info "$table" >/dev/null || fail "the installed cdstool cannot read $table"
+
+# Each program must read the whole table (the kernel counts the bytes a process reads; a missing
+# table is only looked at) and still be running a second later.
+export QT_QPA_PLATFORM=offscreen
+for command in tarnwick ollivane; do
+  "$prefix/bin/$command" 2>"$prefix/$command.log" &
+  pid=$!
+  bytes_read=0
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    bytes_read=$(awk '$1 == "rchar:" { print $2 }' "/proc/$pid/io" 2>/dev/null) || break
+    [ "$bytes_read" -ge "$size" ] && break
+    sleep 0.1
+  done
+  [ "$bytes_read" -ge "$size" ] || { kill "$pid" 2>/dev/null || true; fail "$command did not read $table: $(cat "$prefix/$command.log")"; }
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "$command ended early: $(cat "$prefix/$command.log")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+done
+
+# A table already in place may hold the user's edits: installing again must keep it.
+"$prefix/bin/cdstool" generate --records 10 "$table" 2>/dev/null
+before=$(sha256sum <"$table")
+install_into_prefix
+[ "$(sha256sum <"$table")" = "$before" ] || fail "installing again replaced the table"
+
+echo "check-install: the installed layout works"
