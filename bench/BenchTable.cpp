@@ -43,14 +43,18 @@ std::string BenchDataDir() {
 std::string EnsureSampleTable(const std::string& dataDir, std::uint32_t records) {
   std::filesystem::create_directories(dataDir);
   const std::string path = dataDir + "/customers-" + std::to_string(records) + ".cds";
-  if (std::filesystem::exists(path)) return path;
 #ifdef CDSTOOL_PATH
+  // A table older than the generator may not be what it writes now.
+  namespace fs = std::filesystem;
+  if (fs::exists(path) && fs::last_write_time(path) >= fs::last_write_time(CDSTOOL_PATH))
+    return path;
   // Generated under a temporary name so that an interrupted run leaves no half table behind.
   const std::string partial = path + ".partial";
   RunProgram({CDSTOOL_PATH, "generate", "--records", std::to_string(records), partial});
   std::filesystem::rename(partial, path);
   return path;
 #else
+  if (std::filesystem::exists(path)) return path;
   throw std::runtime_error("no table at " + path + " and cdstool was not built");
 #endif
 }

@@ -6,8 +6,8 @@
 // Where generated tables and scratch files live: $BENCH_DATA_DIR, else <build>/bench-data.
 std::string BenchDataDir();
 
-// The path of a generated sample table of `records` records in `dataDir`, written once by
-// `cdstool generate` (default seed) and reused by later runs.
+// The path of a generated sample table of `records` records in `dataDir`, written by
+// `cdstool generate` (default seed) and reused by later runs until cdstool is rebuilt.
 std::string EnsureSampleTable(const std::string& dataDir, std::uint32_t records);
 
 std::uint64_t FileSize(const std::string& path);
