@@ -106,6 +106,7 @@ TField* TClientDataSet::FindField(std::string_view name) {
 void TClientDataSet::First() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
+  engine.readFields = 0;
   const bool empty = engine.Count() == 0;
   engine.Scroll(0, true, empty);
 }
@@ -113,6 +114,7 @@ void TClientDataSet::First() {
 void TClientDataSet::Last() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
+  engine.readFields = 0;
   const std::uint32_t count = engine.Count();
   engine.Scroll(count == 0 ? 0 : count - 1, count == 0, true);
 }
@@ -124,6 +126,7 @@ void TClientDataSet::Next() {
     engine.Scroll(engine.cursor + 1, false, false);
   else
     engine.Scroll(engine.cursor, engine.Count() == 0, true);
+  if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed())) engine.PrefetchAhead();
 }
 
 void TClientDataSet::Prior() {

@@ -76,6 +76,15 @@ class TClientDataSet::Engine {
   RecordBuffer probe;
   std::vector<std::uint32_t> blockRows, blockHits;
 
+  // The fields (the first 64) read since the cursor last went to the first or last record: a
+  // walk in index order prefetches their cells a few records ahead, because its rows are
+  // scattered over the columns where the hardware cannot foresee them.
+  mutable std::uint64_t readFields = 0;
+  void NoteRead(int field) const {
+    if (field < 64) readFields |= std::uint64_t{1} << field;
+  }
+  void PrefetchAhead() const;
+
   // --- view (DataSetView.cpp) ---
   std::uint32_t Count() const {
     return filtering ? static_cast<std::uint32_t>(matches.size()) : high - low;
@@ -101,8 +110,17 @@ class TClientDataSet::Engine {
   // After the view changed: the cursor to view position p (clamped); Bof when atFirst.
   void Reposition(std::uint32_t p, bool atFirst);
   // Within an unchanged view: the cursor and flags, telling data sources when anything moved.
-  void Scroll(std::uint32_t p, bool newBof, bool newEof);
-  void Notify(TDataEvent event) { owner.Notify(event); }
+  // Inline, as every step of a walk comes here.
+  void Scroll(std::uint32_t p, bool newBof, bool newEof) {
+    if (p == cursor && newBof == bof && newEof == eof) return;
+    cursor = p;
+    bof = newBof;
+    eof = newEof;
+    Notify(TDataEvent::deDataSetScroll);
+  }
+  void Notify(TDataEvent event) {
+    if (owner.disableCount_ == 0 && !owner.observers_.empty()) owner.Notify(event);
+  }
   [[noreturn]] void Error(const std::string& message) const;
 
   // --- fields ---

@@ -103,7 +103,14 @@ int TField::DisplayWidth() const {
 
 bool TField::IsNull() const { return owner_->engine_->ReadIsNull(index_); }
 
-Variant TField::AsVariant() const { return owner_->engine_->Read(index_); }
+Variant TField::AsVariant() const {
+  const TClientDataSet::Engine& engine = *owner_->engine_;
+  if (engine.state == TDataSetState::dsBrowse && engine.Count() > 0) {  // a scan's every read
+    engine.NoteRead(index_);
+    return StoredVariant(engine.store.Col(index_), engine.RowAt(engine.cursor));
+  }
+  return engine.Read(index_);
+}
 
 std::string TField::AsString() const { return VarToStr(owner_->engine_->Read(index_)); }
 

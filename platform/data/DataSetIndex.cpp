@@ -27,7 +27,8 @@ void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>&
   const std::vector<int>& indexFields = order.Fields();
   if (values.size() > indexFields.size())
     Error("List index out of bounds (" + std::to_string(indexFields.size()) + ")");
-  for (Cell& cell : key.cells) cell.Clear();
+  // Only index fields are cleared: with an index active no other cell of a key is ever written.
+  for (int field : indexFields) key.cells[static_cast<std::size_t>(field)].Clear();
   key.fieldCount = static_cast<int>(values.size());
   key.exclusive = false;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -46,7 +47,7 @@ void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>&
 bool TClientDataSet::Engine::GotoExact(const KeyBuffer& key) {
   const SearchKey search{&key.cells, key.fieldCount};
   const std::uint32_t p = ViewPosFrom(order.Bound(store, search, false, low, high));
-  if (p >= Count() || order.CompareAt(store, search, BasePos(p)) != 0) return false;
+  if (p >= Count() || !order.EqualAt(store, search, BasePos(p))) return false;
   Scroll(p, false, false);
   return true;
 }

@@ -90,7 +90,7 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
       probe[static_cast<std::size_t>(fieldList[i])] = terms[i].value;
     const SearchKey key{&probe, static_cast<int>(fieldList.size())};
     const std::uint32_t p = ViewPosFrom(order.Bound(store, key, false, low, high));
-    if (p < count && order.CompareAt(store, key, BasePos(p)) == 0) return p;
+    if (p < count && order.EqualAt(store, key, BasePos(p))) return p;
     return count;
   }
 

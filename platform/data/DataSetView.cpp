@@ -1,5 +1,6 @@
 // The view of the engine: the range slice, the filter's list of matches, and the cursor in it.
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "DBErrors.h"
@@ -7,6 +8,7 @@
 
 namespace {
 constexpr std::uint32_t kBlockRows = 1024;  // rows a filter selects from at a time
+constexpr std::uint32_t kPrefetchDistance = 64;  // records ahead of a walk
 }
 
 TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table)
@@ -93,10 +95,22 @@ void TClientDataSet::Engine::Reposition(std::uint32_t p, bool atFirst) {
   eof = count == 0;
 }
 
-void TClientDataSet::Engine::Scroll(std::uint32_t p, bool newBof, bool newEof) {
-  if (p == cursor && newBof == bof && newEof == eof) return;
-  cursor = p;
-  bof = newBof;
-  eof = newEof;
-  Notify(TDataEvent::deDataSetScroll);
+void TClientDataSet::Engine::PrefetchAhead() const {
+  const std::uint32_t count = Count();
+  if (cursor + kPrefetchDistance >= count) return;
+  const std::uint32_t row = RowAt(cursor + kPrefetchDistance);
+  const std::uint32_t nearer = RowAt(cursor + kPrefetchDistance / 2);
+  for (std::uint64_t fields = readFields; fields != 0; fields &= fields - 1) {
+    const Column& column = store.Col(std::countr_zero(fields));
+    __builtin_prefetch(column.nulls.data() + row);
+    switch (column.type) {
+      case TFieldType::ftString:
+        __builtin_prefetch(column.strings.data() + row);
+        // The text itself, for a record whose reference was fetched half the distance ago.
+        __builtin_prefetch(column.arena.data() + column.strings[nearer].offset);
+        break;
+      case TFieldType::ftFloat: __builtin_prefetch(column.floats.data() + row); break;
+      default: __builtin_prefetch(column.ints.data() + row); break;
+    }
+  }
 }

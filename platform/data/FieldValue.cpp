@@ -173,15 +173,3 @@ Variant CellToVariant(TFieldType type, const Cell& cell) {
   }
   return Variant();
 }
-
-Variant StoredVariant(const Column& column, std::uint32_t row) {
-  if (StoredIsEmpty(column, row)) return Variant();
-  switch (column.type) {
-    case TFieldType::ftString: return Variant(column.Str(row));
-    case TFieldType::ftInteger: return Variant(static_cast<int>(column.ints[row]));
-    case TFieldType::ftFloat: return Variant(column.floats[row]);
-    case TFieldType::ftDate: return Variant::FromDate(column.ints[row]);
-    case TFieldType::ftBoolean: return Variant(column.ints[row] != 0);
-  }
-  return Variant();
-}

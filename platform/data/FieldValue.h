@@ -47,4 +47,19 @@ void WriteCell(ColumnStore& store, int column, std::uint32_t row, const Cell& ce
 bool SameValue(const Column& column, std::uint32_t row, const Cell& cell);
 
 Variant CellToVariant(TFieldType type, const Cell& cell);
-Variant StoredVariant(const Column& column, std::uint32_t row);
+
+// Inline: it is the read of every record of a scan.
+inline Variant StoredVariant(const Column& column, std::uint32_t row) {
+  if (column.nulls[row]) return Variant();
+  switch (column.type) {
+    case TFieldType::ftString: {
+      const std::string_view text = column.Str(row);
+      return text.empty() ? Variant() : Variant(text);
+    }
+    case TFieldType::ftInteger: return Variant(static_cast<int>(column.ints[row]));
+    case TFieldType::ftFloat: return Variant(column.floats[row]);
+    case TFieldType::ftDate: return Variant::FromDate(column.ints[row]);
+    case TFieldType::ftBoolean: return Variant(column.ints[row] != 0);
+  }
+  return Variant();
+}

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "ColumnStore.h"
+#include "KeyOrder.h"
+
+struct BuiltIndex {
+  std::vector<std::uint32_t> rows;    // the row at each index position
+  std::vector<KeyPrefix> prefixes;    // the key prefix of the first field at each position
+};
 
 // Sorts the live rows of `store` by `fields` (KeyOrder.h), ascending, ties in physical order.
-// On return rows[i] is the row at index position i and prefix[i] its prefix of fields[0].
 // REQUIRES: fields is not empty and names columns of store.
-void BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
-                std::vector<std::uint32_t>& rows, std::vector<std::uint64_t>& prefix);
+BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields);

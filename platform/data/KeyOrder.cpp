@@ -1,5 +1,6 @@
 #include "KeyOrder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -12,12 +13,6 @@ int CompareText(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-std::string_view StoredText(const Column& column, std::uint32_t row) {
-  return column.nulls[row] ? std::string_view() : column.Str(row);
-}
-
-}  // namespace
-
 std::uint64_t IntPrefix(std::int32_t value) {
   return std::uint64_t{static_cast<std::uint32_t>(value) ^ 0x80000000u} + 1;
 }
@@ -29,41 +24,63 @@ std::uint64_t FloatPrefix(double value) {
   return key == 0 ? 1 : key;  // 0 is kept for empty
 }
 
-std::uint64_t TextPrefix(std::string_view text) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
-  std::uint64_t key = 0;
-  for (unsigned char b : bytes) key = (key << 8) | b;
-  return key;
+std::uint64_t ValuePrefix(const Column& column, std::uint32_t row) {
+  return column.type == TFieldType::ftFloat ? FloatPrefix(column.floats[row])
+                                            : IntPrefix(column.ints[row]);
 }
 
-std::uint64_t StoredPrefix(const Column& column, std::uint32_t row) {
-  if (column.nulls[row]) return 0;
-  switch (column.type) {
-    case TFieldType::ftString: return TextPrefix(column.Str(row));
-    case TFieldType::ftFloat: return FloatPrefix(column.floats[row]);
-    default: return IntPrefix(column.ints[row]);
+}  // namespace
+
+namespace {
+
+// Up to 8 bytes as the high bytes of a big-endian number. Fixed-size loads only: a copy of a
+// variable length followed by a wide load would stall on store forwarding.
+std::uint64_t HighBytes(const char* bytes, std::size_t n) {
+  if (n == 8) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(value) : value;
   }
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (56 - 8 * i);
+  return value;
 }
 
-std::uint64_t CellPrefix(TFieldType type, const Cell& cell) {
-  if (cell.null) return 0;
+}  // namespace
+
+KeyPrefix TextPrefix(std::string_view text, std::size_t offset) {
+  const std::size_t n = std::min(text.size() - offset, kTextPrefixBytes);
+  const char* bytes = text.data() + offset;
+  const std::uint64_t hi = HighBytes(bytes, std::min<std::size_t>(n, 8));
+  const std::uint64_t lo = n > 8 ? HighBytes(bytes + 8, n - 8) : 0;  // at most 7 bytes: low byte free
+  return KeyPrefix{hi, lo | n};
+}
+
+KeyPrefix StoredPrefix(const Column& column, std::uint32_t row) {
+  if (column.nulls[row]) return KeyPrefix{};
+  if (column.type == TFieldType::ftString) return TextPrefix(column.Str(row));
+  return KeyPrefix{ValuePrefix(column, row), 0};
+}
+
+KeyPrefix CellPrefix(TFieldType type, const Cell& cell) {
+  if (cell.null) return KeyPrefix{};
   switch (type) {
     case TFieldType::ftString: return TextPrefix(cell.s);
-    case TFieldType::ftFloat: return FloatPrefix(cell.f);
-    default: return IntPrefix(cell.i);
+    case TFieldType::ftFloat: return KeyPrefix{FloatPrefix(cell.f), 0};
+    default: return KeyPrefix{IntPrefix(cell.i), 0};
   }
 }
 
 int CompareStored(const Column& column, std::uint32_t a, std::uint32_t b) {
   if (column.type == TFieldType::ftString)
     return CompareText(StoredText(column, a), StoredText(column, b));
-  return Sign(StoredPrefix(column, a), StoredPrefix(column, b));
+  return Sign(StoredPrefix(column, a).hi, StoredPrefix(column, b).hi);
 }
 
 int CompareCellStored(const Column& column, const Cell& cell, std::uint32_t row) {
   if (column.type == TFieldType::ftString)
     return CompareText(cell.null ? std::string_view() : std::string_view(cell.s),
                        StoredText(column, row));
-  return Sign(CellPrefix(column.type, cell), StoredPrefix(column, row));
+  return Sign(CellPrefix(column.type, cell).hi, StoredPrefix(column, row).hi);
 }

@@ -21,7 +21,7 @@ class Variant {
   Variant(std::int64_t value) : value_(value) {}
   Variant(double value) : value_(value) {}
   Variant(std::string value) : value_(std::move(value)) {}
-  Variant(std::string_view value) : value_(std::string(value)) {}
+  Variant(std::string_view value) : value_(std::in_place_type<std::string>, value) {}
   Variant(const char* value) : value_(std::string(value)) {}
 
   static Variant Null() { return Variant(); }

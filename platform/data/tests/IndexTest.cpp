@@ -85,12 +85,17 @@ TEST_F(IndexTest, TheSameListAgainChangesNothing) {
   ds.RemoveObserver(&log);
 }
 
-// A larger table against a reference sort: long texts sharing their first 8 bytes, bytes above
-// 127, empty texts and nulls, negative and zero floats, repeated keys.
+// A larger table against a reference sort: texts sharing their first 8, 15 or 30 bytes, texts
+// of 14 to 16 bytes, a NUL byte, bytes above 127, empty texts and nulls, negative and zero
+// floats, repeated keys. Every text is then found by FindKey at its first place.
 TEST_F(IndexTest, MatchesAStableComparisonSort) {
   std::mt19937 random(11);
+  const std::string abc = "Abcdefghijklmnopqrstuvwxyz0123456789";
   const std::vector<std::string> stems = {"", "Abc", "abc", "Abcdefgh", "Abcdefghij", "Abcdefghi",
-                                          "Abcdefgh\x01", "\xc3\xa9t\xc3\xa9", "Z", "Abcdefgh"};
+                                          std::string("Abcdefgh\0", 9), "\xc3\xa9t\xc3\xa9",
+                                          "Z", abc.substr(0, 14), abc.substr(0, 15),
+                                          abc.substr(0, 16), abc.substr(0, 31), abc,
+                                          abc + "X", abc + "Y", abc.substr(0, 30) + "!"};
   const std::vector<std::string> floats = {"", "-0", "0", "-1.5", "2.25", "1e300", "-1e-300"};
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 2000; ++i)
@@ -118,6 +123,15 @@ TEST_F(IndexTest, MatchesAStableComparisonSort) {
   Texts ids;
   for (int i : expected) ids.push_back(std::to_string(i));
   EXPECT_EQ(Column("Id"), ids);
+  const Texts texts = Column("Text");
+  for (const std::string& stem : stems) {
+    const auto first = std::find(texts.begin(), texts.end(), stem);
+    ASSERT_NE(first, texts.end());
+    EXPECT_TRUE(ds.FindKey({Variant(stem)})) << stem;
+    EXPECT_EQ(ds.RecNo(), first - texts.begin() + 1) << stem;
+  }
+  EXPECT_FALSE(ds.FindKey({Variant(abc + "Z")}));
+  EXPECT_FALSE(ds.FindKey({Variant(abc.substr(0, 17))}));
 }
 
 }  // namespace
