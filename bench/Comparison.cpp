@@ -271,9 +271,7 @@ SizeResult SideBySide::Run() {
            CopyFileSynced(tablePath_, scratchTable);
            dataSet_.SetFileName(scratchTable);
            dataSet_.Open();
-           dataSet_.Edit();
-           dataSet_.FieldByName(kBalance).SetAsString("1234.56");
-           dataSet_.Post();
+           calls::EditBalance(dataSet_);
          },
          [&] {
            dataSet_.Close();

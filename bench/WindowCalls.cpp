@@ -1,6 +1,7 @@
 #include "WindowCalls.h"
 
 #include "SysUtils.h"
+#include "Workload.h"
 
 namespace window_calls {
 
@@ -99,6 +100,13 @@ std::uint32_t FindAll(TClientDataSet& dataSet) {
   std::uint32_t visited = 1;
   while (dataSet.FindNext()) ++visited;
   return visited;
+}
+
+void EditBalance(TClientDataSet& dataSet) {
+  dataSet.Edit();
+  TField& balance = dataSet.FieldByName(workload::kBalance);
+  balance.SetAsString(balance.AsString() == "1234.56" ? "1234.57" : "1234.56");
+  dataSet.Post();
 }
 
 std::uint32_t WalkReading(TClientDataSet& dataSet, int fieldIndex) {

@@ -41,6 +41,9 @@ int FilterOn(TClientDataSet& dataSet, const std::string& expression);
 // FindFirst, then FindNext until it fails; returns the number of records visited.
 std::uint32_t FindAll(TClientDataSet& dataSet);
 
+// An edit through the data grid: Edit, a Balance different from the current record's, Post.
+void EditBalance(TClientDataSet& dataSet);
+
 // First, then Next to the end reading Fields[fieldIndex] as a variant on every record; returns
 // the number of non-null values read.
 std::uint32_t WalkReading(TClientDataSet& dataSet, int fieldIndex);

@@ -247,9 +247,7 @@ void BM_CloseAfterOneChange(benchmark::State& state) {
       [&] {
         CopyFileSynced(gTablePath, scratch);
         dataSet.Open();
-        dataSet.Edit();
-        dataSet.FieldByName(kBalance).SetAsString("1234.56");
-        dataSet.Post();
+        calls::EditBalance(dataSet);
       },
       [&] { dataSet.Close(); });
   RemoveFile(scratch);
