@@ -36,6 +36,11 @@ void TForm1::BuildFilterControls() {
   GroupBox1 = new QGroupBox(QStringLiteral(" Filter Options "), Panel2);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   GroupBox1->setGeometry(11, 202, 308, 43);
+  // The caption sits in the frame's top line, as the check boxes' designed places assume; the
+  // default style would draw it above the frame and run the frame through the check boxes.
+  GroupBox1->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
   GroupBox1->setAccessibleName(QStringLiteral("Filter Options"));
   CaseInsCheckBox = NewCheckBox(GroupBox1, "CaseInsCheckBox", QStringLiteral("foCaseInsensitive"),
                                 QRect(10, 16, 112, 17));
