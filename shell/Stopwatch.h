@@ -1,6 +1,8 @@
 #pragma once
 // The stopwatch that times every demonstrated operation: the tick before and after it, and
-// both with their difference in status panels 0, 1 and 2.
+// both with their difference in status panels 0, 1 and 2. The same interval is also read from
+// the high-resolution clock and shown, to the microsecond, as panel 2's hint, so that an
+// operation shorter than one tick still tells the user how long it took.
 #include <cstdint>
 #include <functional>
 
@@ -15,8 +17,15 @@ extern std::uint32_t EndTick;
 using TickSource = std::function<std::uint32_t()>;
 void SetTickSource(TickSource source);
 
-// StartTick := tick.
+// Where the fine readings come from, in nanoseconds: HighResolutionNanoseconds unless a test
+// sets another source. An empty source restores HighResolutionNanoseconds.
+using FineClockSource = std::function<std::uint64_t()>;
+void SetFineClockSource(FineClockSource source);
+
+// StartTick := tick, then the fine clock's reading, back to back.
 void StartTiming();
-// EndTick := tick; then panel 0 "Starting tick: N", panel 1 "Ending tick: N", panel 2
-// "Duration (in milliseconds): N", the duration taken modulo 2^32 so that a wrap reads right.
+// The fine clock's reading, then EndTick := tick, back to back, so that the fine interval lies
+// inside the ticks' one; then panel 0 "Starting tick: N", panel 1 "Ending tick: N", panel 2
+// "Duration (in milliseconds): N", the duration taken modulo 2^32 so that a wrap reads right,
+// and panel 2's hint "Duration: 1.234 ms (0.001234 s) measured with the high-resolution clock".
 void EndTiming(TStatusBar& bar);

@@ -56,3 +56,10 @@ QString TStatusBar::PanelText(int index) const {
 void TStatusBar::SetPanelText(int index, const QString& text) {
   if (QLabel* panel = Panel(index)) panel->setText(text);
 }
+
+void TStatusBar::SetPanelHint(int index, const QString& hint) {
+  if (QLabel* panel = Panel(index)) {
+    panel->setToolTip(hint);
+    panel->setAccessibleDescription(hint);
+  }
+}

@@ -16,6 +16,9 @@ class TStatusBar : public QStatusBar {
   // Out of range: "" (read) or nothing (write).
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString& text);
+  // The panel's tooltip, given to assistive technology as its description too. Out of range:
+  // nothing.
+  void SetPanelHint(int index, const QString& hint);
   // The label of a panel, named "<objectName>Panel<index>"; nullptr out of range.
   QLabel* Panel(int index) const;
 

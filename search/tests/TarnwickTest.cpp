@@ -93,7 +93,10 @@ class TarnwickTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { SetTickSource({}); }
+  void cleanup() {
+    SetTickSource({});
+    SetFineClockSource({});
+  }
 
   void windowLayout_data();
   void windowLayout();
@@ -455,11 +458,15 @@ void TarnwickTest::failureLeavesPanels() {
   TarnwickWindow window;
   TForm1& form = *window.form;
   UseTicks({100, 107, 200, 230});
+  auto fine = std::make_shared<std::uint64_t>(0);
+  SetFineClockSource([fine] { return *fine += 7000042; });
   form.ScanForEdit->setText("Adams");
   form.ScanBtn->click();
   const QStringList before = {"Starting tick: 100", "Ending tick: 107",
                               "Duration (in milliseconds): 7", "Adams found at record 4"};
   QCOMPARE(Panels(form), before);
+  const QString hint = "Duration: 7.000 ms (0.007000 s) measured with the high-resolution clock";
+  QCOMPARE(form.StatusBar1->Panel(2)->toolTip(), hint);
 
   if (!index.isEmpty()) PickIndex(form, index);
   form.ScanForEdit->setText(text);
@@ -467,6 +474,7 @@ void TarnwickTest::failureLeavesPanels() {
   ButtonNamed(form, button)->click();
   QCOMPARE(window.dialogs->Errors().size(), 1);
   QCOMPARE(Panels(form), before);
+  QCOMPARE(form.StatusBar1->Panel(2)->toolTip(), hint);
 }
 
 // --- Writing back on Close ---------------------------------------------------------------------

@@ -1,4 +1,7 @@
-// The stopwatch: ticks, panels, the wrap of the counter and a failed operation.
+// The stopwatch: ticks, panels, the fine clock's hint, the wrap of the counter and a failed
+// operation.
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <deque>
 
@@ -20,6 +23,17 @@ void ScriptTicks(std::deque<std::uint32_t> ticks) {
   });
 }
 
+// Fine readings, in nanoseconds, handed out in order.
+void ScriptFineClock(std::deque<std::uint64_t> readings) {
+  SetFineClockSource([readings = std::move(readings)]() mutable {
+    const std::uint64_t reading = readings.front();
+    readings.pop_front();
+    return reading;
+  });
+}
+
+QString Hint(const TStatusBar& bar) { return bar.Panel(2)->toolTip(); }
+
 QStringList Panels(const TStatusBar& bar) {
   return {bar.PanelText(0), bar.PanelText(1), bar.PanelText(2), bar.PanelText(3)};
 }
@@ -36,7 +50,10 @@ class StopwatchTest : public QObject {
     bar_.SetPanelWidths({120, 120, 225, 50});
     for (int i = 0; i < 4; ++i) bar_.SetPanelText(i, {});
   }
-  void cleanup() { SetTickSource({}); }
+  void cleanup() {
+    SetTickSource({});
+    SetFineClockSource({});
+  }
 
   void panelsShowTicksAndDuration_data() {
     QTest::addColumn<quint32>("start");
@@ -62,18 +79,47 @@ class StopwatchTest : public QObject {
                                         "Duration (in milliseconds): " + duration, "outcome"}));
   }
 
+  // The ticks stay the same in every row, so the panel shows 0 whatever the fine clock says.
+  void hintShowsTheFineDuration_data() {
+    QTest::addColumn<quint64>("nanoseconds");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("under one tick") << Q_UINT64_C(42400) << "0.042 ms (0.000042 s)";
+    QTest::newRow("nothing measurable") << Q_UINT64_C(0) << "0.000 ms (0.000000 s)";
+    QTest::newRow("rounded down") << Q_UINT64_C(1234499) << "1.234 ms (0.001234 s)";
+    QTest::newRow("rounded up") << Q_UINT64_C(999500) << "1.000 ms (0.001000 s)";
+    QTest::newRow("seconds") << Q_UINT64_C(12345678900) << "12345.679 ms (12.345679 s)";
+  }
+  void hintShowsTheFineDuration() {
+    QFETCH(quint64, nanoseconds);
+    QFETCH(QString, shown);
+    ScriptTicks({5000, 5000});
+    const std::uint64_t start = Q_UINT64_C(7000000000000);
+    ScriptFineClock({start, start + nanoseconds});
+    StartTiming();
+    EndTiming(bar_);
+    QCOMPARE(bar_.PanelText(2), QString("Duration (in milliseconds): 0"));
+    const QString hint = "Duration: " + shown + " measured with the high-resolution clock";
+    QCOMPARE(Hint(bar_), hint);
+    QCOMPARE(bar_.Panel(2)->accessibleDescription(), hint);
+  }
+
   void failedOperationLeavesThePanels() {
     Application().SetDialogs(std::make_unique<TRecordingDialogs>());
     ScriptTicks({10, 20, 30});
+    ScriptFineClock({1000000, 3000000, 9000000});
     StartTiming();
     EndTiming(bar_);
     const QStringList before = Panels(bar_);
+    const QString hintBefore = Hint(bar_);
+    QVERIFY(hintBefore.startsWith("Duration: 2.000 ms "));
     RunHandler([&] {
       StartTiming();
       throw Exception("Data is not indexed.");
       EndTiming(bar_);
     });
     QCOMPARE(Panels(bar_), before);
+    QCOMPARE(Hint(bar_), hintBefore);
+    QCOMPARE(bar_.Panel(2)->accessibleDescription(), hintBefore);
     QCOMPARE(StartTick, 30u);
     QCOMPARE(EndTick, 20u);
   }
@@ -82,6 +128,9 @@ class StopwatchTest : public QObject {
     StartTiming();
     EndTiming(bar_);
     QVERIFY(EndTick - StartTick < 1000u);
+    static const QRegularExpression fine(
+        R"(^Duration: \d+\.\d{3} ms \(\d+\.\d{6} s\) measured with the high-resolution clock$)");
+    QVERIFY2(fine.match(Hint(bar_)).hasMatch(), qPrintable(Hint(bar_)));
   }
 };
 
