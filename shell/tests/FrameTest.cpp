@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -261,6 +262,7 @@ class FrameTest : public QObject {
     form.ClientDataSet1.FieldByName("LastName").SetAsString("Carter");
     form.ClientDataSet1.Post();
     QVERIFY(QDir(table_->Root() + "/bigcds").removeRecursively());  // nowhere to write
+    dialogs_->QueueConfirm(false);  // stay
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
     QCOMPARE(dialogs_->Errors().size(), 1);
@@ -272,6 +274,23 @@ class FrameTest : public QObject {
     QVERIFY(form.close());
     QCOMPARE(QString::fromUtf8(LoadTableFile(table_->DataPath().toStdString()).Str(1, 0)),
              QString("Carter"));
+  }
+
+  void closingAnywayWhenTheWriteFailsIsTheUsersChoice() {
+    table_->Write(NumberedCustomers(3));
+    const QString folder = table_->Root() + "/bigcds";
+    {
+      TTestForm form;
+      form.show();
+      form.ClientDataSet1.Edit();
+      form.ClientDataSet1.FieldByName("LastName").SetAsString("Carter");
+      form.ClientDataSet1.Post();
+      QVERIFY(QDir(folder).removeRecursively());  // nowhere to write
+      dialogs_->QueueConfirm(true);               // leave without the changes
+      QVERIFY(form.close());
+      QCOMPARE(dialogs_->Errors().size(), 1);
+    }
+    QVERIFY(!QFileInfo::exists(folder));  // nothing half-written left behind
   }
 };
 
