@@ -279,7 +279,7 @@ TIMED_EACH(BM_FilterStateBalance);
 TIMED_EACH(BM_FilterPrefixCaseInsensitive);
 BIG(BM_FindNextAllUnfiltered);
 BIG(BM_WalkLastNameOrderReadingCity);
-TIMED_EACH(BM_CloseAfterOneChange);
+TIMED_EACH(BM_CloseAfterOneChange)->Iterations(5);
 
 int main(int argc, char** argv) {
   const std::uint32_t records = RecordCountArgument(argc, argv);
