@@ -126,7 +126,8 @@ void TClientDataSet::Next() {
     engine.Scroll(engine.cursor + 1, false, false);
   else
     engine.Scroll(engine.cursor, engine.Count() == 0, true);
-  if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed())) engine.PrefetchAhead();
+  if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed()))
+    engine.PrefetchAhead();
 }
 
 void TClientDataSet::Prior() {

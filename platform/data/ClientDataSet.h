@@ -103,7 +103,8 @@ class TClientDataSet {
   // --- Fields -------------------------------------------------------------------------------
   // REQUIRES (all three): Active(); else "<ds>: Cannot perform this operation on a closed dataset".
   int FieldCount() const;
-  TField& Fields(int index);               // index from 0; out of range: "<ds>: List index out of bounds (<i>)"
+  // Index from 0; out of range: "<ds>: List index out of bounds (<i>)".
+  TField& Fields(int index);
   TField& FieldByName(std::string_view name);  // "<ds>: Field '<name>' not found"
   TField* FindField(std::string_view name);    // nullptr when no field has that name
 

@@ -171,7 +171,8 @@ void TClientDataSet::Delete() {
     engine.Cancel();
   else
     engine.CheckBrowseMode();
-  if (engine.Count() == 0) DatabaseError(name_, "Cannot perform this operation on an empty dataset");
+  if (engine.Count() == 0)
+    DatabaseError(name_, "Cannot perform this operation on an empty dataset");
   const std::uint32_t q = engine.BasePos(engine.cursor);
   const std::uint32_t row = engine.order.RowAt(q);
   engine.order.EraseAt(q);

@@ -77,7 +77,8 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
                                : keyValues[static_cast<int>(i)];
     Term term{&store.Col(field), Cell{}};
     VariantToCell(store.Field(field), value, term.value);
-    if (store.Field(field).type == TFieldType::ftString && (options & (loCaseInsensitive | loPartialKey))) {
+    const bool loosens = (options & (loCaseInsensitive | loPartialKey)) != 0;
+    if (store.Field(field).type == TFieldType::ftString && loosens) {
       term.caseless = (options & loCaseInsensitive) != 0;
       term.partial = (options & loPartialKey) != 0;
       loosened = true;

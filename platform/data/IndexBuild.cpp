@@ -80,7 +80,8 @@ void ResolveRun(const Column& column, SortEntry* run, std::size_t count, std::si
 void SortTextRuns(const Column& column, SortEntry* entries, std::size_t count, std::size_t offset) {
   for (std::size_t begin = 0; begin < count;) {
     std::size_t end = begin + 1;
-    while (end < count && entries[end].hi == entries[begin].hi && entries[end].lo == entries[begin].lo)
+    while (end < count && entries[end].hi == entries[begin].hi &&
+           entries[end].lo == entries[begin].lo)
       ++end;
     const bool longTexts = (entries[begin].lo & 0xff) == kTextPrefixBytes;
     if (end - begin > 1 && longTexts)

@@ -53,7 +53,8 @@ KeyPrefix TextPrefix(std::string_view text, std::size_t offset) {
   const std::size_t n = std::min(text.size() - offset, kTextPrefixBytes);
   const char* bytes = text.data() + offset;
   const std::uint64_t hi = HighBytes(bytes, std::min<std::size_t>(n, 8));
-  const std::uint64_t lo = n > 8 ? HighBytes(bytes + 8, n - 8) : 0;  // at most 7 bytes: low byte free
+  // At most 7 bytes go into lo, which leaves its low byte for the length.
+  const std::uint64_t lo = n > 8 ? HighBytes(bytes + 8, n - 8) : 0;
   return KeyPrefix{hi, lo | n};
 }
 

@@ -85,7 +85,8 @@ std::uint32_t RowOrder::PrefixBound(const KeyPrefix& prefix, bool after, std::ui
     const char* end = reinterpret_cast<const char*>(entries.data() + last);
     for (auto line = reinterpret_cast<const char*>(entries.data() + first); line < end; line += 64)
       __builtin_prefetch(line);
-    const std::size_t bound = first + PrefixSearch(entries.data() + first, last - first, prefix, after);
+    const std::size_t bound =
+        first + PrefixSearch(entries.data() + first, last - first, prefix, after);
     if (level == 0) return std::clamp(static_cast<std::uint32_t>(bound), lo, hi);
     const std::size_t belowSize = level == 1 ? prefixes_.size() : samples_[level - 2].size();
     first = bound == 0 ? 0 : (bound - 1) * kSampleStride + 1;

@@ -16,6 +16,15 @@ bool IsNumeric(VarType type) {
   return type == VarType::Integer || type == VarType::Float || type == VarType::Date;
 }
 
+// Byte by byte: a scan compares a string it has just copied, and a wide load of bytes written
+// by several narrower stores would wait for them to reach the cache.
+bool SameBytes(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 Variant::Variant(const Variant& other) : value_(other.value_) {
@@ -170,7 +179,8 @@ bool VarEquals(const Variant& a, const Variant& b) {
   const VarType ta = a.Type(), tb = b.Type();
   if (ta == VarType::Array || tb == VarType::Array) throw EVariantError("Invalid variant operation");
   if (ta == VarType::Null || tb == VarType::Null) return false;
-  if (ta == VarType::String && tb == VarType::String) return a.AsStringRef() == b.AsStringRef();
+  if (ta == VarType::String && tb == VarType::String)
+    return SameBytes(a.AsStringRef(), b.AsStringRef());
   // A string meets a typed value: the string is converted to that value's type.
   if (ta == VarType::String || tb == VarType::String) {
     const Variant& text = ta == VarType::String ? a : b;

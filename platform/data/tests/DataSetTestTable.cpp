@@ -65,6 +65,7 @@ void DataSetTest::OpenTable(const ColumnStore& store, const std::string& indexFi
 std::vector<std::string> DataSetTest::Column(const std::string& field) {
   std::vector<std::string> values;
   const int index = ds.FieldByName(field).Index();
-  for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo) values.push_back(ds.CellText(recNo, index));
+  for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo)
+    values.push_back(ds.CellText(recNo, index));
   return values;
 }

@@ -187,7 +187,8 @@ TEST_F(EditingTest, RandomEditsKeepTheIndexOrdered) {
       case 0:
         ds.Edit();
         ds.FieldByName("K").SetAsString(std::to_string(random() % 11));
-        if (random() % 2) ds.FieldByName("Name").SetAsString(std::string(1, char('a' + random() % 5)));
+        if (random() % 2)
+          ds.FieldByName("Name").SetAsString(std::string(1, char('a' + random() % 5)));
         ds.Post();
         break;
       case 1:

@@ -23,7 +23,8 @@ TEST_F(IndexTest, OrdersAscendingWithEmptyFirstAndTiesInPhysicalOrder) {
   EXPECT_EQ(Column("CustNo")[4], "1005");  // two records joined 2020-03-01: physical order
   EXPECT_EQ(Column("CustNo")[5], "1004");
   ds.SetIndexFieldNames("Active");
-  EXPECT_EQ(Column("Active"), (Texts{"", "False", "False", "True", "True", "True", "True", "True"}));
+  EXPECT_EQ(Column("Active"),
+            (Texts{"", "False", "False", "True", "True", "True", "True", "True"}));
 }
 
 TEST_F(IndexTest, SeveralFieldsOrderByEachInTurn) {

@@ -52,7 +52,8 @@ TEST_F(LocateTest, EmptyValuesMatchEmptyCellsOrAreRefused) {
   EXPECT_EQ(Current("CustNo"), "1003");
   EXPECT_TRUE(ds.Locate("Credit Limit", Variant(), 0));
   EXPECT_EQ(Current("CustNo"), "1008");
-  EXPECT_EQ(MessageOf([&] { ds.Locate("State;Credit Limit", Values({Variant("CA"), Variant("")}), 0); }),
+  const Variant emptyLimit = Values({Variant("CA"), Variant("")});
+  EXPECT_EQ(MessageOf([&] { ds.Locate("State;Credit Limit", emptyLimit, 0); }),
             "Invalid value for field 'Credit Limit'");
   EXPECT_EQ(MessageOf([&] { ds.Locate("Nope", Variant("x"), 0); }),
             "ClientDataSet1: Field 'Nope' not found");
