@@ -7,7 +7,8 @@
 //    order; with no index the view is in physical order;
 //  - a range is a contiguous slice of the index, found by binary search on each bound;
 //  - while Filtered() is on, the view holds only the rows of the slice that match Filter().
-// Empty (null) key values order before every filled value.
+// Empty (null) values order before every filled value. A text field's empty text and null are
+// one value: writing "" stores null, and searches and comparisons treat them alike.
 //
 // States: inactive, browse, edit, insert and set-key. In set-key state field writes go to the
 // key buffer being edited (the search key, or the lower or upper range bound), not the record;
@@ -34,8 +35,9 @@ class TDataSetObserver {
   virtual void DataEvent(TDataEvent event) = 0;
 };
 
-// One field of the dataset. Reads see the record being edited in edit and insert state, the key
-// buffer being edited in set-key state, and the current record otherwise (null on an empty view).
+// One field of the dataset, owned by the open table: valid from Open until Close. Reads see the
+// record being edited in edit and insert state, the key buffer being edited in set-key state,
+// and the current record otherwise (null on an empty view).
 class TField {
  public:
   TField(TClientDataSet& owner, int index) : owner_(&owner), index_(index) {}
@@ -54,9 +56,10 @@ class TField {
   // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
   // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
   // or boolean field raises "Invalid value for field '<name>'".
-  // REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in edit or insert mode".
-  // In set-key state a field that is not part of the index raises "Field '<name>' is not
-  // indexed and cannot be modified".
+  // Dates keep whole days. REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in
+  // edit or insert mode". In set-key state with an index active, a field that is not part of it
+  // raises "Field '<name>' is not indexed and cannot be modified" and the state stays; with no
+  // index the write is kept and no search uses it.
   void SetAsString(std::string_view text);
   void SetAsVariant(const Variant& value);
   void Clear();
@@ -81,16 +84,18 @@ class TClientDataSet {
   const std::string& FileName() const { return fileName_; }
   void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
-  // Inactive: loads FileName, makes the dataset active (browse state), applies the index that was
-  // set while closed, places the cursor on the first record and raises AfterOpen. With no file at
-  // FileName: "<ds>: Missing data provider or data packet", nothing written, still closed. A file
-  // that cannot be loaded raises its EDBClient error and leaves the dataset closed. Active: nothing.
+  // Inactive: loads FileName, makes the dataset active (browse state), applies the index and the
+  // filter set while closed, places the cursor on the first record and raises AfterOpen. With no
+  // file at FileName: "<ds>: Missing data provider or data packet", nothing written, still
+  // closed. A file that cannot be loaded, an index naming a field the table lacks or a filter it
+  // cannot parse raises its error and leaves the dataset closed. Active: nothing.
   void Open();
-  // Active: drops an unposted edit; writes the table to FileName when changes were posted since
-  // loading or the file no longer exists; becomes inactive; raises AfterClose. If the write fails
-  // the error is raised and the dataset stays open with its changes. Inactive: nothing.
+  // Active: drops an unposted edit (and a key being edited); writes the table to FileName when
+  // changes were posted since loading or the file no longer exists; becomes inactive; raises
+  // AfterClose. If the write fails the error is raised and the dataset stays open, in browse
+  // state, with its posted changes. Inactive: nothing.
   void Close();
-  // Close without AfterClose, for a window that is going away.
+  // Close without AfterClose, for a window that is going away (data sources are still told).
   void CloseForExit();
   bool Active() const;
   TDataSetState State() const;
@@ -137,7 +142,8 @@ class TClientDataSet {
   void AddObserver(TDataSetObserver* observer);
   void RemoveObserver(TDataSetObserver* observer);
   // Nested: while the count is above 0 no events are sent; the last EnableControls sends
-  // deDataSetChange so that controls show the current record.
+  // deDataSetChange so that controls show the current record. An observer may be removed while
+  // it is being told; one added then hears from the next event on.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;
@@ -168,11 +174,16 @@ class TClientDataSet {
   int IndexFieldCount() const;
 
   // --- Key searches ---------------------------------------------------------------------------
-  // The values fill the first index fields in order through each field's text conversion.
-  // REQUIRES an active index: "<ds>: No index currently active".
+  // The values fill the first index fields in order through each field's text conversion (the
+  // search key is then those values); the search is on those fields only and stays in the view.
+  // No values: the first record of the view matches. More values than index fields: "<ds>: List
+  // index out of bounds (<index field count>)". REQUIRES an active index: "<ds>: No index
+  // currently active".
   bool FindKey(const std::vector<Variant>& keyValues);     // exact; cursor stays when not found
-  void FindNearest(const std::vector<Variant>& keyValues);  // first record with key >= values
-  // Set-key state with an empty search key (KeyExclusive off).
+  // The first record with key >= values; past every key, the last record of the view.
+  void FindNearest(const std::vector<Variant>& keyValues);
+  // Set-key state with an empty search key (KeyExclusive off). The key covers the index fields
+  // up to the last one written.
   void SetKey();
   // Set-key state keeping the search key.
   void EditKey();
@@ -180,26 +191,31 @@ class TClientDataSet {
   // returns false and GotoNearest raises "Data is not indexed." (no prefix).
   bool GotoKey();
   void GotoNearest();
-  // The flag of the key buffer being edited: GotoNearest positions after the key, a range
-  // bound leaves the bound's own values out. REQUIRES set-key state for the setter: else
-  // "<ds>: Dataset not in edit or insert mode".
+  // The flag of the key buffer being edited (or last edited): GotoNearest positions after the
+  // key, a range bound leaves the bound's own values out. REQUIRES set-key state for the setter,
+  // open or not: else "<ds>: Dataset not in edit or insert mode".
   bool KeyExclusive() const;
   void SetKeyExclusive(bool exclusive);
 
   // --- Ranges ---------------------------------------------------------------------------------
   // Fills the first index fields of the lower and upper bound from the two lists (text
-  // conversion), bounds the range on those fields only, and applies it. The exclusive flags
-  // leave each bound's own key values out.
+  // conversion: an empty text leaves that field empty, which the upper bound then admits alone),
+  // bounds the range on those fields only, and applies it. The exclusive flags leave each bound's
+  // own key values out. A refused value leaves the range as it was. REQUIRES an active index:
+  // "<ds>: No index currently active"; more values than index fields as FindKey.
   void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues,
                 bool startExclusive = false, bool endExclusive = false);
-  // Set-key state for a bound with every index field empty; writes go to that bound, which
-  // covers every field of the index.
+  // Set-key state for a bound with every index field empty (KeyExclusive off); writes go to that
+  // bound, which covers every field of the index: an unwritten field stays empty, so it admits
+  // every value in the lower bound and only empty values in the upper one.
   void SetRangeStart();
   void SetRangeEnd();
+  // Set-key state keeping the bound's values and flag.
   void EditRangeStart();
   void EditRangeEnd();
   // Leaves set-key state and applies both bounds (included unless exclusive); the cursor moves to
-  // the range's first record. Bounds equal to those in force change nothing.
+  // the range's first record. Bounds equal to those in force change nothing. A lower bound above
+  // the upper gives an empty view. REQUIRES an active index: "<ds>: No index currently active".
   void ApplyRange();
   // Lifts the range; the current record stays current. No range: nothing.
   void CancelRange();
@@ -207,12 +223,16 @@ class TClientDataSet {
 
   // --- Locate and Lookup ------------------------------------------------------------------------
   // Field names separated by ';'. One field takes a single value or element 0 of an array; several
-  // take an array with one element per field. Values convert once to each field's type. Finds the
-  // first record of the view, in view order, whose fields equal the values. An empty field list
-  // matches the first record of the view.
+  // take an array with one element per field (extra elements are ignored). Values convert once to
+  // each field's type by its variant conversion (null searches for empty). Finds the first record
+  // of the view, in view order, whose fields equal the values: texts whole and case-sensitive
+  // unless loPartialKey (the value begins the text) or loCaseInsensitive (ASCII case ignored).
+  // An empty field list matches the first record of the view. An unknown name: "<ds>: Field
+  // '<name>' not found".
   bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
-  // As Locate, without moving the cursor. One result field: its value (null when null); several:
-  // an array of their values; no match: null.
+  // As Locate with no options, without moving the cursor. One result field: its value (null when
+  // empty); several: an array of their values; no match: null. Result names are looked up only
+  // when a record matches (an empty list then names the field '').
   Variant Lookup(const std::string& keyFields, const Variant& keyValues,
                  const std::string& resultFields);
 
@@ -226,9 +246,12 @@ class TClientDataSet {
   // first record of the view.
   void SetFiltered(bool filtered);
   TFilterOptions FilterOptions() const { return filterOptions_; }
+  // While active with Filtered() on, the expression is parsed again at once and the cursor moves
+  // to the first record of the view; otherwise the options are kept for the next parse.
   void SetFilterOptions(TFilterOptions options);
-  // Move among the records of the view that satisfy Filter(), whether or not Filtered() is on.
-  // Each returns true when it moved and sets Found() to the same value.
+  // Move among the records of the view that satisfy Filter(), whether or not Filtered() is on
+  // (an empty expression: every record), parsing it first when needed. Each returns true when it
+  // moved and sets Found() to the same value; the cursor stays when it returns false.
   bool FindFirst();
   bool FindLast();
   bool FindNext();

@@ -62,6 +62,16 @@ TEST_F(FilterTest, OptionsRefilterAtOnceAndApplyOnOpen) {
   EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+TEST_F(FilterTest, OpenRefusesAFilterTheTableCannotTake) {
+  ds.SetFilter("NoSuchField = 1");
+  ds.SetFiltered(true);  // closed: kept
+  EXPECT_NE(MessageOf([&] { OpenCustomers(); }), "no error");
+  EXPECT_FALSE(ds.Active());
+  ds.SetFilter("CustNo > 1006");
+  ds.Open();
+  EXPECT_EQ(Column("CustNo"), (Texts{"1008", "1007"}));
+}
+
 TEST_F(FilterTest, FindsMoveAmongMatchesWhileFilteringIsOff) {
   OpenCustomers("CustNo");
   ds.SetFilter("State = 'TX' or State = 'NY'");
