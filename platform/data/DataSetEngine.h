@@ -1,8 +1,9 @@
 #pragma once
 // TClientDataSet::Engine: the open table with its view, cursor and buffers. Private to the
 // engine's sources; the dataset's public operations are spread over ClientDataSet.cpp (activity,
-// fields, cursor, data sources), DataSetEditing.cpp, DataSetIndex.cpp (index and key searches),
-// DataSetRange.cpp, DataSetLocate.cpp and DataSetFilter.cpp.
+// cursor, data sources), DataSetFields.cpp, DataSetEditing.cpp, DataSetIndex.cpp (index and key
+// searches), DataSetRange.cpp, DataSetLocate.cpp and DataSetFilter.cpp; DataSetView.cpp keeps the
+// view.
 //
 // The view (what the cursor walks, what RecNo and RecordCount count):
 //  - `order` holds every live row once, physical or by the active index (RowOrder.h);
@@ -11,7 +12,8 @@
 //    `expression`, ascending, and the view is that list; otherwise the view is the slice.
 //  View position p (from 0) is order position BasePos(p). Every edit keeps all three in step.
 // Cursor: a view position, below Count() unless the view is empty (then 0). In insert state the
-//  view shows one record more, the new one, at `insertAt`, and the cursor stands on it.
+//  view shows one record more, the new one, at `insertAt`, where RecNo reports the cursor;
+//  `cursor` itself is left on the record that was current, to return to on Cancel.
 // Key buffers: the search key and the two range bounds, each a record-shaped buffer covering its
 //  first `fieldCount` index fields. In set-key state field writes go to keys[editingKey];
 //  `keyBackup` holds what it held before, for Cancel. The applied range keeps its own copies, so
@@ -106,7 +108,7 @@ class TClientDataSet::Engine {
   void ForgetPosition(std::uint32_t q);
   void AdmitPosition(std::uint32_t q, std::uint32_t row);
 
-  // --- cursor ---
+  // --- cursor (DataSetView.cpp) ---
   // After the view changed: the cursor to view position p (clamped); Bof when atFirst.
   void Reposition(std::uint32_t p, bool atFirst);
   // Within an unchanged view: the cursor and flags, telling data sources when anything moved.
@@ -123,7 +125,7 @@ class TClientDataSet::Engine {
   }
   [[noreturn]] void Error(const std::string& message) const;
 
-  // --- fields ---
+  // --- fields (DataSetFields.cpp) ---
   std::vector<int> FieldList(std::string_view names) const;
   int IndexPosition(int field) const;  // position among the index fields, or -1
   Variant Read(int field) const;
@@ -133,7 +135,7 @@ class TClientDataSet::Engine {
   Cell& WritableCell(int field);
   void AfterWrite(int field);
 
-  // --- states (DataSetEditing.cpp, DataSetIndex.cpp) ---
+  // --- states (DataSetEditing.cpp) ---
   void CheckBrowseMode();
   void BeginInsert(std::uint32_t at);
   void Post();

@@ -21,7 +21,8 @@ struct SortEntry {
   std::uint32_t row;
 };
 
-constexpr std::size_t kComparisonSortRun = 32;  // runs this small are sorted by comparison
+// Runs this small are sorted by comparison: a radix pass costs its histograms whatever the size.
+constexpr std::size_t kComparisonSortRun = 256;
 constexpr std::size_t kMaxRadixOffset = 16 * kTextPrefixBytes;
 
 void RadixSort(SortEntry* entries, std::size_t count, bool withLo) {

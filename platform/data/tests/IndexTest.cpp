@@ -96,7 +96,8 @@ TEST_F(IndexTest, MatchesAStableComparisonSort) {
                                           std::string("Abcdefgh\0", 9), "\xc3\xa9t\xc3\xa9",
                                           "Z", abc.substr(0, 14), abc.substr(0, 15),
                                           abc.substr(0, 16), abc.substr(0, 31), abc,
-                                          abc + "X", abc + "Y", abc.substr(0, 30) + "!"};
+                                          abc + "X", abc + "Y", abc.substr(0, 30) + "!",
+                                          "Zyxwvutsrqponmlk2", "Zyxwvutsrqponmlk1"};
   const std::vector<std::string> floats = {"", "-0", "0", "-1.5", "2.25", "1e300", "-1e-300"};
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 2000; ++i)
