@@ -1,0 +1,129 @@
+// The real message boxes and input dialog answered from the keyboard: Escape cancels, Enter
+// takes the default button, and the input dialog starts with its text selected and takes at
+// most 255 characters.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "Dialogs.h"
+
+namespace {
+
+enum class Box { Message, Error, Confirm, Input };
+
+// Runs `answer` on the dialog that `open` shows, once the dialog's own loop runs and it has the
+// focus. A dialog still open after a few seconds is closed and reported, so that a dialog deaf
+// to the keyboard fails the test instead of hanging it.
+void AnswerModal(const std::function<void()>& open, const std::function<void(QWidget&)>& answer,
+                 QString& failure) {
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      failure = "no modal dialog";
+      return;
+    }
+    if (!QTest::qWaitForWindowActive(modal)) failure = "the dialog never became active";
+    answer(*modal);
+  });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      failure = "the dialog stayed open";
+      modal->close();
+    }
+  });
+  watchdog.start(5000);
+  open();
+}
+
+// Where a key typed into the dialog goes.
+QWidget& Focused(QWidget& modal) {
+  QWidget* focus = modal.focusWidget();
+  return focus ? *focus : modal;
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+  TQtDialogs dialogs_;
+
+ private slots:
+  void keyAnswersTheDialog_data() {
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("result");  // of Confirm and InputQuery
+    QTest::newRow("message, Escape") << Box::Message << int(Qt::Key_Escape) << false;
+    QTest::newRow("message, Enter") << Box::Message << int(Qt::Key_Return) << false;
+    QTest::newRow("error, Escape") << Box::Error << int(Qt::Key_Escape) << false;
+    QTest::newRow("question, Escape cancels") << Box::Confirm << int(Qt::Key_Escape) << false;
+    QTest::newRow("question, Enter is OK") << Box::Confirm << int(Qt::Key_Return) << true;
+    QTest::newRow("input, Escape cancels") << Box::Input << int(Qt::Key_Escape) << false;
+    QTest::newRow("input, Enter is OK") << Box::Input << int(Qt::Key_Return) << true;
+  }
+  void keyAnswersTheDialog() {
+    QFETCH(Box, box);
+    QFETCH(int, key);
+    QFETCH(bool, result);
+    QString failure;
+    QString shownName;
+    bool answer = !result;
+    QString value = "State;City";
+    AnswerModal(
+        [&] {
+          switch (box) {
+            case Box::Message:
+              dialogs_.ShowMessage("Ollivane", "Enter a range");
+              break;
+            case Box::Error:
+              dialogs_.ShowError("Ollivane", "Data is not indexed.");
+              break;
+            case Box::Confirm:
+              answer = dialogs_.Confirm("Ollivane", "Delete record?");
+              break;
+            case Box::Input:
+              answer = dialogs_.InputQuery("Index", "Index on", value);
+              break;
+          }
+        },
+        [&](QWidget& modal) {
+          shownName = modal.objectName();
+          QTest::keyClick(&Focused(modal), Qt::Key(key));
+        },
+        failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(shownName, QString(box == Box::Input ? "InputQuery" : "MessageBox"));
+    if (box == Box::Confirm || box == Box::Input) QCOMPARE(answer, result);
+    QCOMPARE(value, QString("State;City"));  // kept on Cancel, returned untouched on OK
+  }
+
+  void inputStartsSelectedAndTakes255Characters() {
+    QString failure;
+    QString value = "State;City";
+    bool ok = false;
+    AnswerModal([&] { ok = dialogs_.InputQuery("Enter index field(s)", "Index on", value); },
+                [&](QWidget& modal) {
+                  auto* edit = modal.findChild<QLineEdit*>("InputQueryEdit");
+                  if (!edit) return;
+                  QCOMPARE(modal.windowTitle(), QString("Enter index field(s)"));
+                  QCOMPARE(modal.findChild<QLabel*>()->text(), QString("Index on"));
+                  QCOMPARE(&Focused(modal), edit);
+                  QCOMPARE(edit->selectedText(), QString("State;City"));
+                  QCOMPARE(edit->maxLength(), 255);
+                  QTest::keyClicks(edit, QString(300, u'x'));  // replaces the selection
+                  QTest::keyClick(edit, Qt::Key_Return);
+                },
+                failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(ok);
+    QCOMPARE(value, QString(255, u'x'));
+  }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"
