@@ -29,6 +29,28 @@ class FiltersTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void enterInTheExpressionDoesNothing() {
+    TStartedForm form;
+    // In a main window no push button is a default one that Enter would press.
+    for (const QPushButton* button : form->findChildren<QPushButton*>()) {
+      QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+      QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
+    }
+    QVERIFY(ShowActive(*form));
+    form->ApplyDropFilterBtn->click();  // filtering on: an applied expression would show at once
+    form->FilterExpressionEdit->setFocus();
+    QTest::keyClicks(form->FilterExpressionEdit, QStringLiteral("State = 'TX'"));
+    const QStringList panels = TimingPanels(*form);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+      QTest::keyClick(form->FilterExpressionEdit, key);
+    QCOMPARE(form.Data().Filter(), std::string());
+    QCOMPARE(form.Data().RecordCount(), 10);
+    QCOMPARE(TimingPanels(*form), panels);
+    QCOMPARE(form->FilterExpressionEdit->text(), QStringLiteral("State = 'TX'"));
+    QCOMPARE(form->focusWidget(), form->FilterExpressionEdit);
+    QVERIFY(Recorder().shown.empty());
+  }
+
   void expressionWithFilteringOff() {
     TStartedForm form;
     ApplyExpression(*form, QStringLiteral("State = 'TX'"));

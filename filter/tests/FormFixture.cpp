@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
 #include <optional>
 
 #include "Application.h"
@@ -124,4 +125,10 @@ QStringList GridNames(const TForm1& form) {
 QStringList TimingPanels(const TForm1& form) {
   return {form.StatusBar1->PanelText(0), form.StatusBar1->PanelText(1),
           form.StatusBar1->PanelText(2)};
+}
+
+bool ShowActive(TForm1& form) {
+  form.show();
+  form.activateWindow();
+  return QTest::qWaitForWindowActive(&form);
 }

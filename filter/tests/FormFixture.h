@@ -63,3 +63,5 @@ void FillRange(TForm1& form, const QStringList& starts, const QStringList& ends)
 QStringList GridNames(const TForm1& form);
 // The stopwatch's three panels.
 QStringList TimingPanels(const TForm1& form);
+// Shows the window and waits until it is active and takes keys; false if it never does.
+bool ShowActive(TForm1& form);

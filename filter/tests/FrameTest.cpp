@@ -1,6 +1,7 @@
 // Ollivane's frame: its window settings, its controls' places and tab order, start-up with and
 // without the table, and the open and closed states.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
+#include "FocusWalk.h"
 #include "FormFixture.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
@@ -27,6 +30,26 @@ QStringList EnabledButtons(const TForm1& form) {
   names.sort();
   return names;
 }
+
+const QStringList kDesignedTabOrder = {"IndexFieldNamesEdit",
+                                       "SelectIndexBtn",
+                                       "SetRangeBtn",
+                                       "ApplyRangeBtn",
+                                       "FilterExpressionEdit",
+                                       "ApplyFilterExpressionBtn",
+                                       "FirstBtn",
+                                       "PriorBtn",
+                                       "NextBtn",
+                                       "LastBtn",
+                                       "CancelRangeBtn",
+                                       "CaseInsCheckBox",
+                                       "NoPartialCheckBox",
+                                       "ApplyDropFilterBtn",
+                                       "KeyExclusiveCheckBox",
+                                       "ClearGridBtn",
+                                       "StringGrid1"};
+
+QString FocusedControl() { return ControlName(QApplication::focusWidget()); }
 
 QStringList AllButtonsBut(const TForm1& form, const QString& skipped) {
   QStringList names;
@@ -131,34 +154,67 @@ class FrameTest : public QObject {
 
   void tabOrder() {
     TStartedForm form;
-    const QStringList designed = {"IndexFieldNamesEdit",
-                                  "SelectIndexBtn",
-                                  "SetRangeBtn",
-                                  "ApplyRangeBtn",
-                                  "FilterExpressionEdit",
-                                  "ApplyFilterExpressionBtn",
-                                  "FirstBtn",
-                                  "PriorBtn",
-                                  "NextBtn",
-                                  "LastBtn",
-                                  "CancelRangeBtn",
-                                  "CaseInsCheckBox",
-                                  "NoPartialCheckBox",
-                                  "ApplyDropFilterBtn",
-                                  "KeyExclusiveCheckBox",
-                                  "ClearGridBtn",
-                                  "StringGrid1"};
+    // The window's own controls (the group box lends its place to its two check boxes), then
+    // the navigator's buttons, then the data grid.
     QStringList chain;
-    QWidget* widget = form->IndexFieldNamesEdit;
-    for (; widget != form->StringGrid1; widget = widget->nextInFocusChain())
+    for (QWidget* widget = form->nextInFocusChain(); widget != form.form.get();
+         widget = widget->nextInFocusChain())
       if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
         chain << widget->objectName();
-    chain << widget->objectName();
+    QStringList designed = kDesignedTabOrder;
+    for (const char* button : {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post",
+                               "Cancel", "Refresh"})
+      designed << QStringLiteral("DBNavigator1") + QLatin1String(button);
+    designed << QStringLiteral("DBGrid1");
     QCOMPARE(chain, designed);
-    // The data pane follows the grid pane.
-    do widget = widget->nextInFocusChain();
-    while (form->StringGrid1->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus));
-    QVERIFY(form->Panel3->isAncestorOf(widget));
+  }
+
+  void tabKeyWalksTheDesignedOrder() {
+    TStartedForm form;
+    QVERIFY(ShowActive(*form));
+    QCOMPARE(FocusedControl(), QStringLiteral("IndexFieldNamesEdit"));
+    // Tab passes the buttons that are off: Cancel Range with no range set, and the navigator's
+    // First, Prior, Post and Cancel on the first record.
+    QStringList walk = kDesignedTabOrder;
+    walk.removeOne(QStringLiteral("CancelRangeBtn"));
+    const QStringList data = {"DBNavigator1Next",
+                              "DBNavigator1Last",
+                              "DBNavigator1Insert",
+                              "DBNavigator1Delete",
+                              "DBNavigator1Edit",
+                              "DBNavigator1Refresh",
+                              "DBGrid1"};
+    QCOMPARE(TabWalk(QStringLiteral("DBGrid1")), walk + data);
+
+    form->DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);
+    QStringList back = walk;
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(TabWalk(QStringLiteral("IndexFieldNamesEdit"), /*backward=*/true),
+             QStringList(QStringLiteral("DBNavigator1Next")) + back);
+  }
+
+  void ctrlOOpensOnlyAClosedTable() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State"));
+    QVERIFY(ShowActive(*form));
+    form->FilterExpressionEdit->setFocus();
+    // Open: File > Open is off, so the keys change nothing and the range values stay.
+    FillRange(*form, {"CO"}, {"TX"});
+    QTest::keyClick(form->FilterExpressionEdit, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(form.Data().Active());
+    QCOMPARE(form->StringGrid1->Cell(1, 1), QStringLiteral("CO"));
+    QCOMPARE(form->FilterExpressionEdit->text(), QString());
+
+    form->Close1->trigger();
+    FillRange(*form, {"CO"}, {"TX"});
+    QTest::keyClick(form->FilterExpressionEdit, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(form.Data().Active());
+    QVERIFY(!form->Open1->isEnabled() && form->Close1->isEnabled());
+    QCOMPARE(EnabledButtons(*form), AllButtonsBut(*form, QStringLiteral("CancelRangeBtn")));
+    QCOMPARE(form->StringGrid1->Cell(1, 1), QString());  // File > Open clears the grid
+    QCOMPARE(form->StringGrid1->Cell(2, 1), QString());
+    QCOMPARE(GridNames(*form), QStringList(QStringLiteral("State")));
+    QVERIFY(Recorder().Errors().isEmpty() && Recorder().Messages().isEmpty());
   }
 
   void rangeGridAfterStartUp() {

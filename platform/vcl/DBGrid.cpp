@@ -104,6 +104,16 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Tab goes round the columns and rows without end, so Ctrl+Tab and Ctrl+Shift+Tab take the
+  // focus on to the next or previous control: keyboard users are not held in the grid.
+  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tab && (event->modifiers() & Qt::ControlModifier)) {
+    // QWidget's own: the view's would move the cell cursor instead.
+    QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                !(event->modifiers() & Qt::ShiftModifier));
+    event->accept();
+    return;
+  }
   QTableView::keyPressEvent(event);
 }
 

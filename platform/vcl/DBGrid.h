@@ -5,7 +5,8 @@
 //  - the grid follows the dataset's cursor, except while its controls are disabled;
 //  - an edit is posted when the current row changes, on Enter, or when the dataset needs it;
 //  - a record inserted and left untouched is cancelled when the grid loses focus;
-//  - Tab moves between columns; Ctrl+Delete deletes the current record after asking.
+//  - Tab moves between columns, Ctrl+Tab and Ctrl+Shift+Tab on to the next or previous control;
+//  - Ctrl+Delete deletes the current record after asking.
 #include <QTableView>
 
 class TDataSource;

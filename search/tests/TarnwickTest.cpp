@@ -1,17 +1,20 @@
 // Tarnwick's window driven as the user drives it: buttons clicked, the index chosen from the combo
 // box, criteria typed into the grid, File menu items triggered; notices and errors are answered
 // by the recorder. Field orders and record numbers refer to the table described in Fixture.h.
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
 #include "Application.h"
 #include "ClientDataSet.h"
 #include "Fixture.h"
+#include "FocusWalk.h"
 #include "RecordingDialogs.h"
 #include "StatusBar.h"
 #include "Stopwatch.h"
@@ -77,6 +80,19 @@ QStringList Panels(const TForm1& form) {
   return texts;
 }
 
+// The window shown, active and ready for keys.
+bool Activate(TForm1& form) {
+  form.activateWindow();
+  return QTest::qWaitForWindowActive(&form);
+}
+
+QString FocusedControl() { return ControlName(QApplication::focusWidget()); }
+
+const QStringList kDesignedTabOrder = {"IndexOnComboBox", "ScanForEdit",    "ScanBtn",
+                                       "FindKeyBtn",      "FindNearestBtn", "GotoNearestBtn",
+                                       "GotoKeyBtn",      "LocateBtn",      "LookupBtn",
+                                       "ClearGridBtn",    "StringGrid1"};
+
 QStringList GridHeaders(const TForm1& form) {
   return {form.StringGrid1->Cell(0, 0), form.StringGrid1->Cell(1, 0), form.StringGrid1->Cell(2, 0)};
 }
@@ -124,6 +140,10 @@ class TarnwickTest : public QObject {
   void criteriaSearches_data();
   void criteriaSearches();
   void clearGrid();
+
+  void tabKeyWalksTheDesignedOrder();
+  void ctrlOOpensOnlyAClosedTable();
+  void enterInTheSearchTextDoesNothing();
 };
 
 // --- Layout ------------------------------------------------------------------------------------
@@ -184,17 +204,18 @@ void TarnwickTest::tabOrderFollowsDesign() {
   QCOMPARE(form.StringGrid1->FixedRows(), 1);
   QCOMPARE(form.StringGrid1->FixedCols(), 0);
 
-  const QList<QWidget*> designed = {form.IndexOnComboBox, form.ScanForEdit,   form.ScanBtn,
-                                    form.FindKeyBtn,      form.FindNearestBtn, form.GotoNearestBtn,
-                                    form.GotoKeyBtn,      form.LocateBtn,      form.LookupBtn,
-                                    form.ClearGridBtn,    form.StringGrid1};
-  QList<QWidget*> reached;
-  QWidget* widget = form.IndexOnComboBox;
-  do {
-    if (designed.contains(widget) && !reached.contains(widget)) reached << widget;
-    widget = widget->nextInFocusChain();
-  } while (widget != form.IndexOnComboBox);
-  QCOMPARE(reached, designed);
+  // The window's own controls, then the navigator's buttons, then the data grid.
+  QStringList chain;
+  for (QWidget* widget = form.nextInFocusChain(); widget != &form;
+       widget = widget->nextInFocusChain())
+    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
+      chain << widget->objectName();
+  QStringList designed = kDesignedTabOrder;
+  for (const char* button :
+       {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"})
+    designed << QString("DBNavigator1") + button;
+  designed << "DBGrid1";
+  QCOMPARE(chain, designed);
 }
 
 void TarnwickTest::aboutBoxDescribesTarnwick() {
@@ -633,6 +654,81 @@ void TarnwickTest::clearGrid() {
            QStringList({"Search in Field", "Search For (in Field)", "Return Field (Lookup only)"}));
   QCOMPARE(form.StringGrid1->Col(), 0);
   QCOMPARE(form.StringGrid1->Row(), 1);
+}
+
+// --- Keyboard ----------------------------------------------------------------------------------
+
+void TarnwickTest::tabKeyWalksTheDesignedOrder() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  QVERIFY(Activate(form));
+  QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
+  // On the first record the navigator's First, Prior, Post and Cancel are off; Tab passes them.
+  // The criteria grid takes Tab from cell to cell and lets it go after the last one.
+  const QStringList data = {"DBNavigator1Next",
+                            "DBNavigator1Last",
+                            "DBNavigator1Insert",
+                            "DBNavigator1Delete",
+                            "DBNavigator1Edit",
+                            "DBNavigator1Refresh",
+                            "DBGrid1"};
+  QCOMPARE(TabWalk("DBGrid1"), kDesignedTabOrder + data);
+  // The data grid keeps Tab for its columns; Ctrl+Tab leaves it, round to the first control,
+  // and Ctrl+Shift+Tab back to the navigator.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
+  form.DBGrid1->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form.DBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(FocusedControl(), QString("DBNavigator1Refresh"));
+
+  form.DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);
+  QStringList back = kDesignedTabOrder;
+  std::reverse(back.begin(), back.end());
+  QCOMPARE(TabWalk("IndexOnComboBox", /*backward=*/true), QStringList("DBNavigator1Next") + back);
+}
+
+void TarnwickTest::ctrlOOpensOnlyAClosedTable() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  QVERIFY(Activate(form));
+  form.ScanForEdit->setFocus();
+  // Open: File > Open is off, so the keys change nothing.
+  QTest::keyClick(form.ScanForEdit, Qt::Key_O, Qt::ControlModifier);
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(!form.Open1->isEnabled());
+  QCOMPARE(form.ScanForEdit->text(), QString());
+  QVERIFY(window.dialogs->shown.empty());
+
+  form.Close1->trigger();
+  QTest::keyClick(form.ScanForEdit, Qt::Key_O, Qt::ControlModifier);
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, true));
+  QVERIFY(!form.Open1->isEnabled() && form.Close1->isEnabled());
+  QCOMPARE(form.IndexOnComboBox->count(), 5);
+  QCOMPARE(form.ScanForEdit->text(), QString());
+  QVERIFY(window.dialogs->shown.empty());
+}
+
+void TarnwickTest::enterInTheSearchTextDoesNothing() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  // In a main window no push button is a default one that Enter would press.
+  for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+    QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+    QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
+  }
+  QVERIFY(Activate(form));
+  PickIndex(form, "LastName");
+  form.ScanForEdit->setText("Jones");
+  form.ScanForEdit->setFocus();
+  const QStringList panels = Panels(form);
+  const int recNo = form.ClientDataSet1.RecNo();  // Jones is record 3
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(form.ScanForEdit, key);
+  QCOMPARE(Panels(form), panels);
+  QCOMPARE(form.ClientDataSet1.RecNo(), recNo);
+  QCOMPARE(form.ScanForEdit->text(), QString("Jones"));
+  QCOMPARE(FocusedControl(), QString("ScanForEdit"));
+  QVERIFY(window.dialogs->shown.empty());
 }
 
 QTEST_MAIN(TarnwickTest)
