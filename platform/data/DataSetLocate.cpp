@@ -69,6 +69,7 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
 
   std::vector<Term> terms;
   terms.reserve(fieldList.size());
+  const bool loosens = (options & (loCaseInsensitive | loPartialKey)) != 0;
   bool loosened = false;
   for (std::size_t i = 0; i < fieldList.size(); ++i) {
     const int field = fieldList[i];
@@ -77,7 +78,6 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
                                : keyValues[static_cast<int>(i)];
     Term term{&store.Col(field), Cell{}};
     VariantToCell(store.Field(field), value, term.value);
-    const bool loosens = (options & (loCaseInsensitive | loPartialKey)) != 0;
     if (store.Field(field).type == TFieldType::ftString && loosens) {
       term.caseless = (options & loCaseInsensitive) != 0;
       term.partial = (options & loPartialKey) != 0;
