@@ -1,9 +1,11 @@
-// cdstool: makes and inspects table files.
+// cdstool: makes, inspects, imports and exports table files.
 //
 //   cdstool generate [--records N] [--seed S] OUTPUT   writes the sample customer table
 //   cdstool info FILE                                  checks a table file and describes it
+//   cdstool import [--types NAME:TYPE,...] [--delimiter C] INPUT.csv OUTPUT
+//                                                      makes a table file of a CSV file
+//   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output)
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -13,24 +15,38 @@
 #include <string_view>
 #include <vector>
 
+#include "CsvExport.h"
+#include "CsvImport.h"
 #include "DBErrors.h"
+#include "Files.h"
+#include "Progress.h"
 #include "SampleTable.h"
 #include "TableFile.h"
 #include "TableFileFormat.h"
+#include "ValueText.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxRecords = 100'000'000;  // CustNo stays a 32-bit integer
 constexpr std::uint32_t kProgressFrom = 200'000;
+constexpr std::uint64_t kProgressFromBytes = 16 << 20;
 
-// One line on a terminal, rewritten in place; nothing in a build log.
-void ShowProgress(const char* text) { std::fprintf(stderr, "\rcdstool: %s\x1b[K", text); }
+using Args = std::vector<std::string_view>;
 
 int Usage() {
   std::fputs(
       "usage: cdstool generate [--records N] [--seed S] OUTPUT\n"
-      "       cdstool info FILE\n",
+      "       cdstool info FILE\n"
+      "       cdstool import [--types NAME:TYPE,...] [--delimiter C] INPUT.csv OUTPUT\n"
+      "       cdstool export FILE OUTPUT.csv   (OUTPUT.csv '-': standard output)\n"
+      "types: integer, float, date, boolean, text; a field not named is given the first of\n"
+      "integer, float, date and boolean that all its values are, else text\n",
       stderr);
+  return 2;
+}
+
+int CommandLineError(const std::string& message) {
+  std::fprintf(stderr, "cdstool: %s\n", message.c_str());
   return 2;
 }
 
@@ -53,7 +69,22 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int Generate(const std::vector<std::string_view>& args) {
+void ReportWritten(std::uint64_t records, const std::string& path,
+                   std::chrono::steady_clock::time_point start) {
+  std::fprintf(stderr, "cdstool: wrote %s records to %s in %.1f s\n",
+               WithSeparators(records).c_str(), path == "-" ? "standard output" : path.c_str(),
+               SecondsSince(start));
+}
+
+// The output would be renamed over the input, which would be lost.
+bool RefuseSameFile(const std::string& input, const std::string& output) {
+  if (!IsSameFile(input, output)) return false;
+  std::fprintf(stderr, "cdstool: '%s' is the input; write the output to another file\n",
+               output.c_str());
+  return true;
+}
+
+int Generate(const Args& args) {
   std::uint32_t records = kDefaultSampleRecords;
   std::uint64_t seed = kDefaultSampleSeed;
   std::string output;
@@ -62,18 +93,13 @@ int Generate(const std::vector<std::string_view>& args) {
       const std::string_view value = args[++i];
       if (args[i - 1] == "--records") {
         const auto parsed = ParseNumber<std::uint32_t>(value);
-        if (!parsed || *parsed > kMaxRecords) {
-          std::fprintf(stderr, "cdstool: --records takes a whole number from 0 to %u\n",
-                       kMaxRecords);
-          return 2;
-        }
+        if (!parsed || *parsed > kMaxRecords)
+          return CommandLineError("--records takes a whole number from 0 to " +
+                                  std::to_string(kMaxRecords));
         records = *parsed;
       } else {
         const auto parsed = ParseNumber<std::uint64_t>(value);
-        if (!parsed) {
-          std::fputs("cdstool: --seed takes a whole number\n", stderr);
-          return 2;
-        }
+        if (!parsed) return CommandLineError("--seed takes a whole number");
         seed = *parsed;
       }
     } else if (output.empty() && !args[i].starts_with("--")) {
@@ -85,18 +111,16 @@ int Generate(const std::vector<std::string_view>& args) {
   if (output.empty()) return Usage();
 
   const auto start = std::chrono::steady_clock::now();
-  const bool showProgress = records >= kProgressFrom && ::isatty(STDERR_FILENO);
-  const ColumnStore table = GenerateSampleTable(records, seed, [&](std::uint32_t done) {
-    if (!showProgress) return;
-    const std::string text =
-        "generating records: " + std::to_string(std::uint64_t{done} * 100 / records) + "%";
-    ShowProgress(text.c_str());
-  });
-  if (showProgress) ShowProgress("writing the file...");
-  SaveTableFile(output, table);
-  if (showProgress) std::fputs("\r\x1b[K", stderr);
-  std::fprintf(stderr, "cdstool: wrote %s records to %s in %.1f s\n",
-               WithSeparators(records).c_str(), output.c_str(), SecondsSince(start));
+  ColumnStore table;
+  {
+    ProgressLine progress(records >= kProgressFrom);
+    table = GenerateSampleTable(records, seed, [&](std::uint32_t done) {
+      progress.ShowPercent("generating records", done, records);
+    });
+    progress.Show("writing the file...");
+    SaveTableFile(output, table);
+  }
+  ReportWritten(records, output, start);
   return 0;
 }
 
@@ -125,14 +149,82 @@ int Info(const std::string& path) {
   return 0;
 }
 
+// One character, or "tab"; never a quote or a line break, which CSV gives meanings of their own.
+std::optional<char> ParseDelimiter(std::string_view text) {
+  if (text == "tab") return '\t';
+  if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') return std::nullopt;
+  return text[0];
+}
+
+int Import(const Args& args) {
+  ImportOptions options;
+  std::string typeList;  // of every --types, so that a field typed twice is caught across them
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--types" && i + 1 < args.size()) {
+      (typeList += typeList.empty() ? "" : ",") += args[++i];
+    } else if (args[i] == "--delimiter" && i + 1 < args.size()) {
+      const auto delimiter = ParseDelimiter(args[++i]);
+      if (!delimiter)
+        return CommandLineError("--delimiter takes one character or 'tab', not a quote");
+      options.delimiter = *delimiter;
+    } else if (args[i].starts_with("--") || paths.size() == 2) {
+      return Usage();
+    } else {
+      paths.emplace_back(args[i]);
+    }
+  }
+  if (paths.size() != 2) return Usage();
+  options.types = ParseTypeList(typeList);
+  const std::string &input = paths[0], &output = paths[1];
+  if (RefuseSameFile(input, output)) return 1;
+
+  const auto start = std::chrono::steady_clock::now();
+  struct stat info {};
+  ::stat(input.c_str(), &info);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  ColumnStore table;
+  {
+    ProgressLine progress(size >= kProgressFromBytes);
+    table = ImportCsvFile(input, options, [&](int pass, std::uint64_t bytesRead) {
+      progress.ShowPercent(pass == 1 ? "checking " + input : "reading " + input, bytesRead, size);
+    });
+    progress.Show("writing the file...");
+    SaveTableFile(output, table);
+  }
+  std::string fields;
+  for (const FieldDef& field : table.Fields())
+    fields += (fields.empty() ? "" : ", ") + field.name + " " + TypeWord(field.type);
+  std::fprintf(stderr, "cdstool: fields: %s\n", fields.c_str());
+  ReportWritten(table.RowCount(), output, start);
+  return 0;
+}
+
+int Export(const std::string& input, const std::string& output) {
+  if (RefuseSameFile(input, output)) return 1;
+  const auto start = std::chrono::steady_clock::now();
+  const ColumnStore table = LoadTableFile(input);
+  {
+    ProgressLine progress(table.LiveRowCount() >= kProgressFrom);
+    ExportCsvFile(table, output, [&](std::uint32_t written) {
+      progress.ShowPercent("writing records", written, table.LiveRowCount());
+    });
+  }
+  ReportWritten(table.LiveRowCount(), output, start);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const Args args(argv + 1, argv + argc);
   try {
     if (args.size() >= 1 && args[0] == "generate")
-      return Generate(std::vector<std::string_view>(args.begin() + 1, args.end()));
+      return Generate(Args(args.begin() + 1, args.end()));
+    if (args.size() >= 1 && args[0] == "import") return Import(Args(args.begin() + 1, args.end()));
     if (args.size() == 2 && args[0] == "info") return Info(std::string(args[1]));
+    if (args.size() == 3 && args[0] == "export")
+      return Export(std::string(args[1]), std::string(args[2]));
     return Usage();
   } catch (const Exception& error) {
     std::fprintf(stderr, "cdstool: %s\n", error.what());

@@ -1,0 +1,297 @@
+#include "CsvImport.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+#include "Csv.h"
+#include "Files.h"
+#include "SysUtils.h"
+#include "Utf8.h"
+#include "ValueText.h"
+
+namespace {
+
+constexpr TFieldType kInferenceOrder[] = {TFieldType::ftInteger, TFieldType::ftFloat,
+                                          TFieldType::ftDate, TFieldType::ftBoolean};
+constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::uint32_t>::max() - 1;
+constexpr std::uint64_t kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kProgressEvery = 65'536;
+constexpr std::size_t kQuotedChars = 40;
+
+bool IsBlank(const CsvField& field) { return !field.quoted && field.text.empty(); }
+
+// A value for a message: in quotes, cut after kQuotedChars characters.
+std::string Quoted(std::string_view text) {
+  std::size_t cut = 0;
+  for (std::size_t characters = 0; cut < text.size(); ++cut)
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80 && characters++ == kQuotedChars)
+      break;
+  return "'" + std::string(text.substr(0, cut)) + (cut < text.size() ? "...'" : "'");
+}
+
+std::string Plural(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+[[noreturn]] void FileChanged() {
+  throw CsvError("the file changed while it was read; import it again");
+}
+
+// The records of a CSV file after its header, each with as many fields as the header.
+class DataRecords {
+ public:
+  DataRecords(std::istream& input, char delimiter) : reader_(input, delimiter) {
+    reader_.SetFieldLimit(kMaxImportFields);
+    if (!reader_.Next()) throw CsvError("the file is empty; its first line must name the fields");
+    if (reader_.FieldCount() > kMaxImportFields)
+      throw CsvError("line 1: the header has " + Plural(reader_.FieldCount(), "field") +
+                     ", more than the " + std::to_string(kMaxImportFields) + " a table may have");
+    header_.assign(reader_.Fields().begin(), reader_.Fields().end());
+    reader_.SetFieldLimit(header_.size());
+  }
+
+  const std::vector<CsvField>& Header() const { return header_; }
+
+  // A line with nothing on it is skipped, except in a table of one field, where it is a blank.
+  bool Next() {
+    while (reader_.Next()) {
+      if (reader_.FieldCount() == header_.size()) return true;
+      if (reader_.FieldCount() == 1 && IsBlank(reader_.Fields()[0])) continue;
+      throw CsvError("line " + std::to_string(reader_.Line()) + ": " +
+                     Plural(reader_.FieldCount(), "field") + ", the header has " +
+                     std::to_string(header_.size()));
+    }
+    return false;
+  }
+
+  std::span<const CsvField> Fields() const { return reader_.Fields(); }
+  std::uint64_t BytesRead() const { return reader_.BytesRead(); }
+
+ private:
+  CsvReader reader_;
+  std::vector<CsvField> header_;
+};
+
+void CheckFieldNames(const std::vector<CsvField>& header) {
+  std::unordered_set<std::string> upperNames;
+  for (std::size_t column = 0; column < header.size(); ++column) {
+    const std::string& name = header[column].text;
+    const std::string where =
+        "line " + std::to_string(header[column].line) + ", column " + std::to_string(column + 1);
+    if (name.empty()) throw CsvError(where + ": the header gives no field name");
+    if (name.size() > kMaxFieldNameBytes)
+      throw CsvError(where + ": the field name is longer than " +
+                     std::to_string(kMaxFieldNameBytes) + " bytes");
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
+      throw CsvError(where + ": the field name holds a line break or another control character");
+    // Fields are looked up ignoring case, so names differing only in case would clash.
+    if (!upperNames.insert(UpperCase(name)).second)
+      throw CsvError(where + ": the field name " + Quoted(name) +
+                     " appears twice (field names ignore case)");
+  }
+}
+
+// Reads text as a value of a non-text type: `ints` for integers, dates and booleans, `real` for
+// floats.
+bool ParseValue(TFieldType type, std::string_view text, std::int32_t& ints, double& real) {
+  std::optional<std::int32_t> whole;
+  switch (type) {
+    case TFieldType::ftFloat: {
+      const auto value = ParseFloat(text);
+      if (value) real = *value;
+      return value.has_value();
+    }
+    case TFieldType::ftBoolean: {
+      const auto value = ParseBoolean(text);
+      if (value) ints = *value ? 1 : 0;
+      return value.has_value();
+    }
+    case TFieldType::ftDate:
+      whole = ParseDate(text);
+      break;
+    default:
+      whole = ParseInteger(text);
+      break;
+  }
+  if (whole) ints = *whole;
+  return whole.has_value();
+}
+
+// What the first pass learns of a column, and the field it makes.
+struct ColumnPlan {
+  std::string name;
+  std::optional<TFieldType> given;
+  bool fits[std::size(kInferenceOrder)] = {true, true, true, true};
+  bool hasValue = false;
+  std::size_t longest = 0;  // characters
+  std::uint64_t textBytes = 0;
+
+  TFieldType Type() const {
+    if (given) return *given;
+    if (!hasValue) return TFieldType::ftString;
+    for (std::size_t i = 0; i < std::size(kInferenceOrder); ++i)
+      if (fits[i]) return kInferenceOrder[i];
+    return TFieldType::ftString;
+  }
+
+  FieldDef Field() const {
+    const TFieldType type = Type();
+    const std::size_t width = std::clamp<std::size_t>(longest, 1, kMaxTextWidth);
+    return {name, type,
+            type == TFieldType::ftString ? static_cast<std::uint16_t>(width) : std::uint16_t{0}};
+  }
+};
+
+[[noreturn]] void BadValue(const CsvField& field, std::size_t column, const std::string& name,
+                           TFieldType type) {
+  throw CsvError("line " + std::to_string(field.line) + ", column " + std::to_string(column + 1) +
+                 " (" + name + "): " + Quoted(field.text) + " " + WhyNot(type, field.text));
+}
+
+std::vector<ColumnPlan> PlanColumns(const std::vector<CsvField>& header,
+                                    const std::vector<FieldTypeChoice>& choices) {
+  CheckFieldNames(header);
+  std::vector<ColumnPlan> plans(header.size());
+  for (std::size_t column = 0; column < header.size(); ++column)
+    plans[column].name = header[column].text;
+  for (const FieldTypeChoice& choice : choices) {
+    const auto plan = std::find_if(plans.begin(), plans.end(), [&](const ColumnPlan& p) {
+      return SameText(p.name, choice.name);
+    });
+    if (plan == plans.end())
+      throw CsvError("a type is given for " + Quoted(choice.name) +
+                     ", which is not a field of the header");
+    plan->given = choice.type;
+  }
+  return plans;
+}
+
+void Survey(ColumnPlan& plan, const CsvField& field, std::size_t column) {
+  if (IsBlank(field)) return;
+  plan.hasValue = true;
+  plan.longest = std::max(plan.longest, Utf8Length(field.text));
+  plan.textBytes += field.text.size();
+  if (plan.given) {
+    std::int32_t ints;
+    double real;
+    if (*plan.given != TFieldType::ftString && !ParseValue(*plan.given, field.text, ints, real))
+      BadValue(field, column, plan.name, *plan.given);
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(kInferenceOrder); ++i)
+    plan.fits[i] = plan.fits[i] && InfersAs(kInferenceOrder[i], field.text);
+}
+
+void Rewind(std::istream& input) {
+  input.clear();
+  input.seekg(0);
+  if (!input) throw CsvError("the file cannot be read a second time");
+}
+
+// The first pass: checks every record and learns each column. Returns the record count.
+std::uint64_t FirstPass(std::istream& input, const ImportOptions& options,
+                        std::vector<ColumnPlan>& plans, const ImportProgress& progress) {
+  DataRecords records(input, options.delimiter);
+  plans = PlanColumns(records.Header(), options.types);
+  std::uint64_t count = 0;
+  while (records.Next()) {
+    if (++count > kMaxRecords)
+      throw CsvError("the file has more than " + std::to_string(kMaxRecords) +
+                     " records, more than a table holds");
+    const auto fields = records.Fields();
+    for (std::size_t column = 0; column < plans.size(); ++column)
+      Survey(plans[column], fields[column], column);
+    if (progress && count % kProgressEvery == 0) progress(1, records.BytesRead());
+  }
+  for (const ColumnPlan& plan : plans)
+    if (plan.Type() == TFieldType::ftString && plan.textBytes > kMaxTextBytes)
+      throw CsvError("the text of field " + Quoted(plan.name) +
+                     " comes to more than 4 GiB, more than a table holds");
+  return count;
+}
+
+void StoreCell(ColumnStore& table, int column, std::uint32_t row, const CsvField& field) {
+  if (IsBlank(field)) return table.SetNull(column, row);
+  const TFieldType type = table.Field(column).type;
+  if (type == TFieldType::ftString) return table.SetString(column, row, field.text);
+  std::int32_t ints = 0;
+  double real = 0;
+  if (!ParseValue(type, field.text, ints, real)) FileChanged();
+  if (type == TFieldType::ftFloat)
+    table.SetFloat(column, row, real);
+  else
+    table.SetInt(column, row, ints);
+}
+
+void SecondPass(std::istream& input, const ImportOptions& options, ColumnStore& table,
+                std::uint64_t count, const ImportProgress& progress) {
+  DataRecords records(input, options.delimiter);
+  const auto& header = records.Header();
+  if (header.size() != static_cast<std::size_t>(table.FieldCount())) FileChanged();
+  for (int column = 0; column < table.FieldCount(); ++column)
+    if (header[static_cast<std::size_t>(column)].text != table.Field(column).name) FileChanged();
+  std::uint32_t row = 0;
+  for (; records.Next(); ++row) {
+    if (row == count) FileChanged();
+    const auto fields = records.Fields();
+    for (int column = 0; column < table.FieldCount(); ++column)
+      StoreCell(table, column, row, fields[static_cast<std::size_t>(column)]);
+    if (progress && (row + 1) % kProgressEvery == 0) progress(2, records.BytesRead());
+  }
+  if (row != count) FileChanged();
+}
+
+}  // namespace
+
+std::vector<FieldTypeChoice> ParseTypeList(std::string_view list) {
+  std::vector<FieldTypeChoice> choices;
+  while (!list.empty()) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view item = list.substr(0, comma);
+    list.remove_prefix(std::min(comma + 1, list.size()));
+    const std::size_t colon = item.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+      throw Exception("--types: '" + std::string(item) + "' is not NAME:TYPE");
+    const std::string name(item.substr(0, colon));
+    const auto type = TypeFromWord(item.substr(colon + 1));
+    if (!type)
+      throw Exception("--types: '" + std::string(item) +
+                      "': the type is integer, float, date, boolean or text");
+    for (const FieldTypeChoice& choice : choices)
+      if (SameText(choice.name, name))
+        throw Exception("--types: the type of '" + name + "' is given twice");
+    choices.push_back({name, *type});
+  }
+  return choices;
+}
+
+ColumnStore ImportCsv(std::istream& input, const ImportOptions& options,
+                      const ImportProgress& progress) {
+  std::vector<ColumnPlan> plans;
+  const std::uint64_t count = FirstPass(input, options, plans, progress);
+
+  ColumnStore table;
+  for (const ColumnPlan& plan : plans) table.AddField(plan.Field());
+  table.ResizeForLoad(static_cast<std::uint32_t>(count));
+  for (std::size_t column = 0; column < plans.size(); ++column)
+    if (plans[column].Type() == TFieldType::ftString)
+      table.Col(static_cast<int>(column)).arena.reserve(plans[column].textBytes);
+
+  Rewind(input);
+  SecondPass(input, options, table, count, progress);
+  return table;
+}
+
+ColumnStore ImportCsvFile(const std::string& path, const ImportOptions& options,
+                          const ImportProgress& progress) {
+  const std::string what = "Cannot read CSV file '" + path + "'";
+  std::ifstream input = OpenInputFile(path, what);
+  try {
+    return ImportCsv(input, options, progress);
+  } catch (const CsvError& error) {
+    throw CsvError(what + ": " + error.Message());
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Reading a CSV file whose first row names the fields into a table.
+//
+// Each field is an integer (32-bit), float, date (YYYY-MM-DD), boolean (true/false) or text,
+// given by the caller or inferred: the first of integer, float, date and boolean that every
+// value of the column is, else text; a column with no values at all is text. An empty unquoted
+// field is a blank (null); "" is empty text, which only a text field holds. A text field's display
+// width is its longest value in characters, at most kMaxTextWidth.
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ColumnStore.h"
+
+inline constexpr std::size_t kMaxImportFields = 10'000;
+inline constexpr std::size_t kMaxFieldNameBytes = 255;
+inline constexpr std::uint16_t kMaxTextWidth = 255;
+
+struct FieldTypeChoice {
+  std::string name;
+  TFieldType type;
+};
+
+struct ImportOptions {
+  char delimiter = ',';
+  std::vector<FieldTypeChoice> types;  // fields whose type is given, not inferred
+};
+
+// Reads "NAME:TYPE,NAME:TYPE,..." (an item's last ':' comes before its type). Throws Exception
+// for an item without a type, an unknown type or a field named twice.
+std::vector<FieldTypeChoice> ParseTypeList(std::string_view list);
+
+// Told now and then which pass is running (1: checking the file and choosing the types, 2:
+// reading the values) and how many bytes of the file it has read.
+using ImportProgress = std::function<void(int pass, std::uint64_t bytesRead)>;
+
+// Reads the input twice, first to check all of it and to choose the types and widths, then to
+// fill a table allocated at its final size, so that memory holds the table and little more.
+// Throws CsvError whose message names the line (and column) of the first fault.
+// REQUIRES: `input` can seek back to its start.
+ColumnStore ImportCsv(std::istream& input, const ImportOptions& options,
+                      const ImportProgress& progress = {});
+
+// Opens the file and imports it; an error reads "Cannot read CSV file '<path>': <fault>".
+ColumnStore ImportCsvFile(const std::string& path, const ImportOptions& options,
+                          const ImportProgress& progress = {});

@@ -1,0 +1,140 @@
+#include "ValueText.h"
+
+#include <charconv>
+#include <limits>
+
+#include "SysUtils.h"
+
+namespace {
+
+constexpr struct {
+  TFieldType type;
+  const char* word;
+} kTypeWords[] = {{TFieldType::ftInteger, "integer"},
+                  {TFieldType::ftFloat, "float"},
+                  {TFieldType::ftDate, "date"},
+                  {TFieldType::ftBoolean, "boolean"},
+                  {TFieldType::ftString, "text"}};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool HasLeadingZero(std::string_view number) {
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
+  return number.size() > 1 && number[0] == '0' && IsDigit(number[1]);
+}
+
+// A decimal number as its significant digits and the power of ten of the first one, so that
+// "1.50", "15e-1" and "1.5" compare equal.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+  bool operator==(const Decimal&) const = default;
+};
+
+// REQUIRES: `number` is a valid float text.
+std::optional<Decimal> ToDecimal(std::string_view number) {
+  Decimal decimal;
+  decimal.negative = !number.empty() && number[0] == '-';
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
+  const std::size_t e = number.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    std::string_view power = number.substr(e + 1);
+    if (!power.empty() && power[0] == '+') power.remove_prefix(1);
+    const auto [end, error] =
+        std::from_chars(power.data(), power.data() + power.size(), decimal.exponent);
+    if (error != std::errc() || end != power.data() + power.size()) return std::nullopt;
+    number = number.substr(0, e);
+  }
+  const std::size_t point = std::min(number.find('.'), number.size());
+  decimal.exponent += static_cast<long>(point);
+  for (char c : number)
+    if (c != '.') decimal.digits += c;
+  const std::size_t first = decimal.digits.find_first_not_of('0');
+  if (first == std::string::npos) return Decimal{};  // zero, whatever its sign
+  decimal.digits.erase(0, first);
+  decimal.exponent -= static_cast<long>(first);
+  decimal.digits.erase(decimal.digits.find_last_not_of('0') + 1);
+  return decimal;
+}
+
+}  // namespace
+
+const char* TypeWord(TFieldType type) {
+  for (const auto& entry : kTypeWords)
+    if (entry.type == type) return entry.word;
+  return "unknown";
+}
+
+std::optional<TFieldType> TypeFromWord(std::string_view word) {
+  for (const auto& entry : kTypeWords)
+    if (SameText(word, entry.word)) return entry.type;
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  const auto value = TryStrToInt64(text);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+std::optional<double> ParseFloat(std::string_view text) { return TryStrToFloat(text); }
+
+std::optional<std::int32_t> ParseDate(std::string_view text) {
+  if (text.find(' ') != std::string_view::npos) return std::nullopt;  // no time of day
+  const auto day = TryStrToDate(text);
+  if (!day) return std::nullopt;
+  return static_cast<std::int32_t>(*day);
+}
+
+std::optional<bool> ParseBoolean(std::string_view text) { return TryStrToBool(text); }
+
+std::string WhyNot(TFieldType type, std::string_view text) {
+  switch (type) {
+    case TFieldType::ftInteger:
+      return TryStrToInt64(text) ? "is outside the integer range -2147483648 to 2147483647"
+                                 : "is not an integer";
+    case TFieldType::ftFloat:
+      return "is not a float";
+    case TFieldType::ftDate:
+      return "is not a date (YYYY-MM-DD)";
+    case TFieldType::ftBoolean:
+      return "is not a boolean (true or false)";
+    case TFieldType::ftString:
+      break;
+  }
+  return "is not a value";
+}
+
+bool InfersAs(TFieldType type, std::string_view text) {
+  switch (type) {
+    case TFieldType::ftInteger:
+      return !HasLeadingZero(text) && ParseInteger(text);
+    case TFieldType::ftFloat: {
+      if (HasLeadingZero(text)) return false;
+      const auto value = ParseFloat(text);
+      return value && ToDecimal(text) == ToDecimal(FloatToStr(*value));
+    }
+    case TFieldType::ftDate:
+      return ParseDate(text).has_value();
+    case TFieldType::ftBoolean:
+      return ParseBoolean(text).has_value();
+    case TFieldType::ftString:
+      return true;
+  }
+  return false;
+}
+
+std::string IntegerText(std::int32_t value) { return std::to_string(value); }
+
+std::string FloatText(double value) {
+  std::string text = FloatToStr(value);
+  if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string DateText(std::int32_t dayNumber) { return DateTimeToStr(dayNumber); }
+
+std::string BooleanText(bool value) { return value ? "true" : "false"; }
