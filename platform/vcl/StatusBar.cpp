@@ -31,7 +31,8 @@ void TStatusBar::SetPanelWidths(std::vector<int> widths) {
     if (index < texts.size()) panel->setText(texts[index]);
     const bool last = i + 1 == widths.size();
     if (last) {
-      panel->setMinimumWidth(0);
+      // Ignored: the panel's text, however long, never widens the bar and with it the window.
+      panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       addWidget(panel, 1);
     } else {
       panel->setFixedWidth(widths[i]);

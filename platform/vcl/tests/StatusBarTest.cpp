@@ -37,6 +37,20 @@ class StatusBarTest : public QObject {
     QVERIFY(last->width() > 50);
   }
 
+  void longLastPanelTextKeepsTheWindowWidth() {
+    QMainWindow window;
+    auto* bar = new TStatusBar(&window);
+    bar->SetPanelWidths({120, 120, 225, 50});
+    window.setStatusBar(bar);
+    window.resize(667, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar->SetPanelText(3, QString(4000, 'x') + " not found");
+    QCoreApplication::processEvents();
+    QCOMPARE(window.width(), 667);
+    QVERIFY(window.minimumSizeHint().width() < 667);
+  }
+
   void panelsAreNamedAndHoldPlainText() {
     TStatusBar bar;
     bar.SetPanelWidths({120, 120, 225, 50});
