@@ -1,0 +1,240 @@
+#include "HostileFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "FormFrame.h"
+#include "SampleTable.h"
+#include "StringGrid.h"
+#include "TableFile.h"
+
+namespace {
+
+constexpr std::uint64_t kTableSeed = 20240607;
+constexpr std::uint64_t kDefaultInputSeed = 0x5eed0f0dd;
+constexpr int kSamplesPerField = 24;
+
+// Within every text field's width; the last two are not UTF-8.
+constexpr std::string_view kHostileCells[] = {
+    "",
+    " ",
+    "O'Brien",
+    "\"Quoted\"",
+    "Sm*",
+    "%",
+    "_",
+    "[x]",
+    "a;b",
+    "a ; b",
+    "\t",
+    "x\ny",
+    "'",
+    "''",
+    "*",
+    "Sm%th",
+    "(((",
+    "M\xc3\xbcller",
+    "\xf0\x9f\x98\x80",
+    "\xc3\x28",
+    "\xff\xfe",
+};
+
+std::uint64_t Mix(std::uint64_t value) {  // SplitMix64's finaliser
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+
+std::uint64_t HashText(std::string_view text) {  // FNV-1a
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return hash;
+}
+
+// Keys QTest can type one by one: printable ASCII, and not so many that typing is slow.
+bool TypableKeyByKey(const QString& text) {
+  constexpr int kMaxTyped = 40;
+  return text.size() <= kMaxTyped &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= ' ' && c < QChar(127); });
+}
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
+  bool ok = false;
+  const std::uint64_t value = qEnvironmentVariable(name).toULongLong(&ok);
+  return ok ? value : fallback;
+}
+
+}  // namespace
+
+int InputCount(int fallback) {
+  return static_cast<int>(EnvNumber("HOSTILE_INPUTS", static_cast<std::uint64_t>(fallback)));
+}
+
+std::uint64_t InputSeed() { return EnvNumber("HOSTILE_SEED", kDefaultInputSeed); }
+
+THostileFolder::THostileFolder(const QString& programName, std::uint32_t records)
+    : programName_(programName) {
+  QDir root(root_.path());
+  root.mkpath(QStringLiteral("bin"));
+  root.mkpath(QStringLiteral("bigcds"));
+  ColumnStore table = GenerateSampleTable(records, kTableSeed);
+  std::size_t next = 0;
+  for (std::uint32_t row = 3; row < table.RowCount(); row += 37) {
+    for (int field = 0; field < table.FieldCount(); ++field) {
+      if (table.Field(field).type != TFieldType::ftString) continue;
+      const std::string_view cell = kHostileCells[next++ % std::size(kHostileCells)];
+      if (cell.empty() && row % 2)
+        table.SetNull(field, row);
+      else if (cell.size() <= table.Field(field).size)
+        table.SetString(field, row, cell);
+    }
+  }
+  SaveTableFile(TablePath().toStdString(), table);
+}
+
+QString THostileFolder::ExePath() const { return root_.path() + "/bin/" + programName_; }
+QString THostileFolder::TablePath() const { return root_.path() + "/bigcds/bigcds.cds"; }
+
+QByteArray THostileFolder::TableBytes() const {
+  QFile file(TablePath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TRecordingDialogs& Recorder() {
+  static TRecordingDialogs* const installed = [] {
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    TRecordingDialogs* kept = dialogs.get();
+    Application().SetDialogs(std::move(dialogs));
+    return kept;
+  }();
+  return *installed;
+}
+
+std::vector<TRecordingDialogs::Shown> BoxesSince(std::size_t from) {
+  std::vector<TRecordingDialogs::Shown> boxes;
+  const auto& shown = Recorder().shown;
+  for (std::size_t i = from; i < shown.size(); ++i)
+    if (shown[i].kind != TRecordingDialogs::Shown::Input) boxes.push_back(shown[i]);
+  return boxes;
+}
+
+TTableFigure FigureOfView(const TClientDataSet& dataSet) {
+  TTableFigure figure;
+  figure.records = dataSet.RecordCount();
+  const int fields = dataSet.FieldCount();
+  for (int recNo = 1; recNo <= figure.records; ++recNo) {
+    std::uint64_t row = 0;
+    for (int field = 0; field < fields; ++field)
+      row = Mix(row ^ HashText(dataSet.CellText(recNo, field)) ^ static_cast<std::uint64_t>(field));
+    figure.hash += Mix(row);  // a sum: the order of the records does not count
+  }
+  return figure;
+}
+
+TSampleValues::TSampleValues(TClientDataSet& dataSet) {
+  const int records = dataSet.RecordCount();
+  for (int field = 0; field < dataSet.FieldCount(); ++field) {
+    names_ << QString::fromStdString(dataSet.Fields(field).FieldName());
+    QStringList values;
+    for (int i = 0; i < kSamplesPerField && records > 0; ++i) {
+      const int recNo = 1 + static_cast<int>(Mix(static_cast<std::uint64_t>(field * 1000 + i)) %
+                                             static_cast<std::uint64_t>(records));
+      const QString value = QString::fromStdString(dataSet.CellText(recNo, field));
+      if (!value.isEmpty()) values << value;
+    }
+    values_.push_back(values);
+  }
+}
+
+QString TSampleValues::Of(const QString& fieldName, int pick) const {
+  const auto found = std::find_if(names_.begin(), names_.end(), [&](const QString& name) {
+    return name.compare(fieldName, Qt::CaseInsensitive) == 0;
+  });
+  if (found == names_.end()) return {};
+  const auto field = static_cast<std::size_t>(found - names_.begin());
+  const QStringList& values = values_[field];
+  return values.isEmpty() ? QString() : values[pick % values.size()];
+}
+
+QString WindowFault(TFormFrame& form, QSize size) {
+  bool answered = false;
+  QMetaObject::invokeMethod(
+      &form, [&answered] { answered = true; }, Qt::QueuedConnection);
+  QCoreApplication::processEvents();
+  if (!answered) return QStringLiteral("the window did not answer a queued event");
+  if (!form.isVisible()) return QStringLiteral("the window is gone");
+  if (form.size() != size)
+    return QStringLiteral("the window grew from %1 x %2 to %3 x %4")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(form.width())
+        .arg(form.height());
+
+  const TClientDataSet& data = form.ClientDataSet1;
+  if (!data.Active()) return {};
+  if (data.ControlsDisabled()) return QStringLiteral("grid updates left off");
+  const int recNo = data.RecNo();
+  const int count = data.RecordCount();
+  if (count == 0 ? recNo != -1 : recNo < 1 || recNo > count)
+    return QStringLiteral("RecNo %1 outside 1..RecordCount %2").arg(recNo).arg(count);
+  if (data.State() != TDataSetState::dsBrowse) return {};
+  const QAbstractItemModel* rows = form.DBGrid1->model();
+  if (rows->rowCount() != count)
+    return QStringLiteral("the data grid shows %1 rows of %2").arg(rows->rowCount()).arg(count);
+  if (count > 0 && form.DBGrid1->currentIndex().row() != recNo - 1)
+    return QStringLiteral("the data grid's current row %1 is not record %2")
+        .arg(form.DBGrid1->currentIndex().row() + 1)
+        .arg(recNo);
+  return {};
+}
+
+QString TypeInto(QLineEdit& edit, const QString& text, bool keyByKey) {
+  if (keyByKey && TypableKeyByKey(text)) {
+    edit.selectAll();
+    edit.del();
+    QTest::keyClicks(&edit, text);
+  } else {
+    edit.setText(text);
+  }
+  return edit.text();
+}
+
+void TypeCell(TStringGrid& grid, int col, int row, const QString& text, bool keyByKey) {
+  if (grid.Cell(col, row) == text) return;  // already there: the user types nothing
+  if (keyByKey && TypableKeyByKey(text)) {
+    grid.setFocus();
+    grid.SetCurrentCell(col, row);
+    if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+      editor->selectAll();
+      QTest::keyClicks(editor, text);
+      QTest::keyClick(editor, Qt::Key_Return);
+      // Enter commits and closes the editor through a queued call: let it run, as it runs
+      // before a user's next keystroke.
+      QCoreApplication::processEvents();
+      return;
+    }
+  }
+  grid.SetCell(col, row, text);
+}
+
+QString Quoted(const QString& text) {
+  constexpr int kShownLength = 160;
+  QString shown;
+  for (const QChar c : text.left(kShownLength)) {
+    if (c.unicode() >= 32 && c.unicode() < 127)
+      shown += c;
+    else
+      shown += QStringLiteral("\\u{%1}").arg(c.unicode(), 0, 16);
+  }
+  if (text.size() > kShownLength) shown += QStringLiteral("... (%1 characters)").arg(text.size());
+  return '"' + shown + '"';
+}

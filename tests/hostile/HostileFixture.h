@@ -1,0 +1,84 @@
+#pragma once
+// What both hostile-input runs share: a program folder holding a generated sample table with a
+// few hostile cells planted in it, the run's size and seed, the recorder, and the checks made
+// after every input through either window (both windows are a TFormFrame).
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <vector>
+
+#include "RecordingDialogs.h"
+
+class QLineEdit;
+class TClientDataSet;
+class TFormFrame;
+class TStringGrid;
+
+// How many inputs a run types: HOSTILE_INPUTS, else `fallback`.
+int InputCount(int fallback);
+// The generator's seed: HOSTILE_SEED, else a fixed one, so that a run is repeatable.
+std::uint64_t InputSeed();
+
+class THostileFolder {
+ public:
+  // <root>/bin/ and <root>/bigcds/bigcds.cds with `records` sample records, among them records
+  // whose text cells hold quotes, wildcards, separators, control characters, bytes that are not
+  // UTF-8, and blanks.
+  THostileFolder(const QString& programName, std::uint32_t records);
+
+  QString ExePath() const;
+  QString TablePath() const;
+  QByteArray TableBytes() const;
+
+ private:
+  QTemporaryDir root_;
+  QString programName_;
+};
+
+// The recorder installed in the application object.
+TRecordingDialogs& Recorder();
+
+// Boxes (messages and errors, not input dialogs) shown from `from` on.
+std::vector<TRecordingDialogs::Shown> BoxesSince(std::size_t from);
+
+// Every cell of the view as text, as a multiset: the same records give the same figure in any
+// order. With the record count, what "the table is unchanged" compares.
+struct TTableFigure {
+  int records = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const TTableFigure&) const = default;
+};
+TTableFigure FigureOfView(const TClientDataSet& dataSet);
+
+// A real value of every field of the table as the dataset shows it (a few per field).
+class TSampleValues {
+ public:
+  explicit TSampleValues(TClientDataSet& dataSet);
+  QStringList FieldNames() const { return names_; }
+  // A value of the field (its name matched without regard to case), or "" for no such field.
+  QString Of(const QString& fieldName, int pick) const;
+
+ private:
+  QStringList names_;
+  std::vector<QStringList> values_;  // per field, in field order
+};
+
+// After an input: the window answers queued events and keeps `size` (what it shows never
+// widens it), its dataset's cursor lies in the view, the data grid shows the view and follows
+// the cursor, and the grid updates are not left off. Returns what is wrong, or "" when all holds.
+QString WindowFault(TFormFrame& form, QSize size);
+
+// Puts `text` into an edit box: key by key when `keyByKey` and the text is short and plain,
+// else whole, as a paste puts it. Returns the box's text afterwards, which is what the window
+// reads.
+QString TypeInto(QLineEdit& edit, const QString& text, bool keyByKey);
+// Puts `text` into an editable grid cell: through the cell's editor, key by key and ended with
+// Enter, when `keyByKey` and the text is short and plain; else straight into the cell.
+void TypeCell(TStringGrid& grid, int col, int row, const QString& text, bool keyByKey);
+
+// A text fit to print in a failure message: control and non-ASCII characters escaped, long
+// texts cut with their length given.
+QString Quoted(const QString& text);
