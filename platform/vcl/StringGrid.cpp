@@ -53,14 +53,18 @@ void TStringGrid::SetRowCount(int count) {
   StyleCells();
 }
 
+// A new count of fixed rows or columns starts the grid afresh: the current cell is the first
+// cell below and right of the fixed ones, whatever it was.
 void TStringGrid::SetFixedRows(int count) {
   fixedRows_ = std::max(count, 0);
   StyleCells();
+  SetCurrentCell(fixedCols_, fixedRows_);
 }
 
 void TStringGrid::SetFixedCols(int count) {
   fixedCols_ = std::max(count, 0);
   StyleCells();
+  SetCurrentCell(fixedCols_, fixedRows_);
 }
 
 void TStringGrid::SetColWidths(const std::vector<int>& widths) {

@@ -242,6 +242,8 @@ void TarnwickTest::startUpOpensTable() {
   QVERIFY(!form.Open1->isEnabled());
   QCOMPARE(GridHeaders(form),
            QStringList({"Search in Field", "Search For (in Field)", "Return Field (Lookup only)"}));
+  QCOMPARE(form.StringGrid1->Col(), 0);  // typing into the grid starts with a field name
+  QCOMPARE(form.StringGrid1->Row(), 1);
   QCOMPARE(form.IndexOnComboBox->count(), 5);
   QCOMPARE(form.IndexOnComboBox->itemText(2), QString("State"));
   QCOMPARE(form.IndexOnComboBox->currentIndex(), 0);

@@ -40,6 +40,9 @@ class StringGridTest : public QObject {
     const bool fixed = fixedRows > 0;
     QCOMPARE(bool(grid.item(0, 1)->flags() & Qt::ItemIsEditable), !fixed);
     QVERIFY(grid.Col() >= fixedCols && grid.Row() >= fixedRows);
+    // Setting the fixed cells put the cursor on the first cell after them.
+    QCOMPARE(grid.Col(), fixedCols);
+    QCOMPARE(grid.Row(), fixedRows);
     grid.SetCurrentCell(2, 5);
     QCOMPARE(grid.Col(), 2);
     QCOMPARE(grid.Row(), 5);
