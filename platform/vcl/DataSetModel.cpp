@@ -115,7 +115,9 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 bool TDataSetModel::submit() {
-  if (!Usable()) return true;
+  // The view submits whenever its current row changes, also when it only follows the dataset
+  // onto a new record: that is not the user leaving the row.
+  if (!Usable() || following_) return true;
   bool posted = false;
   RunHandler([&] {
     TClientDataSet& dataSet = *DataSet();
@@ -131,6 +133,7 @@ void TDataSetModel::Rebuild() {
     const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
     RebuildRows();
   }
+  const QScopedValueRollback<bool> following(following_, true);
   emit currentRowChanged(indicatorRow_);
 }
 
@@ -183,5 +186,6 @@ void TDataSetModel::Scrolled() {
     if (old >= 0) emit headerDataChanged(Qt::Vertical, old, old);
     if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
   }
+  const QScopedValueRollback<bool> following(following_, true);
   emit currentRowChanged(row);
 }

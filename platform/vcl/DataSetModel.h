@@ -55,4 +55,5 @@ class TDataSetModel : public QAbstractTableModel {
   int columns_ = 0;
   int indicatorRow_ = -1;
   bool rebuilding_ = false;
+  bool following_ = false;  // the view is being told where the dataset's cursor is
 };

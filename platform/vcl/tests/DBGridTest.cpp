@@ -189,6 +189,25 @@ class DBGridTest : public QObject {
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
   }
 
+  // The grid's current row follows the new record to a row it was not on; that move is the
+  // dataset's own, so the view's submit on it must not post the blank record.
+  void insertOnAnotherRowStaysBeingInserted() {
+    GridWindow w(3);
+    w.dataSet.SetFilter("CustNo > 10");
+    w.dataSet.SetFiltered(true);  // an empty view
+    w.dataSet.Insert();
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
+    QCOMPARE(w.grid->model()->rowCount(), 1);
+    w.dataSet.Cancel();
+    w.dataSet.SetFiltered(false);
+    w.dataSet.Append();  // after the last row
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
+    QCOMPARE(w.grid->currentIndex().row(), 3);
+    w.dataSet.Cancel();
+    QCOMPARE(w.dataSet.RecordCount(), 3);
+    QVERIFY(!w.dataSet.ChangesPending());
+  }
+
   void ctrlDeleteAsksBeforeDeleting() {
     GridWindow w(5);
     QVERIFY(w.Show());
