@@ -118,7 +118,8 @@ void TForm1::LastBtnClick() {
 }
 
 void TForm1::DataSource1DataChange() {
-  StatusBar1->SetPanelText(3, QStringLiteral("%1 of %2 records")
-                                  .arg(ClientDataSet1.RecNo())
-                                  .arg(ClientDataSet1.RecordCount()));
+  // An empty view has no current record: the dataset's RecNo of -1 would read "-1 of 0".
+  const int count = ClientDataSet1.RecordCount();
+  const int recNo = count == 0 ? 0 : ClientDataSet1.RecNo();
+  StatusBar1->SetPanelText(3, QStringLiteral("%1 of %2 records").arg(recNo).arg(count));
 }

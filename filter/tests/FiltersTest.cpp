@@ -107,6 +107,7 @@ class FiltersTest : public QObject {
     FillRange(*form, {"100"}, {"200"});
     form->SetRangeBtn->click();
     QCOMPARE(form.Data().RecordCount(), 0);
+    QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("0 of 0 records"));
     form->FirstBtn->click();
     QCOMPARE(Recorder().Messages(), QStringList("There are no matching records"));
   }
@@ -240,6 +241,13 @@ class FiltersTest : public QObject {
     QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("1 of 5 records"));
     form->LastBtn->click();
     QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("5 of 5 records"));
+    // An empty view has no current record to count.
+    ApplyExpression(*form, QStringLiteral("State = 'ZZ'"));
+    QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("0 of 0 records"));
+    form->DBNavigator1->ButtonOf(TDBNavigator::nbInsert)->click();
+    QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("1 of 1 records"));
+    form->DBNavigator1->ButtonOf(TDBNavigator::nbCancel)->click();
+    QCOMPARE(form->StatusBar1->PanelText(3), QStringLiteral("0 of 0 records"));
   }
 };
 
