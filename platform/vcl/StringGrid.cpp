@@ -4,10 +4,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
+
+constexpr int kSizingGrip = 3;       // pixels either side of a grid line that take a drag
+constexpr int kMinColumnWidth = 4;
 
 // Writes the editor's text into the cell at every keystroke, so that Cell() reads what is on
 // screen even while the editor is still open (a button's shortcut does not take the focus).
@@ -39,6 +44,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setEditTriggers(QAbstractItemView::AllEditTriggers);
   setTabKeyNavigation(true);
+  viewport()->setMouseTracking(true);  // the sizing cursor over a fixed row's grid lines
   SetColCount(5);
   SetRowCount(5);
 }
@@ -182,4 +188,44 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableWidget::keyPressEvent(event);
+}
+
+int TStringGrid::SizingEdgeAt(QPoint pos) const {
+  const int row = rowAt(pos.y());
+  if (row < 0 || row >= fixedRows_) return -1;
+  for (int col = 0; col < ColCount(); ++col) {
+    if (isColumnHidden(col)) continue;
+    const int edge = columnViewportPosition(col) + columnWidth(col);
+    if (std::abs(pos.x() - edge) <= kSizingGrip) return col;
+  }
+  return -1;
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const int col = event->button() == Qt::LeftButton ? SizingEdgeAt(pos) : -1;
+  if (col < 0) return QTableWidget::mousePressEvent(event);
+  sizing_ = {col, pos.x(), columnWidth(col)};
+  event->accept();
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (sizing_.col >= 0) {
+    setColumnWidth(sizing_.col,
+                   std::max(sizing_.startWidth + pos.x() - sizing_.startX, kMinColumnWidth));
+    event->accept();
+    return;
+  }
+  if (SizingEdgeAt(pos) >= 0)
+    viewport()->setCursor(Qt::SplitHCursor);
+  else
+    viewport()->unsetCursor();
+  QTableWidget::mouseMoveEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (sizing_.col < 0) return QTableWidget::mouseReleaseEvent(event);
+  sizing_ = {};
+  event->accept();
 }

@@ -2,7 +2,8 @@
 // TStringGrid: a grid of text cells addressed as the platform addresses them, by column and row
 // counted from the top-left corner including the fixed (header) rows and columns. Fixed cells
 // look like headers and cannot be edited or selected; the editor is always shown on the current
-// cell; Tab moves from cell to cell and leaves the grid after the last one.
+// cell; Tab moves from cell to cell and leaves the grid after the last one. The user sizes a
+// column by dragging its right-hand grid line within the fixed rows.
 #include <QTableWidget>
 #include <vector>
 
@@ -37,12 +38,25 @@ class TStringGrid : public QTableWidget {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool IsFixed(int col, int row) const;
   void StyleCells();  // fixed cells as headers, the others editable
   void ShowEditor();  // on the current cell, when the grid has the focus
   void LeaveGrid(bool forward);
+  // The column whose right-hand grid line is under `pos` (viewport coordinates) in a fixed row,
+  // or -1.
+  int SizingEdgeAt(QPoint pos) const;
+
+  struct ColumnSizing {
+    int col = -1;  // the column being sized; -1 when none
+    int startX = 0;
+    int startWidth = 0;
+  };
+  ColumnSizing sizing_;
 
   int fixedRows_ = 1;
   int fixedCols_ = 1;

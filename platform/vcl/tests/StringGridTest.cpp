@@ -65,6 +65,40 @@ class StringGridTest : public QObject {
     QVERIFY(!(grid.item(1, 0)->flags() & Qt::ItemIsEditable));
   }
 
+  // The grid line right of a column, dragged within the header row, sizes that column; the same
+  // drag among the ordinary cells selects them and leaves the widths alone.
+  void dragInTheHeaderRowSizesAColumn() {
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(10);
+    grid.SetFixedCols(0);
+    grid.SetColWidths({88, 95, 127});
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QWidget* viewport = grid.viewport();
+    const auto drag = [viewport](int fromX, int toX, int y) {
+      QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(fromX, y));
+      QMouseEvent move(QEvent::MouseMove, QPointF(toX, y), viewport->mapToGlobal(QPointF(toX, y)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &move);
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(toX, y));
+    };
+    const int headerY = grid.rowViewportPosition(0) + grid.rowHeight(0) / 2;
+    drag(88, 118, headerY);
+    QCOMPARE(grid.columnWidth(0), 118);
+    QCOMPARE(grid.columnWidth(1), 95);
+
+    const int edge = grid.columnViewportPosition(1) + grid.columnWidth(1);
+    drag(edge + 2, edge - 40, headerY);  // grabbed beside the line: the width follows the mouse
+    QCOMPARE(grid.columnWidth(1), 95 - 42);
+
+    const int cellY = grid.rowViewportPosition(3) + grid.rowHeight(3) / 2;
+    drag(118, 200, cellY);
+    QCOMPARE(grid.columnWidth(0), 118);
+    QCOMPARE(grid.columnWidth(1), 95 - 42);
+  }
+
   void tabWalksTheCellsThenLeavesTheGrid() {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
