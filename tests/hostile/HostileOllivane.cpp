@@ -158,8 +158,9 @@ QString TOllivaneDriver::Agreement() {
                                  (form_.NoPartialCheckBox->isChecked() ? foNoPartialCompare : 0);
   if (data.FilterOptions() != options) return QStringLiteral("the option boxes do not match");
   if (data.Active() && data.State() == TDataSetState::dsBrowse) {
+    const int count = data.RecordCount();
     const QString position =
-        QStringLiteral("%1 of %2 records").arg(data.RecNo()).arg(data.RecordCount());
+        QStringLiteral("%1 of %2 records").arg(count == 0 ? 0 : data.RecNo()).arg(count);
     if (form_.StatusBar1->PanelText(3) != position)
       return "panel 3 reads " + Quoted(form_.StatusBar1->PanelText(3)) + ", not " + position;
   }
