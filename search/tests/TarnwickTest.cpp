@@ -418,6 +418,13 @@ void TarnwickTest::indexKeptOverCloseAndOpen() {
     QCOMPARE(form.ClientDataSet1.State(), TDataSetState::dsSetKey);
     QCOMPARE(form.StatusBar1->PanelText(3), QString("Smith found at record 1"));
   }
+  // The next search leaves key editing and runs as usual.
+  window.dialogs->Clear();
+  form.ScanForEdit->setText("40");
+  form.FindKeyBtn->click();
+  QVERIFY(window.dialogs->shown.empty());
+  QCOMPARE(form.ClientDataSet1.State(), TDataSetState::dsBrowse);
+  QCOMPARE(form.StatusBar1->PanelText(3), QString("40 found at record 5"));
 }
 
 void TarnwickTest::indexPickedWhileClosed() {
