@@ -155,6 +155,27 @@ class RangesTest : public QObject {
     }
   }
 
+  // A bound refused while Apply Range writes it stays being edited until the next step that
+  // needs browsing; that step and the next range still work.
+  void refusedBoundThenNextSteps() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State;CustNo"));
+    FillRange(*form, {"CO", "x"}, {"TX"});
+    form->ApplyRangeBtn->click();
+    QCOMPARE(Recorder().Errors(), QStringList("Invalid value for field 'CustNo'"));
+    QCOMPARE(form.Data().State(), TDataSetState::dsSetKey);
+    QCOMPARE(TimingPanels(*form), kUntimed);
+
+    form->LastBtn->click();
+    QCOMPARE(form.Data().State(), TDataSetState::dsBrowse);
+    QCOMPARE(form.Data().RecNo(), 10);
+    form->StringGrid1->SetCell(1, 2, "3");
+    form->SetRangeBtn->click();
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList({"5", "1", "4", "6"}));
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+    QCOMPARE(Recorder().Errors().size(), 1);
+  }
+
   void sixFieldsOnlyByApplyRange() {
     TStartedForm form;
     ChooseIndex(*form, kSixFields);
