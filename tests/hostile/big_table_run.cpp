@@ -106,9 +106,11 @@ int Run(const std::string& path) {
     return At(data, data.Locate("LastName;CustNo",
                                 Variant::FromArray({Variant(lastName), Variant(custNo)}), 0));
   });
+  // A value the record does not hold yet, so that there is a change to write on every run.
+  const std::string changed = lastName == "Zzyzx" ? "Zzyzy" : "Zzyzx";
   Step("Edit LastName, Post", [&] {
     data.Edit();
-    data.FieldByName("LastName").SetAsString("Zzyzx");
+    data.FieldByName("LastName").SetAsString(changed);
     data.Post();
     return "now at record " + std::to_string(data.RecNo());
   });
@@ -125,7 +127,7 @@ int Run(const std::string& path) {
   Step("Open again, find the change", [&] {
     again.Open();
     kept = again.Locate("CustNo", Variant(custNo), 0) &&
-           again.FieldByName("LastName").AsString() == "Zzyzx";
+           again.FieldByName("LastName").AsString() == changed;
     return kept ? "the change is there" : "THE CHANGE IS MISSING";
   });
   return kept ? 0 : 1;
