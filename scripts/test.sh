@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a few seconds.
+# Builds and runs every test headless: once optimised, then each fuzz target for a few seconds,
+# then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: scripts/test.sh [--quick]   (--quick: the optimised build only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,8 +17,6 @@ run_suite() {  # build folder, extra cmake options...
 
 run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=Release
 [ "${1:-}" = "--quick" ] && exit 0
+"$root/fuzz/run.sh" 10
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON
-if [ -x "$root/fuzz/run.sh" ]; then
-  "$root/fuzz/run.sh" 10
-fi
