@@ -161,6 +161,9 @@ class TClientDataSet::Engine {
   // satisfies the expression; Count() when none.
   std::uint32_t NextMatch(std::uint32_t from);
   std::uint32_t PriorMatch(std::uint32_t from);
+  // A new filter text or options while filtering is on: parsed before anything is stored, so a
+  // refused one leaves the filter as it was; then the view is refiltered.
+  void ReplaceFilter(const std::string& text, TFilterOptions options);
   // Filtering on or off, or a new expression: the view is rebuilt, the cursor on its first record.
   void Refilter();
   // The cursor to view position p when there is one there; false when p is past the view.

@@ -52,6 +52,17 @@ std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   return count;
 }
 
+void TClientDataSet::Engine::ReplaceFilter(const std::string& text, TFilterOptions options) {
+  CheckBrowseMode();
+  auto parsed = FilterExpression::Parse(text, store, options);
+  owner.filter_ = text;
+  owner.filterOptions_ = options;
+  expression = std::move(parsed);
+  expressionText = text;
+  expressionOptions = options;
+  Refilter();
+}
+
 void TClientDataSet::Engine::Refilter() {
   RebuildView();
   Reposition(0, true);
@@ -71,14 +82,7 @@ void TClientDataSet::SetFilter(const std::string& text) {
     filter_ = text;
     return;
   }
-  Engine& engine = *engine_;
-  engine.CheckBrowseMode();
-  auto expression = FilterExpression::Parse(text, engine.store, filterOptions_);
-  filter_ = text;
-  engine.expression = std::move(expression);
-  engine.expressionText = text;
-  engine.expressionOptions = filterOptions_;
-  engine.Refilter();
+  engine_->ReplaceFilter(text, filterOptions_);
 }
 
 void TClientDataSet::SetFiltered(bool filtered) {
@@ -102,14 +106,7 @@ void TClientDataSet::SetFilterOptions(TFilterOptions options) {
     filterOptions_ = options;
     return;
   }
-  Engine& engine = *engine_;
-  engine.CheckBrowseMode();
-  auto expression = FilterExpression::Parse(filter_, engine.store, options);
-  filterOptions_ = options;
-  engine.expression = std::move(expression);
-  engine.expressionText = filter_;
-  engine.expressionOptions = options;
-  engine.Refilter();
+  engine_->ReplaceFilter(filter_, options);
 }
 
 bool TClientDataSet::FindFirst() {
