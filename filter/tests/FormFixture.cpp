@@ -75,16 +75,6 @@ void TProgramFolder::WriteTable() const {
   SaveTableFile(TablePath().toStdString(), store);
 }
 
-TRecordingDialogs& Recorder() {
-  static TRecordingDialogs* const installed = [] {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    TRecordingDialogs* kept = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
-    return kept;
-  }();
-  return *installed;
-}
-
 TStartedForm::TStartedForm(bool withTable) {
   if (withTable) folder.WriteTable();
   Recorder().Clear();

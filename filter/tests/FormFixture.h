@@ -36,9 +36,6 @@ class TProgramFolder {
   QTemporaryDir root_;
 };
 
-// The recorder installed in the application object.
-TRecordingDialogs& Recorder();
-
 // A window started on a folder of its own, with the recorder emptied and the ticks counting
 // 1000, 1001, ... so that every completed measurement reads a duration of 1.
 struct TStartedForm {

@@ -1,6 +1,9 @@
 #include "RecordingDialogs.h"
 
 #include <QTest>
+#include <memory>
+
+#include "Application.h"
 
 void TRecordingDialogs::ShowMessage(const QString& caption, const QString& text) {
   shown.push_back({Shown::Message, caption, text});
@@ -50,4 +53,14 @@ QStringList TRecordingDialogs::TextsOf(Shown::Kind kind) const {
   for (const Shown& box : shown)
     if (box.kind == kind) texts << box.text;
   return texts;
+}
+
+TRecordingDialogs& Recorder() {
+  static TRecordingDialogs* const installed = [] {
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    TRecordingDialogs* kept = dialogs.get();
+    Application().SetDialogs(std::move(dialogs));
+    return kept;
+  }();
+  return *installed;
 }

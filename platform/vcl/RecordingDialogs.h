@@ -38,3 +38,6 @@ class TRecordingDialogs : public TDialogs {
   std::deque<std::pair<bool, QString>> inputs_;
   std::deque<bool> confirms_;
 };
+
+// One recorder for the whole test program, installed in the application object on first use.
+TRecordingDialogs& Recorder();

@@ -109,16 +109,6 @@ QByteArray THostileFolder::TableBytes() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TRecordingDialogs& Recorder() {
-  static TRecordingDialogs* const installed = [] {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    TRecordingDialogs* kept = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
-    return kept;
-  }();
-  return *installed;
-}
-
 std::vector<TRecordingDialogs::Shown> BoxesSince(std::size_t from) {
   std::vector<TRecordingDialogs::Shown> boxes;
   const auto& shown = Recorder().shown;

@@ -38,9 +38,6 @@ class THostileFolder {
   QString programName_;
 };
 
-// The recorder installed in the application object.
-TRecordingDialogs& Recorder();
-
 // Boxes (messages and errors, not input dialogs) shown from `from` on.
 std::vector<TRecordingDialogs::Shown> BoxesSince(std::size_t from);
 
