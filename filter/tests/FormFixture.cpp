@@ -1,6 +1,5 @@
 #include "FormFixture.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
@@ -11,7 +10,6 @@
 #include "Stopwatch.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
-#include "TableFile.h"
 
 namespace {
 
@@ -40,17 +38,9 @@ const Customer kCustomers[] = {
 
 }  // namespace
 
-TProgramFolder::TProgramFolder() {
-  QDir root(root_.path());
-  root.mkpath(QStringLiteral("bin"));
-  root.mkpath(QStringLiteral("bigcds"));
-}
-
-QString TProgramFolder::ExePath() const { return root_.path() + QStringLiteral("/bin/Ollivane"); }
-QString TProgramFolder::ExeFolder() const { return root_.path() + QStringLiteral("/bin/"); }
-QString TProgramFolder::TablePath() const {
-  return root_.path() + QStringLiteral("/bigcds/bigcds.cds");
-}
+QString TProgramFolder::ExePath() const { return scratch_.ExeName(QStringLiteral("Ollivane")); }
+QString TProgramFolder::ExeFolder() const { return scratch_.Root() + QStringLiteral("/bin/"); }
+QString TProgramFolder::TablePath() const { return scratch_.DataPath(); }
 
 void TProgramFolder::WriteTable() const {
   ColumnStore store;
@@ -72,7 +62,7 @@ void TProgramFolder::WriteTable() const {
       store.SetInt(5, row, static_cast<std::int32_t>(*TryStrToDate(customer.joinDate)));
     if (customer.creditLimit) store.SetInt(6, row, *customer.creditLimit);
   }
-  SaveTableFile(TablePath().toStdString(), store);
+  scratch_.Write(store);
 }
 
 TStartedForm::TStartedForm(bool withTable) {

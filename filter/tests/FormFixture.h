@@ -17,23 +17,22 @@
 //   10     Baker    Jill      Austin  TX    2003-07-15  1000
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "RecordingDialogs.h"
+#include "TestTable.h"
 #include "main.h"
 
+// Made with bin/ and bigcds/ and no table; WriteTable writes it.
 class TProgramFolder {
  public:
-  TProgramFolder();  // bin/ and bigcds/ exist; the table does not yet
-
   QString ExePath() const;    // <root>/bin/Ollivane
   QString ExeFolder() const;  // <root>/bin/, with the trailing separator
   QString TablePath() const;
   void WriteTable() const;
 
  private:
-  QTemporaryDir root_;
+  TScratchTable scratch_;
 };
 
 // A window started on a folder of its own, with the recorder emptied and the ticks counting

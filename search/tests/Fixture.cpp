@@ -1,9 +1,6 @@
 #include "Fixture.h"
 
-#include <QDir>
-
 #include "ColumnStore.h"
-#include "TableFile.h"
 
 namespace {
 
@@ -23,15 +20,9 @@ constexpr Customer kCustomers[] = {
 
 }  // namespace
 
-TProgramFolder::TProgramFolder() {
-  QDir root(root_.path());
-  root.mkpath("bin");
-  root.mkpath("bigcds");
-}
-
-QString TProgramFolder::ExePath() const { return root_.path() + "/bin/Tarnwick"; }
-QString TProgramFolder::ExeFolder() const { return root_.path() + "/bin/"; }
-QString TProgramFolder::TablePath() const { return root_.path() + "/bigcds/bigcds.cds"; }
+QString TProgramFolder::ExePath() const { return scratch_.ExeName("Tarnwick"); }
+QString TProgramFolder::ExeFolder() const { return scratch_.Root() + "/bin/"; }
+QString TProgramFolder::TablePath() const { return scratch_.DataPath(); }
 
 void TProgramFolder::WriteTable() const {
   ColumnStore store;
@@ -48,5 +39,5 @@ void TProgramFolder::WriteTable() const {
     if (customer.city) store.SetString(3, row, customer.city);
     store.SetFloat(4, row, customer.balance);
   }
-  SaveTableFile(TablePath().toStdString(), store);
+  scratch_.Write(store);
 }

@@ -11,17 +11,17 @@
 //   Brown     40      TX     Austin  0
 // so each field orders them differently, LastName repeats, and one City is blank.
 #include <QString>
-#include <QTemporaryDir>
 
+#include "TestTable.h"
+
+// Made with bin/ and bigcds/ and no table; WriteTable writes it.
 class TProgramFolder {
  public:
-  TProgramFolder();  // bin/ and bigcds/ exist; the table does not yet
-
   QString ExePath() const;    // <root>/bin/Tarnwick
   QString ExeFolder() const;  // <root>/bin/, with the trailing separator
   QString TablePath() const;  // <root>/bigcds/bigcds.cds
   void WriteTable() const;
 
  private:
-  QTemporaryDir root_;
+  TScratchTable scratch_;
 };

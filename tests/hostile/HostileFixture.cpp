@@ -1,7 +1,6 @@
 #include "HostileFixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -15,7 +14,6 @@
 #include "FormFrame.h"
 #include "SampleTable.h"
 #include "StringGrid.h"
-#include "TableFile.h"
 
 namespace {
 
@@ -83,9 +81,6 @@ std::uint64_t InputSeed() { return EnvNumber("HOSTILE_SEED", kDefaultInputSeed);
 
 THostileFolder::THostileFolder(const QString& programName, std::uint32_t records)
     : programName_(programName) {
-  QDir root(root_.path());
-  root.mkpath(QStringLiteral("bin"));
-  root.mkpath(QStringLiteral("bigcds"));
   ColumnStore table = GenerateSampleTable(records, kTableSeed);
   std::size_t next = 0;
   for (std::uint32_t row = 3; row < table.RowCount(); row += 37) {
@@ -98,11 +93,11 @@ THostileFolder::THostileFolder(const QString& programName, std::uint32_t records
         table.SetString(field, row, cell);
     }
   }
-  SaveTableFile(TablePath().toStdString(), table);
+  scratch_.Write(table);
 }
 
-QString THostileFolder::ExePath() const { return root_.path() + "/bin/" + programName_; }
-QString THostileFolder::TablePath() const { return root_.path() + "/bigcds/bigcds.cds"; }
+QString THostileFolder::ExePath() const { return scratch_.ExeName(programName_); }
+QString THostileFolder::TablePath() const { return scratch_.DataPath(); }
 
 QByteArray THostileFolder::TableBytes() const {
   QFile file(TablePath());

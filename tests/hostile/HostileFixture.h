@@ -6,11 +6,11 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <vector>
 
 #include "RecordingDialogs.h"
+#include "TestTable.h"
 
 class QLineEdit;
 class TClientDataSet;
@@ -34,7 +34,7 @@ class THostileFolder {
   QByteArray TableBytes() const;
 
  private:
-  QTemporaryDir root_;
+  TScratchTable scratch_;
   QString programName_;
 };
 
