@@ -54,6 +54,8 @@ bool TDataSetModel::Usable() const {
   return dataSet && dataSet->Active();
 }
 
+bool TDataSetModel::RowsStale() const { return !Usable() || DataSet()->RecordCount() != rows_; }
+
 int TDataSetModel::CurrentRow() const {
   if (!Usable()) return -1;
   const int recNo = DataSet()->RecNo();
@@ -167,18 +169,18 @@ void TDataSetModel::RebuildRows() {
 }
 
 void TDataSetModel::RecordChanged() {
-  if (!Usable() || DataSet()->RecordCount() != rows_) return Rebuild();
+  if (RowsStale()) return Rebuild();
   if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
   Scrolled();
 }
 
 void TDataSetModel::StateChanged() {
-  if (!Usable() || DataSet()->RecordCount() != rows_) return Rebuild();
+  if (RowsStale()) return Rebuild();
   if (indicatorRow_ >= 0) emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
 }
 
 void TDataSetModel::Scrolled() {
-  if (!Usable() || DataSet()->RecordCount() != rows_) return Rebuild();
+  if (RowsStale()) return Rebuild();
   const int row = CurrentRow();
   if (row != indicatorRow_) {
     const int old = indicatorRow_;

@@ -44,6 +44,7 @@ class TDataSetModel : public QAbstractTableModel {
  private:
   TClientDataSet* DataSet() const;  // nullptr when no source or no dataset
   bool Usable() const;              // a dataset that is open
+  bool RowsStale() const;           // closed, or the record count moved: only a rebuild serves
   void Rebuild();                   // rows and columns changed: reset, then follow the cursor
   void RebuildRows();
   void RecordChanged();
