@@ -13,6 +13,6 @@ class QWidget;
 // Push buttons start disabled; the dataset's open state enables them.
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect place);
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place);
-// The edit takes the label's caption, trimmed, as its accessible name.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QRect place);
+// The edit takes the label's caption, trimmed, as its accessible name.
 QLineEdit* NewEdit(QWidget* parent, const char* name, QLabel* label, QRect place);
