@@ -120,6 +120,12 @@ class TClientDataSet::Engine {
     eof = newEof;
     Notify(TDataEvent::deDataSetScroll);
   }
+  // The cursor to view position p when there is one there; false when p is past the view.
+  bool Land(std::uint32_t p) {
+    if (p >= Count()) return false;
+    Scroll(p, false, false);
+    return true;
+  }
   void Notify(TDataEvent event) {
     if (owner.disableCount_ == 0 && !owner.observers_.empty()) owner.Notify(event);
   }
@@ -166,6 +172,4 @@ class TClientDataSet::Engine {
   void ReplaceFilter(const std::string& text, TFilterOptions options);
   // Filtering on or off, or a new expression: the view is rebuilt, the cursor on its first record.
   void Refilter();
-  // The cursor to view position p when there is one there; false when p is past the view.
-  bool Land(std::uint32_t p);
 };

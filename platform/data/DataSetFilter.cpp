@@ -69,12 +69,6 @@ void TClientDataSet::Engine::Refilter() {
   Notify(TDataEvent::deDataSetChange);
 }
 
-bool TClientDataSet::Engine::Land(std::uint32_t p) {
-  if (p >= Count()) return false;
-  Scroll(p, false, false);
-  return true;
-}
-
 // --- public operations ---------------------------------------------------------------------
 
 void TClientDataSet::SetFilter(const std::string& text) {

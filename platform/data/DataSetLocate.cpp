@@ -120,10 +120,7 @@ bool TClientDataSet::Locate(const std::string& keyFields, const Variant& keyValu
                             TLocateOptions options) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  const std::uint32_t p = engine.FindMatch(keyFields, keyValues, options);
-  if (p >= engine.Count()) return false;
-  engine.Scroll(p, false, false);
-  return true;
+  return engine.Land(engine.FindMatch(keyFields, keyValues, options));
 }
 
 Variant TClientDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
