@@ -111,6 +111,9 @@ class TClientDataSet::Engine {
   // --- cursor (DataSetView.cpp) ---
   // After the view changed: the cursor to view position p (clamped); Bof when atFirst.
   void Reposition(std::uint32_t p, bool atFirst);
+  // A new range, filtering on or off, or a new expression: the view is rebuilt, the cursor on
+  // its first record, and data sources are told.
+  void RestartView();
   // Within an unchanged view: the cursor and flags, telling data sources when anything moved.
   // Inline, as every step of a walk comes here.
   void Scroll(std::uint32_t p, bool newBof, bool newEof) {
@@ -168,8 +171,6 @@ class TClientDataSet::Engine {
   std::uint32_t NextMatch(std::uint32_t from);
   std::uint32_t PriorMatch(std::uint32_t from);
   // A new filter text or options while filtering is on: parsed before anything is stored, so a
-  // refused one leaves the filter as it was; then the view is refiltered.
+  // refused one leaves the filter as it was; then the view restarts.
   void ReplaceFilter(const std::string& text, TFilterOptions options);
-  // Filtering on or off, or a new expression: the view is rebuilt, the cursor on its first record.
-  void Refilter();
 };

@@ -60,13 +60,7 @@ void TClientDataSet::Engine::ReplaceFilter(const std::string& text, TFilterOptio
   expression = std::move(parsed);
   expressionText = text;
   expressionOptions = options;
-  Refilter();
-}
-
-void TClientDataSet::Engine::Refilter() {
-  RebuildView();
-  Reposition(0, true);
-  Notify(TDataEvent::deDataSetChange);
+  RestartView();
 }
 
 // --- public operations ---------------------------------------------------------------------
@@ -91,7 +85,7 @@ void TClientDataSet::SetFiltered(bool filtered) {
   filtered_ = filtered;
   engine.filtering = filtered;
   if (!filtered) engine.matches = {};
-  engine.Refilter();
+  engine.RestartView();
 }
 
 void TClientDataSet::SetFilterOptions(TFilterOptions options) {

@@ -77,9 +77,7 @@ void TClientDataSet::ApplyRange() {
   engine.appliedStart = start;
   engine.appliedEnd = end;
   engine.rangeActive = true;
-  engine.RebuildView();
-  engine.Reposition(0, true);
-  Notify(TDataEvent::deDataSetChange);
+  engine.RestartView();
 }
 
 void TClientDataSet::CancelRange() {

@@ -95,6 +95,12 @@ void TClientDataSet::Engine::Reposition(std::uint32_t p, bool atFirst) {
   eof = count == 0;
 }
 
+void TClientDataSet::Engine::RestartView() {
+  RebuildView();
+  Reposition(0, true);
+  Notify(TDataEvent::deDataSetChange);
+}
+
 void TClientDataSet::Engine::PrefetchAhead() const {
   const std::uint32_t count = Count();
   if (cursor + kPrefetchDistance >= count) return;
