@@ -154,6 +154,8 @@ class TClientDataSet::Engine {
 
   // --- index and searches (DataSetIndex.cpp) ---
   void ChangeIndex(std::vector<int> indexFields);
+  // Before a key search or a range: browse mode, and an active index or the error.
+  void CheckBrowseIndexed();
   void FillKey(KeyBuffer& key, const std::vector<Variant>& values);
   bool GotoExact(const KeyBuffer& key);
   void GotoNear(const KeyBuffer& key);

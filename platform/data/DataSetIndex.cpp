@@ -23,6 +23,11 @@ void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
   Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
 }
 
+void TClientDataSet::Engine::CheckBrowseIndexed() {
+  CheckBrowseMode();
+  if (!order.Indexed()) Error("No index currently active");
+}
+
 void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>& values) {
   const std::vector<int>& indexFields = order.Fields();
   if (values.size() > indexFields.size())
@@ -82,8 +87,7 @@ int TClientDataSet::IndexFieldCount() const {
 
 bool TClientDataSet::FindKey(const std::vector<Variant>& keyValues) {
   Engine& engine = ActiveEngine();
-  engine.CheckBrowseMode();
-  if (!engine.order.Indexed()) DatabaseError(name_, "No index currently active");
+  engine.CheckBrowseIndexed();
   KeyBuffer& key = engine.keys[kSearchKey];
   engine.FillKey(key, keyValues);
   return engine.GotoExact(key);
@@ -91,8 +95,7 @@ bool TClientDataSet::FindKey(const std::vector<Variant>& keyValues) {
 
 void TClientDataSet::FindNearest(const std::vector<Variant>& keyValues) {
   Engine& engine = ActiveEngine();
-  engine.CheckBrowseMode();
-  if (!engine.order.Indexed()) DatabaseError(name_, "No index currently active");
+  engine.CheckBrowseIndexed();
   KeyBuffer& key = engine.keys[kSearchKey];
   engine.FillKey(key, keyValues);
   engine.GotoNear(key);

@@ -6,7 +6,6 @@
 // bound admits every value of that field, while in an upper bound it admits only empty values
 // (see Engine::ComputeSlice). KeyExclusive belongs to each bound: SetRange's two flags set them,
 // and in set-key state SetKeyExclusive sets the one of the bound being edited.
-#include "DBErrors.h"
 #include "DataSetEngine.h"
 
 namespace {
@@ -37,8 +36,7 @@ void TClientDataSet::SetRange(const std::vector<Variant>& startValues,
                               const std::vector<Variant>& endValues, bool startExclusive,
                               bool endExclusive) {
   Engine& engine = ActiveEngine();
-  engine.CheckBrowseMode();
-  if (!engine.order.Indexed()) DatabaseError(name_, "No index currently active");
+  engine.CheckBrowseIndexed();
   // Converted into copies first, so that a refused value leaves both bounds as they were.
   KeyBuffer start = engine.keys[kRangeStart], end = engine.keys[kRangeEnd];
   engine.FillKey(start, startValues);
@@ -66,8 +64,7 @@ void TClientDataSet::EditRangeEnd() { ActiveEngine().BeginKeyEdit(kRangeEnd, fal
 
 void TClientDataSet::ApplyRange() {
   Engine& engine = ActiveEngine();
-  engine.CheckBrowseMode();
-  if (!engine.order.Indexed()) DatabaseError(name_, "No index currently active");
+  engine.CheckBrowseIndexed();
   const KeyBuffer& start = engine.keys[kRangeStart];
   const KeyBuffer& end = engine.keys[kRangeEnd];
   const std::vector<int>& indexFields = engine.order.Fields();
