@@ -55,12 +55,14 @@ QStringList TRecordingDialogs::TextsOf(Shown::Kind kind) const {
   return texts;
 }
 
+TRecordingDialogs* InstallRecordingDialogs() {
+  auto dialogs = std::make_unique<TRecordingDialogs>();
+  TRecordingDialogs* kept = dialogs.get();
+  Application().SetDialogs(std::move(dialogs));
+  return kept;
+}
+
 TRecordingDialogs& Recorder() {
-  static TRecordingDialogs* const installed = [] {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    TRecordingDialogs* kept = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
-    return kept;
-  }();
+  static TRecordingDialogs* const installed = InstallRecordingDialogs();
   return *installed;
 }

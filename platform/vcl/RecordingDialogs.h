@@ -39,5 +39,7 @@ class TRecordingDialogs : public TDialogs {
   std::deque<bool> confirms_;
 };
 
-// One recorder for the whole test program, installed in the application object on first use.
+// A fresh recorder installed in the application object, which owns it.
+TRecordingDialogs* InstallRecordingDialogs();
+// One recorder for the whole test program, installed on first use.
 TRecordingDialogs& Recorder();

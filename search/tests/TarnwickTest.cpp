@@ -29,9 +29,7 @@ struct TarnwickWindow {
   explicit TarnwickWindow(bool withTable = true) {
     if (withTable) folder.WriteTable();
     Application().SetExeName(folder.ExePath());
-    auto recorder = std::make_unique<TRecordingDialogs>();
-    dialogs = recorder.get();
-    Application().SetDialogs(std::move(recorder));
+    dialogs = InstallRecordingDialogs();
     form = std::make_unique<TForm1>();
     form->show();
   }

@@ -42,9 +42,7 @@ class FrameTest : public QObject {
 
  private slots:
   void init() {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    dialogs_ = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
+    dialogs_ = InstallRecordingDialogs();
     table_ = std::make_unique<TScratchTable>();
     Application().SetExeName(table_->ExeName("Tarnwick"));
   }

@@ -14,9 +14,7 @@ class ApplicationTest : public QObject {
 
  private slots:
   void init() {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    dialogs_ = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
+    dialogs_ = InstallRecordingDialogs();
     Application().SetExeName("/opt/demo/bin/Tarnwick");
   }
 

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Application.h"
 #include "ClientDataSet.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
@@ -73,9 +72,7 @@ class DBGridTest : public QObject {
 
  private slots:
   void init() {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    dialogs_ = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
+    dialogs_ = InstallRecordingDialogs();
   }
 
   void modelKeepsQtsRulesThroughEveryKindOfChange() {

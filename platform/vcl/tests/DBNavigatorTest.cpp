@@ -32,9 +32,7 @@ class DBNavigatorTest : public QObject {
 
  private slots:
   void init() {
-    auto dialogs = std::make_unique<TRecordingDialogs>();
-    dialogs_ = dialogs.get();
-    Application().SetDialogs(std::move(dialogs));
+    dialogs_ = InstallRecordingDialogs();
     Application().SetExeName("/opt/bin/Tarnwick");
     table_ = std::make_unique<TScratchTable>();
     table_->Write(NumberedCustomers(5));
