@@ -107,11 +107,7 @@ void TClientDataSet::Engine::BeginKeyEdit(KeyIndex which, bool clear, int fieldC
   CheckBrowseMode();
   KeyBuffer& key = keys[static_cast<std::size_t>(which)];
   keyBackup = key;  // assigns into kept capacity: no allocation once warm
-  if (clear) {
-    for (Cell& cell : key.cells) cell.Clear();
-    key.fieldCount = fieldCount;
-    key.exclusive = false;
-  }
+  if (clear) key.Reset(fieldCount);
   editingKey = which;
   state = TDataSetState::dsSetKey;
   Notify(TDataEvent::deUpdateState);

@@ -37,6 +37,13 @@ struct KeyBuffer {
   RecordBuffer cells;
   int fieldCount = 0;
   bool exclusive = false;
+
+  // Every cell empty, over the first `count` index fields, not exclusive.
+  void Reset(int count) {
+    for (Cell& cell : cells) cell.Clear();
+    fieldCount = count;
+    exclusive = false;
+  }
 };
 
 class TClientDataSet::Engine {

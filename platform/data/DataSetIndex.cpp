@@ -14,11 +14,7 @@ void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
   else
     order.MakeIndexed(store, std::move(indexFields));
   rangeActive = false;
-  for (KeyBuffer& key : keys) {
-    for (Cell& cell : key.cells) cell.Clear();
-    key.fieldCount = 0;
-    key.exclusive = false;
-  }
+  for (KeyBuffer& key : keys) key.Reset(0);
   RebuildView();
   Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
 }
