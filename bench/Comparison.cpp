@@ -45,12 +45,7 @@ class SideBySide {
   void PrepareSqliteCopy();
   bool SqliteFinds(SqliteStatement& query, const std::string& key);
 
-  TClientDataSet& Plain() {
-    dataSet_.SetFiltered(false);
-    dataSet_.CancelRange();
-    dataSet_.SetIndexFieldNames("");
-    return dataSet_;
-  }
+  TClientDataSet& Plain() { return IndexedOn(""); }
   TClientDataSet& IndexedOn(const char* fields) {
     dataSet_.SetFiltered(false);
     dataSet_.CancelRange();

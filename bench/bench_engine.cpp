@@ -38,12 +38,7 @@ struct SharedTable {
   }
 
   // Physical order, no range, no filter.
-  TClientDataSet& Plain() {
-    dataSet.SetFiltered(false);
-    dataSet.CancelRange();
-    dataSet.SetIndexFieldNames("");
-    return dataSet;
-  }
+  TClientDataSet& Plain() { return IndexedOn(""); }
   TClientDataSet& IndexedOn(const char* fields) {
     dataSet.SetFiltered(false);
     dataSet.CancelRange();
