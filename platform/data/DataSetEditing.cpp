@@ -114,7 +114,7 @@ void TClientDataSet::Engine::BeginKeyEdit(KeyIndex which, bool clear, int fieldC
 }
 
 void TClientDataSet::Engine::EndKeyEdit(bool commit) {
-  if (!commit) std::swap(keys[static_cast<std::size_t>(editingKey)], keyBackup);
+  if (!commit) std::swap(EditedKey(), keyBackup);
   state = TDataSetState::dsBrowse;
   Notify(TDataEvent::deUpdateState);
 }

@@ -78,6 +78,8 @@ class TClientDataSet::Engine {
   std::array<KeyBuffer, 3> keys;
   int editingKey = kSearchKey;
   KeyBuffer keyBackup;
+  KeyBuffer& EditedKey() { return keys[static_cast<std::size_t>(editingKey)]; }
+  const KeyBuffer& EditedKey() const { return keys[static_cast<std::size_t>(editingKey)]; }
 
   bool changesPending = false;
 

@@ -30,8 +30,7 @@ Variant TClientDataSet::Engine::Read(int field) const {
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert: return CellToVariant(store.Field(field).type, edit[f]);
     case TDataSetState::dsSetKey:
-      return CellToVariant(store.Field(field).type,
-                           keys[static_cast<std::size_t>(editingKey)].cells[f]);
+      return CellToVariant(store.Field(field).type, EditedKey().cells[f]);
     case TDataSetState::dsInactive: break;
   }
   return Variant();
@@ -44,7 +43,7 @@ bool TClientDataSet::Engine::ReadIsNull(int field) const {
       return Count() == 0 || StoredIsEmpty(store.Col(field), RowAt(cursor));
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert: return edit[f].null;
-    case TDataSetState::dsSetKey: return keys[static_cast<std::size_t>(editingKey)].cells[f].null;
+    case TDataSetState::dsSetKey: return EditedKey().cells[f].null;
     case TDataSetState::dsInactive: break;
   }
   return true;
@@ -60,7 +59,7 @@ Cell& TClientDataSet::Engine::WritableCell(int field) {
       if (order.Indexed() && IndexPosition(field) < 0)
         throw EDatabaseError("Field '" + store.Field(field).name +
                              "' is not indexed and cannot be modified");
-      return keys[static_cast<std::size_t>(editingKey)].cells[f];
+      return EditedKey().cells[f];
     default: Error("Dataset not in edit or insert mode");
   }
 }
@@ -68,7 +67,7 @@ Cell& TClientDataSet::Engine::WritableCell(int field) {
 void TClientDataSet::Engine::AfterWrite(int field) {
   if (state == TDataSetState::dsSetKey) {
     // A search key covers the index fields up to the last one written.
-    KeyBuffer& key = keys[static_cast<std::size_t>(editingKey)];
+    KeyBuffer& key = EditedKey();
     key.fieldCount = std::max(key.fieldCount, IndexPosition(field) + 1);
     return;
   }

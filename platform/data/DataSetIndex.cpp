@@ -116,11 +116,11 @@ void TClientDataSet::GotoNearest() {
 }
 
 bool TClientDataSet::KeyExclusive() const {
-  return engine_ && engine_->keys[static_cast<std::size_t>(engine_->editingKey)].exclusive;
+  return engine_ && engine_->EditedKey().exclusive;
 }
 
 void TClientDataSet::SetKeyExclusive(bool exclusive) {
   if (!engine_ || engine_->state != TDataSetState::dsSetKey)
     DatabaseError(name_, "Dataset not in edit or insert mode");
-  engine_->keys[static_cast<std::size_t>(engine_->editingKey)].exclusive = exclusive;
+  engine_->EditedKey().exclusive = exclusive;
 }
