@@ -47,9 +47,7 @@ void TClientDataSet::Engine::Post() {
     for (int f = 0; f < store.FieldCount(); ++f)
       if (!edit[static_cast<std::size_t>(f)].null)
         WriteCell(store, f, row, edit[static_cast<std::size_t>(f)]);
-    newPos = order.PlaceOf(store, row);
-    order.InsertAt(store, newPos, row);
-    AdmitPosition(newPos, row);
+    newPos = AdmitRow(row);
   } else {
     bool keyChanged = false;
     for (int f = 0; f < store.FieldCount(); ++f) {
@@ -63,9 +61,7 @@ void TClientDataSet::Engine::Post() {
       // Out of its old place and into its new one by binary search: never a re-sort.
       order.EraseAt(oldPos);
       ForgetPosition(oldPos);
-      newPos = order.PlaceOf(store, row);
-      order.InsertAt(store, newPos, row);
-      AdmitPosition(newPos, row);
+      newPos = AdmitRow(row);
     } else if (changed && filtering && !expression->Matches(row)) {
       const auto it = std::lower_bound(matches.begin(), matches.end(), oldPos);
       if (it != matches.end() && *it == oldPos) matches.erase(it);

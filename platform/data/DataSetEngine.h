@@ -113,9 +113,11 @@ class TClientDataSet::Engine {
   }
   // The rows at view positions [p, p + n) of the unfiltered slice as an array.
   const std::uint32_t* SliceRows(std::uint32_t p, std::uint32_t n);
-  // Order position q has left the order / a row has entered it at q.
+  // Order position q has left the order.
   void ForgetPosition(std::uint32_t q);
-  void AdmitPosition(std::uint32_t q, std::uint32_t row);
+  // A row into the order at its place, found by binary search, and into the view when the range
+  // and filter admit it; returns its order position.
+  std::uint32_t AdmitRow(std::uint32_t row);
 
   // --- cursor (DataSetView.cpp) ---
   // After the view changed: the cursor to view position p (clamped); Bof when atFirst.

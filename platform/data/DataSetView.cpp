@@ -78,7 +78,9 @@ void TClientDataSet::Engine::ForgetPosition(std::uint32_t q) {
   ComputeSlice();
 }
 
-void TClientDataSet::Engine::AdmitPosition(std::uint32_t q, std::uint32_t row) {
+std::uint32_t TClientDataSet::Engine::AdmitRow(std::uint32_t row) {
+  const std::uint32_t q = order.PlaceOf(store, row);
+  order.InsertAt(store, q, row);
   auto it = matches.end();
   if (filtering) {
     it = std::lower_bound(matches.begin(), matches.end(), q);
@@ -86,6 +88,7 @@ void TClientDataSet::Engine::AdmitPosition(std::uint32_t q, std::uint32_t row) {
   }
   ComputeSlice();
   if (filtering && q >= low && q < high && expression->Matches(row)) matches.insert(it, q);
+  return q;
 }
 
 void TClientDataSet::Engine::Reposition(std::uint32_t p, bool atFirst) {
