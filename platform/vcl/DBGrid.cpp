@@ -32,7 +32,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
 }
 
 void TDBGrid::SizeColumns() {
-  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
   const int charWidth = fontMetrics().averageCharWidth();
   for (int col = 0; col < model_->columnCount(); ++col) {
@@ -48,7 +48,7 @@ TDataSource* TDBGrid::DataSource() const { return model_->DataSource(); }
 
 void TDBGrid::FollowCursor(int row) {
   if (row < 0) return;
-  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  TClientDataSet* dataSet = model_->DataSet();
   if (dataSet && dataSet->ControlsDisabled()) return;
   const int col = std::max(currentIndex().column(), 0);
   if (col >= model_->columnCount()) return;
@@ -65,7 +65,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   const bool submitted = state() == EditingState && current.row() != previous.row();
   QTableView::currentChanged(current, previous);
   if (following_ || model_->Rebuilding() || !current.isValid()) return;
-  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active() || current.row() == model_->CurrentRow()) return;
   const bool stillEditing = dataSet->State() == TDataSetState::dsEdit ||
                             dataSet->State() == TDataSetState::dsInsert;
@@ -87,7 +87,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-    TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    TClientDataSet* dataSet = model_->DataSet();
     if (dataSet && dataSet->Active() && !dataSet->IsEmpty())
       RunHandler([&] {
         if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
@@ -97,7 +97,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Escape && state() != EditingState) {
-    TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    TClientDataSet* dataSet = model_->DataSet();
     if (dataSet && (dataSet->State() == TDataSetState::dsEdit ||
                     dataSet->State() == TDataSetState::dsInsert))
       RunHandler([&] { dataSet->Cancel(); });
@@ -123,7 +123,7 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return;
   if (const QWidget* now = QApplication::focusWidget(); now && isAncestorOf(now)) return;
-  TClientDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+  TClientDataSet* dataSet = model_->DataSet();
   if (dataSet && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified())
     RunHandler([&] { dataSet->Cancel(); });
 }

@@ -16,6 +16,7 @@ class TDataSetModel : public QAbstractTableModel {
 
   void SetDataSource(TDataSource* source);
   TDataSource* DataSource() const { return source_; }
+  TClientDataSet* DataSet() const;  // nullptr when no source or no dataset
 
   // The model row of the current record, or -1 (inactive or empty view).
   int CurrentRow() const;
@@ -42,7 +43,6 @@ class TDataSetModel : public QAbstractTableModel {
   void currentRowChanged(int row);
 
  private:
-  TClientDataSet* DataSet() const;  // nullptr when no source or no dataset
   bool Usable() const;              // a dataset that is open
   bool RowsStale() const;           // closed, or the record count moved: only a rebuild serves
   void Rebuild();                   // rows and columns changed: reset, then follow the cursor
