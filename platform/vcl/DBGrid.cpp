@@ -89,10 +89,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
     TClientDataSet* dataSet = model_->DataSet();
     if (dataSet && dataSet->Active() && !dataSet->IsEmpty())
-      RunHandler([&] {
-        if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
-          dataSet->Delete();
-      });
+      RunHandler([&] { DeleteIfConfirmed(*dataSet); });
     event->accept();
     return;
   }

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-#include "Application.h"
 #include "ClientDataSet.h"
 #include "DataSource.h"
 #include "EventBridge.h"
@@ -72,10 +71,7 @@ void TDBNavigator::BtnClick(Button button) {
     case nbNext: dataSet->CheckBrowseMode(); dataSet->Next(); break;
     case nbLast: dataSet->CheckBrowseMode(); dataSet->Last(); break;
     case nbInsert: dataSet->CheckBrowseMode(); dataSet->Insert(); break;
-    case nbDelete:
-      if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
-        dataSet->Delete();
-      break;
+    case nbDelete: DeleteIfConfirmed(*dataSet); break;
     case nbEdit: dataSet->Edit(); break;
     case nbPost: dataSet->Post(); break;
     case nbCancel: dataSet->Cancel(); break;

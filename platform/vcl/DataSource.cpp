@@ -1,5 +1,6 @@
 #include "DataSource.h"
 
+#include "Application.h"
 #include "EventBridge.h"
 
 TDataSource::TDataSource(QObject* parent) : QObject(parent) {}
@@ -26,4 +27,9 @@ void TDataSource::DataEvent(TDataEvent event) {
       break;
   }
   if (OnDataChange) RunHandler(OnDataChange);
+}
+
+void DeleteIfConfirmed(TClientDataSet& dataSet) {
+  if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
+    dataSet.Delete();
 }

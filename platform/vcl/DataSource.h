@@ -33,3 +33,6 @@ class TDataSource : public QObject, public TDataSetObserver {
  private:
   TClientDataSet* dataSet_ = nullptr;
 };
+
+// The data controls' Delete: asks Confirm(Title(), "Delete record?") and deletes on OK.
+void DeleteIfConfirmed(TClientDataSet& dataSet);
