@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 #include "DBErrors.h"
-#include "FilterExpression.h"
+#include "filter/FilterExpression.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "DBErrors.h"
-#include "TableFileReader.h"
+#include "tablefile/TableFileReader.h"
 #include "TableFileReseal.h"
-#include "TableFileWriter.h"
+#include "tablefile/TableFileWriter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Application.h"
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 #include "StatusBar.h"
 #include "Stopwatch.h"
 #include "StringGrid.h"

@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 
 namespace {
 

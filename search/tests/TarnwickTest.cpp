@@ -19,7 +19,7 @@
 #include "StatusBar.h"
 #include "Stopwatch.h"
 #include "StringGrid.h"
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 #include "main.h"
 
 namespace {

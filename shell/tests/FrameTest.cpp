@@ -12,7 +12,7 @@
 #include "DataSetModel.h"
 #include "RecordingDialogs.h"
 #include "ShellOpen.h"
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 #include "TestForm.h"
 #include "TestTable.h"
 

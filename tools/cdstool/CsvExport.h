@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 #include "Csv.h"
 
 // Told now and then how many rows have been written.

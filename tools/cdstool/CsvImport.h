@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 
 inline constexpr std::size_t kMaxImportFields = 10'000;
 inline constexpr std::size_t kMaxFieldNameBytes = 255;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 
 inline constexpr std::uint32_t kDefaultSampleRecords = 1'000'000;
 inline constexpr std::uint64_t kDefaultSampleSeed = 19950101;

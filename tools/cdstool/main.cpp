@@ -21,8 +21,8 @@
 #include "Files.h"
 #include "Progress.h"
 #include "SampleTable.h"
-#include "TableFile.h"
-#include "TableFileFormat.h"
+#include "tablefile/TableFile.h"
+#include "tablefile/TableFileFormat.h"
 #include "ValueText.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <random>
 
-#include "FieldValue.h"
-#include "TableFile.h"
+#include "store/FieldValue.h"
+#include "tablefile/TableFile.h"
 
 ColumnStore MakeStore(const std::vector<FieldDef>& fields,
                       const std::vector<std::vector<std::string>>& rows) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ClientDataSet.h"
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 
 // A table from field definitions and rows of cell texts; an empty text is a null cell, other
 // texts are read as the field's type ("2024-01-31" for dates, "True"/"False" for booleans).

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "DBErrors.h"
-#include "FilterExpression.h"
+#include "filter/FilterExpression.h"
 #include "FilterTestStore.h"
 
 namespace {

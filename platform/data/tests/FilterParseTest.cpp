@@ -1,7 +1,7 @@
 // The parsed tree as printed: precedence, grouping and the conversions made while binding.
 #include <gtest/gtest.h>
 
-#include "FilterExpression.h"
+#include "filter/FilterExpression.h"
 #include "FilterTestStore.h"
 
 namespace {

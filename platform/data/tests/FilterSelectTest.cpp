@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "FilterExpression.h"
+#include "filter/FilterExpression.h"
 #include "FilterTestStore.h"
 
 namespace {

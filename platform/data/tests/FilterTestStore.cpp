@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "FilterExpression.h"
+#include "filter/FilterExpression.h"
 #include "SysUtils.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 #include "DBTypes.h"
 
 // Fields CustNo (integer), LastName, City, State (text), JoinDate (date), Balance (float),

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "DataSetTestTable.h"
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <limits>
 
 #include "DBErrors.h"
-#include "TableFile.h"
-#include "TableFileFormat.h"
+#include "tablefile/TableFile.h"
+#include "tablefile/TableFileFormat.h"
 #include "TableFileTestSupport.h"
 
 namespace {

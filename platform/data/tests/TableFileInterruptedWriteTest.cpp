@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "TableFileFormat.h"
+#include "tablefile/TableFileFormat.h"
 
 inline void Reseal(std::string& bytes) {
   using namespace tablefile;

@@ -1,7 +1,7 @@
 // Writing a table and reading it back gives the same live records.
 #include <gtest/gtest.h>
 
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 #include "TableFileReseal.h"
 
 class TempFolder {

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "TableFile.h"
+#include "tablefile/TableFile.h"
 
 ColumnStore NumberedCustomers(int rows) {
   ColumnStore store;

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "ColumnStore.h"
+#include "store/ColumnStore.h"
 
 // CustNo (integer, 1..rows), LastName (text, "Name<CustNo>"), Balance (float, CustNo * 1.5).
 ColumnStore NumberedCustomers(int rows);

@@ -1,0 +1,240 @@
+// TClientDataSet: activity, fields, the cursor, the grid's cell reads and the data sources.
+#include "ClientDataSet.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "DBErrors.h"
+#include "dataset/DataSetEngine.h"
+#include "tablefile/TableFile.h"
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(path, error);
+}
+
+}  // namespace
+
+TClientDataSet::TClientDataSet(std::string name) : name_(std::move(name)) {}
+
+TClientDataSet::~TClientDataSet() {
+  try {
+    CloseDataSet(false, false);
+  } catch (...) {  // a destructor must not throw; CloseForExit shows a failed write
+  }
+}
+
+TClientDataSet::Engine& TClientDataSet::ActiveEngine() const {
+  if (!engine_) DatabaseError(name_, "Cannot perform this operation on a closed dataset");
+  return *engine_;
+}
+
+// --- File and activity ---------------------------------------------------------------------
+
+void TClientDataSet::Open() {
+  if (engine_) return;
+  if (!FileExists(fileName_)) DatabaseError(name_, "Missing data provider or data packet");
+  auto engine = std::make_unique<Engine>(*this, LoadTableFile(fileName_));
+  if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
+  if (filtered_) {
+    engine->EnsureExpression();
+    engine->filtering = true;
+  }
+  engine->RebuildView();
+  engine->Reposition(0, true);
+  engine_ = std::move(engine);
+  Notify(TDataEvent::deActiveChange);
+  if (AfterOpen) AfterOpen();
+}
+
+void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
+  if (!engine_) return;
+  Engine& engine = *engine_;
+  if (engine.state != TDataSetState::dsBrowse) {
+    // An unposted edit is dropped, a key being edited forgotten.
+    const bool inserting = engine.state == TDataSetState::dsInsert;
+    engine.state = TDataSetState::dsBrowse;
+    engine.Reposition(inserting ? engine.cursorBeforeInsert : engine.cursor, false);
+  }
+  if (engine.changesPending || !FileExists(fileName_)) {
+    SaveTableFile(fileName_, engine.store);
+    engine.changesPending = false;
+  }
+  engine_.reset();
+  if (tellObservers) Notify(TDataEvent::deActiveChange);
+  if (raiseAfterClose && AfterClose) AfterClose();
+}
+
+void TClientDataSet::Close() { CloseDataSet(true, true); }
+
+void TClientDataSet::CloseForExit() { CloseDataSet(false, true); }
+
+bool TClientDataSet::Active() const { return engine_ != nullptr; }
+
+TDataSetState TClientDataSet::State() const {
+  return engine_ ? engine_->state : TDataSetState::dsInactive;
+}
+
+bool TClientDataSet::ChangesPending() const { return engine_ && engine_->changesPending; }
+
+// --- Fields --------------------------------------------------------------------------------
+
+int TClientDataSet::FieldCount() const { return ActiveEngine().store.FieldCount(); }
+
+TField& TClientDataSet::Fields(int index) {
+  Engine& engine = ActiveEngine();
+  if (index < 0 || index >= engine.store.FieldCount())
+    DatabaseError(name_, "List index out of bounds (" + std::to_string(index) + ")");
+  return engine.fields[static_cast<std::size_t>(index)];
+}
+
+TField& TClientDataSet::FieldByName(std::string_view name) {
+  if (TField* field = FindField(name)) return *field;
+  DatabaseError(name_, "Field '" + std::string(name) + "' not found");
+}
+
+TField* TClientDataSet::FindField(std::string_view name) {
+  Engine& engine = ActiveEngine();
+  const int index = engine.store.FieldIndex(name);
+  return index < 0 ? nullptr : &engine.fields[static_cast<std::size_t>(index)];
+}
+
+// --- Cursor and view -------------------------------------------------------------------------
+
+void TClientDataSet::First() {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  engine.readFields = 0;
+  const bool empty = engine.Count() == 0;
+  engine.Scroll(0, true, empty);
+}
+
+void TClientDataSet::Last() {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  engine.readFields = 0;
+  const std::uint32_t count = engine.Count();
+  engine.Scroll(count == 0 ? 0 : count - 1, count == 0, true);
+}
+
+void TClientDataSet::Next() {
+  Engine& engine = ActiveEngine();
+  if (engine.state != TDataSetState::dsBrowse) engine.CheckBrowseMode();
+  if (engine.cursor + 1 < engine.Count())
+    engine.Scroll(engine.cursor + 1, false, false);
+  else
+    engine.Scroll(engine.cursor, engine.Count() == 0, true);
+  if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed()))
+    engine.PrefetchAhead();
+}
+
+void TClientDataSet::Prior() {
+  Engine& engine = ActiveEngine();
+  if (engine.state != TDataSetState::dsBrowse) engine.CheckBrowseMode();
+  if (engine.cursor > 0)
+    engine.Scroll(engine.cursor - 1, false, false);
+  else
+    engine.Scroll(0, true, engine.Count() == 0);
+}
+
+int TClientDataSet::MoveBy(int distance) {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  const std::int64_t count = engine.Count();
+  if (count == 0 || distance == 0) return 0;
+  const std::int64_t from = engine.cursor;
+  const std::int64_t to = std::clamp<std::int64_t>(from + distance, 0, count - 1);
+  const bool hitEnd = from + distance > count - 1;
+  const bool hitStart = from + distance < 0;
+  engine.Scroll(static_cast<std::uint32_t>(to), hitStart, hitEnd);
+  return static_cast<int>(to - from);
+}
+
+bool TClientDataSet::Eof() const { return !engine_ || engine_->eof; }
+
+bool TClientDataSet::Bof() const { return !engine_ || engine_->bof; }
+
+int TClientDataSet::RecNo() const {
+  if (!engine_) return -1;
+  if (engine_->state == TDataSetState::dsInsert) return static_cast<int>(engine_->insertAt) + 1;
+  return engine_->Count() == 0 ? -1 : static_cast<int>(engine_->cursor) + 1;
+}
+
+void TClientDataSet::SetRecNo(int recNo) {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  const std::int64_t count = engine.Count();
+  if (count == 0) return;
+  const auto p = static_cast<std::uint32_t>(std::clamp<std::int64_t>(recNo, 1, count) - 1);
+  engine.Scroll(p, false, false);
+}
+
+int TClientDataSet::RecordCount() const {
+  if (!engine_) return 0;
+  const bool inserting = engine_->state == TDataSetState::dsInsert;
+  return static_cast<int>(engine_->Count()) + (inserting ? 1 : 0);
+}
+
+Variant TClientDataSet::CellValue(int recNo, int fieldIndex) const {
+  if (!engine_ || fieldIndex < 0 || fieldIndex >= engine_->store.FieldCount() || recNo < 1)
+    return Variant();
+  const Engine& engine = *engine_;
+  auto p = static_cast<std::uint32_t>(recNo - 1);
+  const auto field = static_cast<std::size_t>(fieldIndex);
+  const TFieldType type = engine.store.Field(fieldIndex).type;
+  if (engine.state == TDataSetState::dsInsert) {
+    if (p == engine.insertAt) return CellToVariant(type, engine.edit[field]);
+    if (p > engine.insertAt) --p;
+  } else if (engine.state == TDataSetState::dsEdit && p == engine.cursor) {
+    return CellToVariant(type, engine.edit[field]);
+  }
+  if (p >= engine.Count()) return Variant();
+  return StoredVariant(engine.store.Col(fieldIndex), engine.RowAt(p));
+}
+
+std::string TClientDataSet::CellText(int recNo, int fieldIndex) const {
+  return VarToStr(CellValue(recNo, fieldIndex));
+}
+
+// --- Data sources ----------------------------------------------------------------------------
+
+void TClientDataSet::AddObserver(TDataSetObserver* observer) {
+  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
+  const auto it = std::find(observers_.begin(), observers_.end(), observer);
+  if (it == observers_.end()) return;
+  if (notifying_ > 0)
+    *it = nullptr;
+  else
+    observers_.erase(it);
+}
+
+void TClientDataSet::Notify(TDataEvent event) {
+  if (disableCount_ > 0 || observers_.empty()) return;
+  struct Sending {
+    TClientDataSet& dataSet;
+    explicit Sending(TClientDataSet& d) : dataSet(d) { ++dataSet.notifying_; }
+    ~Sending() {
+      if (--dataSet.notifying_ == 0)
+        std::erase(dataSet.observers_, static_cast<TDataSetObserver*>(nullptr));
+    }
+  } sending(*this);
+  // Observers added while sending are told from the next event on.
+  const std::size_t count = observers_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (TDataSetObserver* observer = observers_[i]) observer->DataEvent(event);
+}
+
+void TClientDataSet::DisableControls() { ++disableCount_; }
+
+void TClientDataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ == 0 && engine_) Notify(TDataEvent::deDataSetChange);
+}
+
+bool TClientDataSet::ControlsDisabled() const { return disableCount_ > 0; }

@@ -1,0 +1,120 @@
+// Fields: name lookup, and reads and writes through the buffer the dataset's state selects.
+#include <algorithm>
+
+#include "DBErrors.h"
+#include "dataset/DataSetEngine.h"
+#include "store/FieldNames.h"
+
+std::vector<int> TClientDataSet::Engine::FieldList(std::string_view names) const {
+  std::vector<int> result;
+  for (const std::string& name : SplitFieldNames(names)) {
+    const int field = store.FieldIndex(name);
+    if (field < 0) Error("Field '" + name + "' not found");
+    result.push_back(field);
+  }
+  return result;
+}
+
+int TClientDataSet::Engine::IndexPosition(int field) const {
+  const std::vector<int>& indexFields = order.Fields();
+  const auto it = std::find(indexFields.begin(), indexFields.end(), field);
+  return it == indexFields.end() ? -1 : static_cast<int>(it - indexFields.begin());
+}
+
+Variant TClientDataSet::Engine::Read(int field) const {
+  const auto f = static_cast<std::size_t>(field);
+  switch (state) {
+    case TDataSetState::dsBrowse:
+      if (Count() == 0) return Variant();
+      return StoredVariant(store.Col(field), RowAt(cursor));
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert: return CellToVariant(store.Field(field).type, edit[f]);
+    case TDataSetState::dsSetKey:
+      return CellToVariant(store.Field(field).type, EditedKey().cells[f]);
+    case TDataSetState::dsInactive: break;
+  }
+  return Variant();
+}
+
+bool TClientDataSet::Engine::ReadIsNull(int field) const {
+  const auto f = static_cast<std::size_t>(field);
+  switch (state) {
+    case TDataSetState::dsBrowse:
+      return Count() == 0 || StoredIsEmpty(store.Col(field), RowAt(cursor));
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert: return edit[f].null;
+    case TDataSetState::dsSetKey: return EditedKey().cells[f].null;
+    case TDataSetState::dsInactive: break;
+  }
+  return true;
+}
+
+Cell& TClientDataSet::Engine::WritableCell(int field) {
+  const auto f = static_cast<std::size_t>(field);
+  switch (state) {
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert: return edit[f];
+    case TDataSetState::dsSetKey:
+      // With no index there is no key to guard: the write is kept and no search uses it.
+      if (order.Indexed() && IndexPosition(field) < 0)
+        throw EDatabaseError("Field '" + store.Field(field).name +
+                             "' is not indexed and cannot be modified");
+      return EditedKey().cells[f];
+    default: Error("Dataset not in edit or insert mode");
+  }
+}
+
+void TClientDataSet::Engine::AfterWrite(int field) {
+  if (state == TDataSetState::dsSetKey) {
+    // A search key covers the index fields up to the last one written.
+    KeyBuffer& key = EditedKey();
+    key.fieldCount = std::max(key.fieldCount, IndexPosition(field) + 1);
+    return;
+  }
+  modified = true;
+  Notify(TDataEvent::deRecordChange);
+}
+
+void TClientDataSet::Engine::Write(int field, std::string_view text) {
+  TextToCell(store.Field(field), text, WritableCell(field));
+  AfterWrite(field);
+}
+
+void TClientDataSet::Engine::Write(int field, const Variant& value) {
+  VariantToCell(store.Field(field), value, WritableCell(field));
+  AfterWrite(field);
+}
+
+// --- TField ---------------------------------------------------------------------------------
+
+const std::string& TField::FieldName() const { return owner_->engine_->store.Field(index_).name; }
+
+TFieldType TField::DataType() const { return owner_->engine_->store.Field(index_).type; }
+
+int TField::DisplayWidth() const {
+  const FieldDef& def = owner_->engine_->store.Field(index_);
+  switch (def.type) {
+    case TFieldType::ftString: return def.size > 0 ? def.size : 20;
+    case TFieldType::ftBoolean: return 5;
+    default: return 10;
+  }
+}
+
+bool TField::IsNull() const { return owner_->engine_->ReadIsNull(index_); }
+
+Variant TField::AsVariant() const {
+  const TClientDataSet::Engine& engine = *owner_->engine_;
+  if (engine.state == TDataSetState::dsBrowse && engine.Count() > 0) {  // a scan's every read
+    engine.NoteRead(index_);
+    return StoredVariant(engine.store.Col(index_), engine.RowAt(engine.cursor));
+  }
+  return engine.Read(index_);
+}
+
+std::string TField::AsString() const { return VarToStr(owner_->engine_->Read(index_)); }
+
+void TField::SetAsString(std::string_view text) { owner_->engine_->Write(index_, text); }
+
+void TField::SetAsVariant(const Variant& value) { owner_->engine_->Write(index_, value); }
+
+void TField::Clear() { owner_->engine_->Write(index_, Variant()); }

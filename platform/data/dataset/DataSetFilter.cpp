@@ -1,0 +1,128 @@
+// The filter: Filter, Filtered and FilterOptions, and the find operations that use the filter's
+// expression whether or not filtering is on.
+//
+// The expression is parsed when it is first needed and kept until its text or options change:
+// at once when the text or options change while filtering is on (a refused text or option is
+// then not stored), when filtering is switched on (refused: filtering stays off), or by the first
+// find. While filtering is on, the matching order positions are materialised (Engine::matches).
+#include <algorithm>
+
+#include "dataset/DataSetEngine.h"
+
+namespace {
+// Finds scan in blocks that start small, because a match is often near, and grow to this size.
+constexpr std::uint32_t kMaxFindBlock = 1024;
+constexpr std::uint32_t kFirstFindBlock = 16;
+}  // namespace
+
+void TClientDataSet::Engine::EnsureExpression() {
+  if (expression && expressionText == owner.filter_ && expressionOptions == owner.filterOptions_)
+    return;
+  expression = FilterExpression::Parse(owner.filter_, store, owner.filterOptions_);
+  expressionText = owner.filter_;
+  expressionOptions = owner.filterOptions_;
+}
+
+std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
+  const std::uint32_t count = Count();
+  if (filtering || from >= count) return std::min(from, count);
+  std::uint32_t block = kFirstFindBlock;
+  for (std::uint32_t p = from; p < count; p += block, block = std::min(block * 2, kMaxFindBlock)) {
+    const std::uint32_t n = std::min(block, count - p);
+    blockHits.clear();
+    expression->Select(SliceRows(p, n), n, blockHits);
+    if (!blockHits.empty()) return p + blockHits.front();
+  }
+  return count;
+}
+
+std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
+  const std::uint32_t count = Count();
+  if (from >= count) return count;
+  if (filtering) return from;
+  std::uint32_t block = kFirstFindBlock;
+  for (std::uint32_t end = from + 1; end > 0; block = std::min(block * 2, kMaxFindBlock)) {
+    const std::uint32_t n = std::min(block, end);
+    const std::uint32_t p = end - n;
+    blockHits.clear();
+    expression->Select(SliceRows(p, n), n, blockHits);
+    if (!blockHits.empty()) return p + blockHits.back();
+    end = p;
+  }
+  return count;
+}
+
+void TClientDataSet::Engine::ReplaceFilter(const std::string& text, TFilterOptions options) {
+  CheckBrowseMode();
+  auto parsed = FilterExpression::Parse(text, store, options);
+  owner.filter_ = text;
+  owner.filterOptions_ = options;
+  expression = std::move(parsed);
+  expressionText = text;
+  expressionOptions = options;
+  RestartView();
+}
+
+// --- public operations ---------------------------------------------------------------------
+
+void TClientDataSet::SetFilter(const std::string& text) {
+  if (!engine_ || !filtered_) {
+    filter_ = text;
+    return;
+  }
+  engine_->ReplaceFilter(text, filterOptions_);
+}
+
+void TClientDataSet::SetFiltered(bool filtered) {
+  if (filtered == filtered_) return;
+  if (!engine_) {
+    filtered_ = filtered;
+    return;
+  }
+  Engine& engine = *engine_;
+  engine.CheckBrowseMode();
+  if (filtered) engine.EnsureExpression();
+  filtered_ = filtered;
+  engine.filtering = filtered;
+  if (!filtered) engine.matches = {};
+  engine.RestartView();
+}
+
+void TClientDataSet::SetFilterOptions(TFilterOptions options) {
+  if (options == filterOptions_) return;
+  if (!engine_ || !filtered_) {
+    filterOptions_ = options;
+    return;
+  }
+  engine_->ReplaceFilter(filter_, options);
+}
+
+bool TClientDataSet::FindFirst() {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  engine.EnsureExpression();
+  return found_ = engine.Land(engine.NextMatch(0));
+}
+
+bool TClientDataSet::FindLast() {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  engine.EnsureExpression();
+  const std::uint32_t count = engine.Count();
+  return found_ = engine.Land(count == 0 ? 0 : engine.PriorMatch(count - 1));
+}
+
+bool TClientDataSet::FindNext() {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  engine.EnsureExpression();
+  return found_ = engine.Land(engine.NextMatch(engine.cursor + 1));
+}
+
+bool TClientDataSet::FindPrior() {
+  Engine& engine = ActiveEngine();
+  engine.CheckBrowseMode();
+  engine.EnsureExpression();
+  const std::uint32_t count = engine.Count();
+  return found_ = engine.Land(engine.cursor == 0 ? count : engine.PriorMatch(engine.cursor - 1));
+}

@@ -1,0 +1,125 @@
+// The view of the engine: the range slice, the filter's list of matches, and the cursor in it.
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+#include "DBErrors.h"
+#include "dataset/DataSetEngine.h"
+
+namespace {
+constexpr std::uint32_t kBlockRows = 1024;  // rows a filter selects from at a time
+constexpr std::uint32_t kPrefetchDistance = 64;  // records ahead of a walk
+}
+
+TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table)
+    : owner(dataSet), store(std::move(table)) {
+  const auto fieldCount = static_cast<std::size_t>(store.FieldCount());
+  fields.reserve(fieldCount);
+  for (int i = 0; i < store.FieldCount(); ++i) fields.emplace_back(owner, i);
+  edit.resize(fieldCount);
+  probe.resize(fieldCount);
+  for (KeyBuffer& key : keys) key.cells.resize(fieldCount);
+  order.MakePhysical(store);
+  ComputeSlice();
+}
+
+void TClientDataSet::Engine::Error(const std::string& message) const {
+  DatabaseError(owner.Name(), message);
+}
+
+std::uint32_t TClientDataSet::Engine::ViewPosFrom(std::uint32_t q) const {
+  if (filtering)
+    return static_cast<std::uint32_t>(std::lower_bound(matches.begin(), matches.end(), q) -
+                                      matches.begin());
+  return std::clamp(q, low, high) - low;
+}
+
+// Empty key values order before every filled value (KeyOrder.h), so a bound with an empty
+// field admits, as a lower bound, everything from the filled fields before it on, and, as an
+// upper bound, only empty values in that field. A bound covering no field does not restrict.
+void TClientDataSet::Engine::ComputeSlice() {
+  const std::uint32_t size = order.Size();
+  low = 0;
+  high = size;
+  if (!rangeActive) return;
+  if (appliedStart.fieldCount > 0)
+    low = order.Bound(store, SearchKey{&appliedStart.cells, appliedStart.fieldCount},
+                      appliedStart.exclusive, 0, size);
+  if (appliedEnd.fieldCount > 0)
+    high = order.Bound(store, SearchKey{&appliedEnd.cells, appliedEnd.fieldCount},
+                       !appliedEnd.exclusive, 0, size);
+  high = std::max(high, low);
+}
+
+const std::uint32_t* TClientDataSet::Engine::SliceRows(std::uint32_t p, std::uint32_t n) {
+  if (const std::uint32_t* rows = order.RowData(low + p)) return rows;
+  blockRows.resize(n);
+  std::iota(blockRows.begin(), blockRows.end(), low + p);
+  return blockRows.data();
+}
+
+void TClientDataSet::Engine::BuildMatches() {
+  matches.clear();
+  const std::uint32_t count = high - low;
+  for (std::uint32_t p = 0; p < count; p += kBlockRows) {
+    const std::uint32_t n = std::min(kBlockRows, count - p);
+    const std::size_t first = matches.size();
+    expression->Select(SliceRows(p, n), n, matches);
+    for (std::size_t i = first; i < matches.size(); ++i) matches[i] += low + p;
+  }
+}
+
+void TClientDataSet::Engine::ForgetPosition(std::uint32_t q) {
+  if (filtering) {
+    auto it = std::lower_bound(matches.begin(), matches.end(), q);
+    if (it != matches.end() && *it == q) it = matches.erase(it);
+    for (; it != matches.end(); ++it) --*it;
+  }
+  ComputeSlice();
+}
+
+std::uint32_t TClientDataSet::Engine::AdmitRow(std::uint32_t row) {
+  const std::uint32_t q = order.PlaceOf(store, row);
+  order.InsertAt(store, q, row);
+  auto it = matches.end();
+  if (filtering) {
+    it = std::lower_bound(matches.begin(), matches.end(), q);
+    for (auto later = it; later != matches.end(); ++later) ++*later;
+  }
+  ComputeSlice();
+  if (filtering && q >= low && q < high && expression->Matches(row)) matches.insert(it, q);
+  return q;
+}
+
+void TClientDataSet::Engine::Reposition(std::uint32_t p, bool atFirst) {
+  const std::uint32_t count = Count();
+  cursor = count == 0 ? 0 : std::min(p, count - 1);
+  bof = count == 0 || atFirst;
+  eof = count == 0;
+}
+
+void TClientDataSet::Engine::RestartView() {
+  RebuildView();
+  Reposition(0, true);
+  Notify(TDataEvent::deDataSetChange);
+}
+
+void TClientDataSet::Engine::PrefetchAhead() const {
+  const std::uint32_t count = Count();
+  if (cursor + kPrefetchDistance >= count) return;
+  const std::uint32_t row = RowAt(cursor + kPrefetchDistance);
+  const std::uint32_t nearer = RowAt(cursor + kPrefetchDistance / 2);
+  for (std::uint64_t fields = readFields; fields != 0; fields &= fields - 1) {
+    const Column& column = store.Col(std::countr_zero(fields));
+    __builtin_prefetch(column.nulls.data() + row);
+    switch (column.type) {
+      case TFieldType::ftString:
+        __builtin_prefetch(column.strings.data() + row);
+        // The text itself, for a record whose reference was fetched half the distance ago.
+        __builtin_prefetch(column.arena.data() + column.strings[nearer].offset);
+        break;
+      case TFieldType::ftFloat: __builtin_prefetch(column.floats.data() + row); break;
+      default: __builtin_prefetch(column.ints.data() + row); break;
+    }
+  }
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Typing and binding of a filter expression: turns what the parser reads into evaluation
+// nodes bound to the store, checking types, converting literals to the type they meet and
+// choosing the column scans where a column meets a constant.
+//
+// Type rules:
+//  - A comparison, 'in' and 'like' need two values of one type. A string literal met by a
+//    number, date or boolean is converted to it here ('5000', '2020-01-31', 'true'); one that
+//    does not convert is an error. Null meets anything and makes the comparison false.
+//  - Arithmetic takes numbers; '+' also joins two texts. Dates and booleans take no arithmetic.
+//  - A boolean value is a condition on its own; no other value is, and no condition is a value.
+//  - '=' and '<>' with a string literal of two or more characters ending in '*' test the text
+//    before the '*' as a prefix, unless foNoPartialCompare is set.
+//  - Under foCaseInsensitive string literals are upper-cased here and every text comparison
+//    maps the other side to upper case.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/ColumnStore.h"
+#include "DBTypes.h"
+#include "filter/FilterLexer.h"
+#include "filter/FilterNodes.h"
+
+// A value or a condition read so far, with what messages and the printed tree need.
+struct Expr {
+  ValuePtr value;                    // a value, or
+  CondPtr cond;                      // a condition
+  ValueType type = ValueType::Null;  // of a value
+  std::size_t offset = 0;            // where it starts in the text
+  int height = 1;                    // of its tree
+  int column = -1;                   // a plain field reference
+  bool constant = false;             // a value that reads no row
+  bool stringLiteral = false;        // a string literal as written
+  std::string literal;               // a string literal's text, as written
+  std::string printed;               // fully bracketed
+  std::string description;           // for messages: "text field 'City'", "number 5"
+};
+
+class FilterBuilder {
+ public:
+  FilterBuilder(std::string_view text, const ColumnStore& store, TFilterOptions options)
+      : text_(text), store_(store), options_(options) {}
+
+  Expr Field(const Token& name) const;
+  Expr StringLiteral(const Token& token) const;
+  Expr NumberLiteral(const Token& token) const;
+  Expr BooleanLiteral(const Token& token) const;
+  Expr NullLiteral(const Token& token) const;
+  Expr Parenthesized(Expr inner, std::size_t offset) const;
+
+  Expr Arithmetic(const Token& op, Expr left, Expr right) const;
+  Expr Negate(const Token& op, Expr operand) const;
+  Expr Function(const Token& name, std::vector<Expr> args) const;
+
+  Expr Compare(const Token& op, Expr left, Expr right) const;
+  Expr IsNull(const Token& is, Expr value, bool negated) const;
+  Expr Like(const Token& op, Expr value, Expr pattern, bool negated) const;
+  Expr In(const Token& op, Expr value, std::vector<Expr> items, bool negated) const;
+  // `terms` joined by 'and' or 'or' (op.kind).
+  Expr Logic(const Token& op, std::vector<Expr> terms) const;
+  Expr Not(const Token& op, Expr operand) const;
+  // The expression as a condition; an error unless it is one or a boolean value.
+  Expr Condition(Expr expr) const;
+
+  [[noreturn]] void Fail(std::size_t offset, const std::string& what) const;
+
+ private:
+  void RequireValue(const Expr& expr) const;
+  // Gives both sides one type, converting a string literal to the other side's type.
+  void Unify(Expr& left, Expr& right, std::size_t offset) const;
+  // Fails with `failure` at `failureOffset` when the text does not convert (dates name the
+  // literal instead).
+  void ConvertLiteral(Expr& literal, ValueType type, const std::string& failure,
+                      std::size_t failureOffset) const;
+  // Replaces a constant value by its result.
+  void FoldConstant(Expr& expr) const;
+  // The text of a constant text value (upper-cased when ignoring case), or false for null.
+  bool ConstantText(const Expr& expr, std::string& out) const;
+  bool IsPartial(const Expr& expr) const;
+  CondPtr TextCompareNode(CompareOp op, Expr& left, Expr& right) const;
+  CondPtr NumberCompareNode(CompareOp op, Expr& left, Expr& right) const;
+  // A column against a list of constants.
+  CondPtr ColumnInNode(const Expr& column, const std::vector<Expr>& items, bool negated) const;
+  // Sets the height from the children's and refuses a tree deeper than kMaxFilterDepth.
+  void SetHeight(Expr& expr, int childHeight, std::size_t offset) const;
+  bool CaseInsensitive() const { return (options_ & foCaseInsensitive) != 0; }
+
+  std::string_view text_;
+  const ColumnStore& store_;
+  TFilterOptions options_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The six comparison operators applied to two values of one type.
+#include "filter/FilterNodes.h"
+
+template <CompareOp op, class T>
+inline bool Holds(const T& a, const T& b) {
+  if constexpr (op == CompareOp::Equal) return a == b;
+  if constexpr (op == CompareOp::NotEqual) return a != b;
+  if constexpr (op == CompareOp::Less) return a < b;
+  if constexpr (op == CompareOp::LessEqual) return a <= b;
+  if constexpr (op == CompareOp::Greater) return a > b;
+  if constexpr (op == CompareOp::GreaterEqual) return a >= b;
+}
+
+template <class T>
+inline bool Holds(CompareOp op, const T& a, const T& b) {
+  switch (op) {
+    case CompareOp::Equal:
+      return a == b;
+    case CompareOp::NotEqual:
+      return a != b;
+    case CompareOp::Less:
+      return a < b;
+    case CompareOp::LessEqual:
+      return a <= b;
+    case CompareOp::Greater:
+      return a > b;
+    case CompareOp::GreaterEqual:
+      return a >= b;
+  }
+  return false;
+}

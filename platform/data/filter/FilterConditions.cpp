@@ -1,0 +1,304 @@
+// Condition nodes of the filter evaluator: logic, comparisons of computed values, 'is null',
+// 'like' and 'in'. Column-against-constant scans are in FilterColumnScans.cpp.
+#include <algorithm>
+#include <utility>
+
+#include "filter/FilterCompare.h"
+#include "filter/FilterNodes.h"
+#include "filter/FilterText.h"
+
+std::uint32_t* BlockScratch::Acquire() {
+  if (used_ == levels_.size()) levels_.emplace_back(2 * kBlockRows);
+  return levels_[used_++].data();
+}
+
+std::uint32_t CondNode::Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                               BlockScratch&) const {
+  std::uint32_t kept = 0;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (Eval(rows[sel[i]])) sel[kept++] = sel[i];
+  return kept;
+}
+
+namespace {
+
+// Removes from sorted a[0, count) the entries of sorted b[0, bCount), a subset of a.
+std::uint32_t RemoveSubset(std::uint32_t* a, std::uint32_t count, const std::uint32_t* b,
+                           std::uint32_t bCount) {
+  // Without a branch on the data: entries are below kBlockRows, so the sentinel never matches.
+  constexpr std::uint32_t kPastEnd = ~std::uint32_t{0};
+  std::uint32_t kept = 0, j = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t hit = (j < bCount ? b[j] : kPastEnd) == a[i];
+    a[kept] = a[i];
+    kept += 1 - hit;
+    j += hit;
+  }
+  return kept;
+}
+
+class ScratchLevel {
+ public:
+  explicit ScratchLevel(BlockScratch& scratch) : scratch_(scratch), data_(scratch.Acquire()) {}
+  ~ScratchLevel() { scratch_.Release(); }
+  ScratchLevel(const ScratchLevel&) = delete;
+  ScratchLevel& operator=(const ScratchLevel&) = delete;
+  std::uint32_t* First() const { return data_; }
+  std::uint32_t* Second() const { return data_ + kBlockRows; }
+
+ private:
+  BlockScratch& scratch_;
+  std::uint32_t* data_;
+};
+
+class Constant final : public CondNode {
+ public:
+  explicit Constant(bool value) : value_(value) {}
+  bool Eval(std::uint32_t) const override { return value_; }
+  std::uint32_t Filter(const std::uint32_t*, std::uint32_t*, std::uint32_t count,
+                       BlockScratch&) const override {
+    return value_ ? count : 0;
+  }
+
+ private:
+  bool value_;
+};
+
+class Truth final : public CondNode {
+ public:
+  explicit Truth(ValuePtr value) : value_(std::move(value)) {}
+  bool Eval(std::uint32_t row) const override {
+    double v;
+    return value_->Number(row, v) && v != 0;
+  }
+
+ private:
+  ValuePtr value_;
+};
+
+class And final : public CondNode {
+ public:
+  explicit And(std::vector<CondPtr> terms) : terms_(std::move(terms)) {}
+  bool Eval(std::uint32_t row) const override {
+    for (const CondPtr& term : terms_)
+      if (!term->Eval(row)) return false;
+    return true;
+  }
+  // Each term sees only the survivors of the terms before it.
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch& scratch) const override {
+    for (const CondPtr& term : terms_) {
+      if (count == 0) break;
+      count = term->Filter(rows, sel, count, scratch);
+    }
+    return count;
+  }
+
+ private:
+  std::vector<CondPtr> terms_;
+};
+
+class Or final : public CondNode {
+ public:
+  explicit Or(std::vector<CondPtr> terms) : terms_(std::move(terms)) {}
+  bool Eval(std::uint32_t row) const override {
+    for (const CondPtr& term : terms_)
+      if (term->Eval(row)) return true;
+    return false;
+  }
+  // Each term sees only the entries no earlier term matched; what none matched is dropped.
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch& scratch) const override {
+    ScratchLevel level(scratch);
+    std::uint32_t* unmatched = level.First();
+    std::uint32_t* matched = level.Second();
+    std::copy(sel, sel + count, unmatched);
+    std::uint32_t unmatchedCount = count;
+    for (const CondPtr& term : terms_) {
+      if (unmatchedCount == 0) break;
+      std::copy(unmatched, unmatched + unmatchedCount, matched);
+      const std::uint32_t hits = term->Filter(rows, matched, unmatchedCount, scratch);
+      unmatchedCount = RemoveSubset(unmatched, unmatchedCount, matched, hits);
+    }
+    return RemoveSubset(sel, count, unmatched, unmatchedCount);
+  }
+
+ private:
+  std::vector<CondPtr> terms_;
+};
+
+class Not final : public CondNode {
+ public:
+  explicit Not(CondPtr operand) : operand_(std::move(operand)) {}
+  bool Eval(std::uint32_t row) const override { return !operand_->Eval(row); }
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch& scratch) const override {
+    ScratchLevel level(scratch);
+    std::uint32_t* matched = level.First();
+    std::copy(sel, sel + count, matched);
+    const std::uint32_t hits = operand_->Filter(rows, matched, count, scratch);
+    return RemoveSubset(sel, count, matched, hits);
+  }
+
+ private:
+  CondPtr operand_;
+};
+
+class IsNull final : public CondNode {
+ public:
+  IsNull(ValuePtr value, bool negated) : value_(std::move(value)), negated_(negated) {}
+  // A value is null when neither reading gives one; the node does not know its type.
+  bool Eval(std::uint32_t row) const override {
+    double number;
+    TextValue text;
+    const bool present = value_->Number(row, number) || value_->Text(row, text);
+    return present == negated_;
+  }
+
+ private:
+  ValuePtr value_;
+  bool negated_;
+};
+
+class NumberCompare final : public CondNode {
+ public:
+  NumberCompare(CompareOp op, ValuePtr left, ValuePtr right)
+      : op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  bool Eval(std::uint32_t row) const override {
+    double a, b;
+    return left_->Number(row, a) && right_->Number(row, b) && Holds(op_, a, b);
+  }
+
+ private:
+  CompareOp op_;
+  ValuePtr left_, right_;
+};
+
+class TextCompare final : public CondNode {
+ public:
+  TextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseInsensitive)
+      : op_(op), left_(std::move(left)), right_(std::move(right)), ci_(caseInsensitive) {}
+  bool Eval(std::uint32_t row) const override {
+    TextValue a, b;
+    if (!left_->Text(row, a) || !right_->Text(row, b)) return false;
+    if (op_ == CompareOp::Equal) return filter_text::Equal(a, b, ci_);
+    if (op_ == CompareOp::NotEqual) return !filter_text::Equal(a, b, ci_);
+    return Holds(op_, filter_text::Compare(a, b, ci_), 0);
+  }
+
+ private:
+  CompareOp op_;
+  ValuePtr left_, right_;
+  bool ci_;
+};
+
+class TextPrefix final : public CondNode {
+ public:
+  TextPrefix(ValuePtr text, std::string prefix, bool negated, bool caseInsensitive)
+      : text_(std::move(text)),
+        prefix_(std::move(prefix)),
+        negated_(negated),
+        ci_(caseInsensitive) {}
+  bool Eval(std::uint32_t row) const override {
+    TextValue value;
+    return text_->Text(row, value) && filter_text::StartsWith(value, prefix_, ci_) != negated_;
+  }
+
+ private:
+  ValuePtr text_;
+  std::string prefix_;
+  bool negated_, ci_;
+};
+
+class Like final : public CondNode {
+ public:
+  Like(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive)
+      : text_(std::move(text)),
+        pattern_(std::move(pattern)),
+        negated_(negated),
+        ci_(caseInsensitive) {}
+  bool Eval(std::uint32_t row) const override {
+    TextValue value, pattern;
+    return text_->Text(row, value) && pattern_->Text(row, pattern) &&
+           filter_text::Like(value, pattern, ci_) != negated_;
+  }
+
+ private:
+  ValuePtr text_, pattern_;
+  bool negated_, ci_;
+};
+
+class NumberIn final : public CondNode {
+ public:
+  NumberIn(ValuePtr value, std::vector<InItem> items, bool negated)
+      : value_(std::move(value)), items_(std::move(items)), negated_(negated) {}
+  bool Eval(std::uint32_t row) const override {
+    double v;
+    if (!value_->Number(row, v)) return false;
+    for (const InItem& item : items_) {
+      double candidate;
+      if (item.value->Number(row, candidate) && candidate == v) return !negated_;
+    }
+    return negated_;
+  }
+
+ private:
+  ValuePtr value_;
+  std::vector<InItem> items_;
+  bool negated_;
+};
+
+class TextIn final : public CondNode {
+ public:
+  TextIn(ValuePtr value, std::vector<InItem> items, bool negated, bool caseInsensitive)
+      : value_(std::move(value)),
+        items_(std::move(items)),
+        negated_(negated),
+        ci_(caseInsensitive) {}
+  bool Eval(std::uint32_t row) const override {
+    TextValue v;
+    if (!value_->Text(row, v)) return false;
+    for (const InItem& item : items_) {
+      TextValue candidate;
+      if (!item.value->Text(row, candidate)) continue;
+      if (item.prefix ? filter_text::StartsWith(v, candidate.text, ci_)
+                      : filter_text::Equal(v, candidate, ci_))
+        return !negated_;
+    }
+    return negated_;
+  }
+
+ private:
+  ValuePtr value_;
+  std::vector<InItem> items_;
+  bool negated_, ci_;
+};
+
+}  // namespace
+
+CondPtr MakeConstant(bool value) { return std::make_unique<Constant>(value); }
+CondPtr MakeTruth(ValuePtr boolean) { return std::make_unique<Truth>(std::move(boolean)); }
+CondPtr MakeAnd(std::vector<CondPtr> terms) { return std::make_unique<And>(std::move(terms)); }
+CondPtr MakeOr(std::vector<CondPtr> terms) { return std::make_unique<Or>(std::move(terms)); }
+CondPtr MakeNot(CondPtr operand) { return std::make_unique<Not>(std::move(operand)); }
+CondPtr MakeIsNull(ValuePtr value, bool negated) {
+  return std::make_unique<IsNull>(std::move(value), negated);
+}
+CondPtr MakeNumberCompare(CompareOp op, ValuePtr left, ValuePtr right) {
+  return std::make_unique<NumberCompare>(op, std::move(left), std::move(right));
+}
+CondPtr MakeTextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseInsensitive) {
+  return std::make_unique<TextCompare>(op, std::move(left), std::move(right), caseInsensitive);
+}
+CondPtr MakeTextPrefix(ValuePtr text, std::string prefix, bool negated, bool caseInsensitive) {
+  return std::make_unique<TextPrefix>(std::move(text), std::move(prefix), negated, caseInsensitive);
+}
+CondPtr MakeLike(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive) {
+  return std::make_unique<Like>(std::move(text), std::move(pattern), negated, caseInsensitive);
+}
+CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
+               bool caseInsensitive) {
+  if (type == ValueType::Text)
+    return std::make_unique<TextIn>(std::move(value), std::move(items), negated, caseInsensitive);
+  return std::make_unique<NumberIn>(std::move(value), std::move(items), negated);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A filter expression parsed once and bound to the columns of a store.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/ColumnStore.h"
+#include "DBTypes.h"
+
+class FilterExpression {
+ public:
+  virtual ~FilterExpression() = default;
+
+  // Parses `text` against the fields of `store` with the given options. Throws EDBClient (no
+  // component prefix) saying what was wrong and where. An empty or blank text is valid and
+  // matches every row. The language: FilterParser.h (grammar), FilterBuilder.h (types). The store must outlive the expression; rows added later are evaluated too.
+  static std::unique_ptr<FilterExpression> Parse(std::string_view text, const ColumnStore& store,
+                                                 TFilterOptions options);
+
+  // REQUIRES: row < store.RowCount(). Never allocates, except that text joined with '+' grows a
+  // buffer of the expression the first time it meets a longer result. Not thread-safe.
+  virtual bool Matches(std::uint32_t row) const = 0;
+
+  // Appends to `out` the positions p in [0, count) whose rows[p] matches, ascending.
+  virtual void Select(const std::uint32_t* rows, std::uint32_t count,
+                      std::vector<std::uint32_t>& out) const;
+
+  // The parsed tree in a fully bracketed form, for tests and messages.
+  virtual std::string ToString() const = 0;
+};

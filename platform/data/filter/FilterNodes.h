@@ -1,0 +1,125 @@
+#pragma once
+// The evaluation tree of a filter expression, bound to the columns of a store.
+//
+// A tree is built once by the parser and then only read. Nodes hold the store and column
+// numbers, never pointers into column vectors, so rows appended after parsing are seen.
+// Evaluation reads cells in place: a text value is a view into a column's arena (or into a
+// literal) with a pending case mapping, so upper, lower, trim and substring cost no copies.
+// Only concatenation writes text, into a buffer of its node that grows when it first meets a
+// longer result and is reused after that. Hence evaluation is not thread-safe.
+//
+// Logic is two-valued: a comparison, 'like' or 'in' with a null operand is false, and 'not' of
+// it is true. Arithmetic is in double precision; division by zero gives null.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/ColumnStore.h"
+
+// The deepest a tree may be; the parser refuses anything deeper, so evaluation recursion is
+// bounded by it too.
+inline constexpr int kMaxFilterDepth = 200;
+// Rows evaluated together by a block scan.
+inline constexpr std::uint32_t kBlockRows = 1024;
+
+enum class ValueType : std::uint8_t { Number, Text, Date, Boolean, Null };
+enum class CompareOp : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+enum class ArithmeticOp : std::uint8_t { Add, Subtract, Multiply, Divide };
+enum class CaseMap : std::uint8_t { None, Upper, Lower };
+enum class DatePart : std::uint8_t { Year, Month, Day };
+
+struct TextValue {
+  std::string_view text;
+  CaseMap map = CaseMap::None;  // applied to each character when it is read
+};
+
+// A value: numbers, dates (day numbers) and booleans (0 or 1) are read as doubles, text as
+// TextValue. Each read returns false for null, and a node answers only the reading of its own
+// type (the other returns false).
+class ValueNode {
+ public:
+  virtual ~ValueNode() = default;
+  virtual bool Number(std::uint32_t row, double& out) const;
+  virtual bool Text(std::uint32_t row, TextValue& out) const;
+};
+
+// Selection buffers of the block scan for the 'or' and 'not' nodes, one pair of blocks per
+// nesting level, made on first use and reused by every later scan.
+class BlockScratch {
+ public:
+  // Two blocks of kBlockRows entries, valid until the matching Release.
+  std::uint32_t* Acquire();
+  void Release() { --used_; }
+
+ private:
+  std::vector<std::vector<std::uint32_t>> levels_;
+  std::size_t used_ = 0;
+};
+
+// A condition: true or false for each row.
+class CondNode {
+ public:
+  virtual ~CondNode() = default;
+  virtual bool Eval(std::uint32_t row) const = 0;
+  // Keeps, in order, the entries p of sel[0, count) for which rows[p] matches and returns how
+  // many are kept. REQUIRES: count <= kBlockRows.
+  virtual std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                               BlockScratch& scratch) const;
+};
+
+using ValuePtr = std::unique_ptr<ValueNode>;
+using CondPtr = std::unique_ptr<CondNode>;
+
+// Values (FilterValues.cpp).
+ValuePtr MakeColumnValue(const ColumnStore& store, int column);
+ValuePtr MakeNumberConstant(double value);
+ValuePtr MakeTextConstant(std::string value);
+ValuePtr MakeNullConstant();
+ValuePtr MakeArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right);
+ValuePtr MakeNegate(ValuePtr operand);
+ValuePtr MakeConcat(ValuePtr left, ValuePtr right);
+ValuePtr MakeCaseMap(CaseMap map, ValuePtr text);
+ValuePtr MakeTrim(ValuePtr text);
+// `length` may be null: to the end of the text.
+ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length);
+ValuePtr MakeDatePart(DatePart part, ValuePtr date);
+
+// Conditions (FilterConditions.cpp).
+CondPtr MakeConstant(bool value);
+CondPtr MakeTruth(ValuePtr boolean);  // a boolean value that is true (not null)
+CondPtr MakeAnd(std::vector<CondPtr> terms);
+CondPtr MakeOr(std::vector<CondPtr> terms);
+CondPtr MakeNot(CondPtr operand);
+CondPtr MakeIsNull(ValuePtr value, bool negated);
+CondPtr MakeNumberCompare(CompareOp op, ValuePtr left, ValuePtr right);
+CondPtr MakeTextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseInsensitive);
+// `text` begins (or, negated, does not begin) with `prefix`.
+CondPtr MakeTextPrefix(ValuePtr text, std::string prefix, bool negated, bool caseInsensitive);
+CondPtr MakeLike(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive);
+
+struct InItem {
+  ValuePtr value;
+  bool prefix = false;  // a text item that matches every text beginning with it
+};
+CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
+               bool caseInsensitive);
+
+// Column scans for a column compared with a constant (FilterColumnScans.cpp). A text
+// constant is given already upper-cased when the compare ignores case.
+CondPtr MakeColumnTruth(const ColumnStore& store, int column);
+CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp op, double value);
+CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op, std::string value,
+                              bool caseInsensitive);
+CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix, bool negated,
+                             bool caseInsensitive);
+struct ColumnInText {
+  std::string text;
+  bool prefix = false;
+};
+CondPtr MakeColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items,
+                         bool negated, bool caseInsensitive);
+CondPtr MakeColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items,
+                           bool negated);

@@ -1,0 +1,36 @@
+#pragma once
+// The grammar of the filter-expression language, read by recursive descent:
+//
+//   filter      := [ or ]                      blank text matches every row
+//   or          := and { 'or' and }
+//   and         := not { 'and' not }
+//   not         := { 'not' } comparison
+//   comparison  := sum [ ( '=' | '<>' | '<' | '<=' | '>' | '>=' ) sum
+//                      | 'is' [ 'not' ] 'null'
+//                      | [ 'not' ] 'like' sum
+//                      | [ 'not' ] 'in' '(' sum { ',' sum } ')' ]
+//   sum         := product { ( '+' | '-' ) product }
+//   product     := negation { ( '*' | '/' ) negation }
+//   negation    := { '-' } primary
+//   primary     := number | string | 'true' | 'false' | 'null' | name | '[' name ']'
+//                | function '(' or { ',' or } ')' | '(' or ')'
+//   function    := upper | lower | trim | substring | year | month | day
+//
+// So 'not' binds looser than a comparison ("not City = 'Rome'" negates the comparison) and
+// tighter than 'and'. Nesting deeper than kMaxFilterDepth is refused.
+#include <string>
+#include <string_view>
+
+#include "store/ColumnStore.h"
+#include "DBTypes.h"
+#include "filter/FilterNodes.h"
+
+inline constexpr std::size_t kMaxFilterLength = 1000000;  // characters
+
+struct ParsedFilter {
+  CondPtr root;         // null for a blank text
+  std::string printed;  // the fully bracketed tree; empty for a blank text
+};
+
+// Throws EDBClient saying what is wrong and where.
+ParsedFilter ParseFilter(std::string_view text, const ColumnStore& store, TFilterOptions options);

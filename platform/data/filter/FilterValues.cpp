@@ -1,0 +1,254 @@
+// Value nodes of the filter evaluator: columns, constants, arithmetic and text functions.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "filter/FilterNodes.h"
+#include "filter/FilterText.h"
+#include "SysUtils.h"
+
+bool ValueNode::Number(std::uint32_t, double&) const { return false; }
+bool ValueNode::Text(std::uint32_t, TextValue&) const { return false; }
+
+namespace {
+
+// Columns by storage: each answers only the reading of its own type.
+class IntColumn final : public ValueNode {
+ public:
+  IntColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
+  bool Number(std::uint32_t row, double& out) const override {
+    const Column& c = store_.Col(column_);
+    if (c.nulls[row]) return false;
+    out = c.ints[row];
+    return true;
+  }
+
+ private:
+  const ColumnStore& store_;
+  int column_;
+};
+
+class FloatColumn final : public ValueNode {
+ public:
+  FloatColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
+  bool Number(std::uint32_t row, double& out) const override {
+    const Column& c = store_.Col(column_);
+    if (c.nulls[row]) return false;
+    out = c.floats[row];
+    return true;
+  }
+
+ private:
+  const ColumnStore& store_;
+  int column_;
+};
+
+class TextColumn final : public ValueNode {
+ public:
+  TextColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
+  bool Text(std::uint32_t row, TextValue& out) const override {
+    const Column& c = store_.Col(column_);
+    if (c.nulls[row]) return false;
+    out = TextValue{c.Str(row), CaseMap::None};
+    return true;
+  }
+
+ private:
+  const ColumnStore& store_;
+  int column_;
+};
+
+class NumberConstant final : public ValueNode {
+ public:
+  explicit NumberConstant(double value) : value_(value) {}
+  bool Number(std::uint32_t, double& out) const override {
+    out = value_;
+    return true;
+  }
+
+ private:
+  double value_;
+};
+
+class TextConstant final : public ValueNode {
+ public:
+  explicit TextConstant(std::string value) : value_(std::move(value)) {}
+  bool Text(std::uint32_t, TextValue& out) const override {
+    out = TextValue{value_, CaseMap::None};
+    return true;
+  }
+
+ private:
+  std::string value_;
+};
+
+class Arithmetic final : public ValueNode {
+ public:
+  Arithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right)
+      : op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  bool Number(std::uint32_t row, double& out) const override {
+    double a, b;
+    if (!left_->Number(row, a) || !right_->Number(row, b)) return false;
+    switch (op_) {
+      case ArithmeticOp::Add:
+        out = a + b;
+        break;
+      case ArithmeticOp::Subtract:
+        out = a - b;
+        break;
+      case ArithmeticOp::Multiply:
+        out = a * b;
+        break;
+      case ArithmeticOp::Divide:
+        if (b == 0) return false;
+        out = a / b;
+        break;
+    }
+    // Overflow to infinity (or inf - inf) has no value a compare could use.
+    return std::isfinite(out);
+  }
+
+ private:
+  ArithmeticOp op_;
+  ValuePtr left_, right_;
+};
+
+class Negate final : public ValueNode {
+ public:
+  explicit Negate(ValuePtr operand) : operand_(std::move(operand)) {}
+  bool Number(std::uint32_t row, double& out) const override {
+    if (!operand_->Number(row, out)) return false;
+    out = -out;
+    return true;
+  }
+
+ private:
+  ValuePtr operand_;
+};
+
+class Concat final : public ValueNode {
+ public:
+  Concat(ValuePtr left, ValuePtr right) : left_(std::move(left)), right_(std::move(right)) {
+    buffer_.reserve(256);
+  }
+  bool Text(std::uint32_t row, TextValue& out) const override {
+    TextValue a, b;
+    if (!left_->Text(row, a) || !right_->Text(row, b)) return false;
+    buffer_.clear();
+    filter_text::Append(buffer_, a);
+    filter_text::Append(buffer_, b);
+    out = TextValue{buffer_, CaseMap::None};
+    return true;
+  }
+
+ private:
+  ValuePtr left_, right_;
+  mutable std::string buffer_;  // the last result; see FilterNodes.h
+};
+
+class CaseMapped final : public ValueNode {
+ public:
+  CaseMapped(CaseMap map, ValuePtr text) : map_(map), text_(std::move(text)) {}
+  bool Text(std::uint32_t row, TextValue& out) const override {
+    if (!text_->Text(row, out)) return false;
+    out.map = map_;
+    return true;
+  }
+
+ private:
+  CaseMap map_;
+  ValuePtr text_;
+};
+
+class Trimmed final : public ValueNode {
+ public:
+  explicit Trimmed(ValuePtr text) : text_(std::move(text)) {}
+  bool Text(std::uint32_t row, TextValue& out) const override {
+    if (!text_->Text(row, out)) return false;
+    out = filter_text::Trim(out);
+    return true;
+  }
+
+ private:
+  ValuePtr text_;
+};
+
+// A character count from a double, clamped so that sums of two stay far from overflow.
+bool ToCount(double value, std::int64_t& out) {
+  if (std::isnan(value)) return false;
+  constexpr double kLimit = 1e15;
+  out = static_cast<std::int64_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+  return true;
+}
+
+class Substring final : public ValueNode {
+ public:
+  Substring(ValuePtr text, ValuePtr start, ValuePtr length)
+      : text_(std::move(text)), start_(std::move(start)), length_(std::move(length)) {}
+  bool Text(std::uint32_t row, TextValue& out) const override {
+    double start, length = 0;
+    std::int64_t startCount, lengthCount = 0;
+    if (!text_->Text(row, out) || !start_->Number(row, start) || !ToCount(start, startCount))
+      return false;
+    if (length_ && (!length_->Number(row, length) || !ToCount(length, lengthCount))) return false;
+    out = filter_text::Substring(out, startCount,
+                                 length_ ? std::optional<std::int64_t>(lengthCount) : std::nullopt);
+    return true;
+  }
+
+ private:
+  ValuePtr text_, start_, length_;
+};
+
+class DatePartValue final : public ValueNode {
+ public:
+  DatePartValue(DatePart part, ValuePtr date) : part_(part), date_(std::move(date)) {}
+  bool Number(std::uint32_t row, double& out) const override {
+    double day;
+    if (!date_->Number(row, day)) return false;
+    int year, month, dayOfMonth;
+    DecodeDate(day, year, month, dayOfMonth);
+    out = part_ == DatePart::Year ? year : part_ == DatePart::Month ? month : dayOfMonth;
+    return true;
+  }
+
+ private:
+  DatePart part_;
+  ValuePtr date_;
+};
+
+}  // namespace
+
+ValuePtr MakeColumnValue(const ColumnStore& store, int column) {
+  switch (store.Field(column).type) {
+    case TFieldType::ftString:
+      return std::make_unique<TextColumn>(store, column);
+    case TFieldType::ftFloat:
+      return std::make_unique<FloatColumn>(store, column);
+    default:
+      return std::make_unique<IntColumn>(store, column);
+  }
+}
+ValuePtr MakeNumberConstant(double value) { return std::make_unique<NumberConstant>(value); }
+ValuePtr MakeTextConstant(std::string value) {
+  return std::make_unique<TextConstant>(std::move(value));
+}
+ValuePtr MakeNullConstant() { return std::make_unique<ValueNode>(); }
+ValuePtr MakeArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right) {
+  return std::make_unique<Arithmetic>(op, std::move(left), std::move(right));
+}
+ValuePtr MakeNegate(ValuePtr operand) { return std::make_unique<Negate>(std::move(operand)); }
+ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
+  return std::make_unique<Concat>(std::move(left), std::move(right));
+}
+ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) {
+  return std::make_unique<CaseMapped>(map, std::move(text));
+}
+ValuePtr MakeTrim(ValuePtr text) { return std::make_unique<Trimmed>(std::move(text)); }
+ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length) {
+  return std::make_unique<Substring>(std::move(text), std::move(start), std::move(length));
+}
+ValuePtr MakeDatePart(DatePart part, ValuePtr date) {
+  return std::make_unique<DatePartValue>(part, std::move(date));
+}

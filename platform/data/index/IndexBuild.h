@@ -1,0 +1,16 @@
+#pragma once
+// Building an index: the live rows sorted by a list of fields.
+#include <cstdint>
+#include <vector>
+
+#include "store/ColumnStore.h"
+#include "index/KeyOrder.h"
+
+struct BuiltIndex {
+  std::vector<std::uint32_t> rows;    // the row at each index position
+  std::vector<KeyPrefix> prefixes;    // the key prefix of the first field at each position
+};
+
+// Sorts the live rows of `store` by `fields` (KeyOrder.h), ascending, ties in physical order.
+// REQUIRES: fields is not empty and names columns of store.
+BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields);

@@ -1,0 +1,83 @@
+#pragma once
+// RowOrder: the live rows in the order the view walks them, physical or by an index.
+//
+// Invariants:
+//  - Every live row of the store appears exactly once; dead rows never.
+//  - Physical order: rows ascending. While the store has no dead rows the order is the identity
+//    and holds no array (opening a table costs nothing per row).
+//  - Index order: rows sorted by the key fields (KeyOrder.h), ties by row number. Beside the rows
+//    lie the key prefixes of the first key field, so that a search reads few cache lines and
+//    touches the columns only where prefixes cannot decide. Levels of samples over the prefixes
+//    (every 64th prefix, every 64th of those, ...) make a search a few blocks of 64, one per
+//    level, the upper ones staying in cache; they are rebuilt after an edit when first needed.
+#include <cstdint>
+#include <vector>
+
+#include "store/ColumnStore.h"
+#include "store/FieldValue.h"
+#include "index/KeyOrder.h"
+
+// A key to search for: the first `count` index fields, their values taken from `cells` (a
+// record-shaped buffer, by field position).
+struct SearchKey {
+  const RecordBuffer* cells = nullptr;
+  int count = 0;
+};
+
+class RowOrder {
+ public:
+  void MakePhysical(const ColumnStore& store);
+  // Builds the index of `fields` (not empty).
+  void MakeIndexed(const ColumnStore& store, std::vector<int> fields);
+
+  bool Indexed() const { return !fields_.empty(); }
+  const std::vector<int>& Fields() const { return fields_; }
+  std::uint32_t Size() const {
+    return identity_ ? identityCount_ : static_cast<std::uint32_t>(rows_.size());
+  }
+  std::uint32_t RowAt(std::uint32_t position) const {
+    return identity_ ? position : rows_[position];
+  }
+  // The rows at positions [position, position + n) as an array, or nullptr for the identity.
+  const std::uint32_t* RowData(std::uint32_t position) const {
+    return identity_ ? nullptr : rows_.data() + position;
+  }
+
+  // The first position in [lo, hi) whose key, on the first key.count index fields, is not less
+  // than the key (after = false) or greater than it (after = true); hi when there is none.
+  // REQUIRES: Indexed(); key.count <= Fields().size().
+  std::uint32_t Bound(const ColumnStore& store, const SearchKey& key, bool after, std::uint32_t lo,
+                      std::uint32_t hi) const;
+  // True when the row at `position` holds the key on the first key.count fields, decided by
+  // the prefixes alone where they can.
+  bool EqualAt(const ColumnStore& store, const SearchKey& key, std::uint32_t position) const;
+
+  // The position of a row of the order, or the position a row not in it takes by its key and
+  // number.
+  std::uint32_t PlaceOf(const ColumnStore& store, std::uint32_t row) const;
+  void InsertAt(const ColumnStore& store, std::uint32_t position, std::uint32_t row);
+  void EraseAt(std::uint32_t position);
+
+ private:
+  // The lower (after = false) or upper bound of `prefix` among the prefixes, within [lo, hi).
+  std::uint32_t PrefixBound(const KeyPrefix& prefix, bool after, std::uint32_t lo,
+                            std::uint32_t hi) const;
+  // Over the run [begin, end) of equal prefixes: the first position where compare(position)
+  // (the sought key against the entry) is below 0, or not above 0 when !after.
+  template <class Compare>
+  static std::uint32_t SearchRun(std::uint32_t begin, std::uint32_t end, bool after,
+                                 Compare compare);
+  int CompareFieldsAt(const ColumnStore& store, const SearchKey& key, int first,
+                      std::uint32_t position) const;
+  int CompareRowAt(const ColumnStore& store, std::uint32_t row, int first,
+                   std::uint32_t position) const;
+  void Materialise();
+
+  std::vector<int> fields_;
+  bool identity_ = true;
+  std::uint32_t identityCount_ = 0;
+  std::vector<std::uint32_t> rows_;
+  std::vector<KeyPrefix> prefixes_;
+  mutable std::vector<std::vector<KeyPrefix>> samples_;  // levels, the lowest first
+  mutable bool samplesStale_ = true;
+};

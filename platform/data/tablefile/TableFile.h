@@ -1,0 +1,14 @@
+#pragma once
+// Reading and writing the table file. The layout is described in TableFile.cpp.
+#include <string>
+
+#include "store/ColumnStore.h"
+
+// Loads the whole table. Throws EDBClient naming the file and what is wrong (absent, unreadable,
+// not a table file, damaged) and never modifies the file.
+ColumnStore LoadTableFile(const std::string& path);
+
+// Writes the live rows of `store` (dead rows and unused text dropped) to `path`: to a temporary
+// file in the same folder, flushed and synced, then renamed over `path`. On failure `path` is left
+// as it was, the temporary file is removed, and EDBClient names the file and the cause.
+void SaveTableFile(const std::string& path, const ColumnStore& store);
