@@ -277,7 +277,11 @@ class TClientDataSet {
   int disableCount_ = 0;
   int notifying_ = 0;
 
-  void Notify(TDataEvent event);
+  // Inline, as every step of a walk notifies; the sending itself is out of line.
+  void Notify(TDataEvent event) {
+    if (disableCount_ == 0 && !observers_.empty()) SendToObservers(event);
+  }
+  void SendToObservers(TDataEvent event);
   Engine& ActiveEngine() const;  // "<ds>: Cannot perform this operation on a closed dataset"
   void CloseDataSet(bool raiseAfterClose, bool tellObservers);
 };
