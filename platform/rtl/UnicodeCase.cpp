@@ -1,0 +1,164 @@
+#include "UnicodeCase.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstring>
+
+CaseMap ComposeCaseMaps(CaseMap outer, CaseMap inner) {
+  switch (outer) {
+    case CaseMap::None:
+      return inner;
+    case CaseMap::Upper:
+      return inner == CaseMap::None || inner == CaseMap::Upper ? CaseMap::Upper
+                                                                : CaseMap::UpperOfLower;
+    case CaseMap::Lower:
+      return inner == CaseMap::None || inner == CaseMap::Lower ? CaseMap::Lower
+                                                                : CaseMap::LowerOfUpper;
+    case CaseMap::UpperOfLower:
+      return ComposeCaseMaps(CaseMap::Upper, ComposeCaseMaps(CaseMap::Lower, inner));
+    case CaseMap::LowerOfUpper:
+      return ComposeCaseMaps(CaseMap::Lower, ComposeCaseMaps(CaseMap::Upper, inner));
+  }
+  return inner;
+}
+
+bool IsAscii(std::string_view text) {
+  unsigned char seen = 0;  // no early exit, so that the loop runs a word at a time
+  for (const char c : text) seen |= static_cast<unsigned char>(c);
+  return seen < 0x80;
+}
+
+TextChar DecodeChar(std::string_view text, std::size_t at) {
+  const auto first = static_cast<unsigned char>(text[at]);
+  if (first < 0x80) return TextChar{first, 1, true};
+  utf8proc_int32_t code = 0;
+  const utf8proc_ssize_t length =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+                       static_cast<utf8proc_ssize_t>(text.size() - at), &code);
+  if (length < 1) return TextChar{first, 1, false};
+  return TextChar{static_cast<char32_t>(code), static_cast<std::uint8_t>(length), true};
+}
+
+char32_t MapChar(char32_t code, CaseMap map) {
+  const auto upper = [](char32_t c) {
+    return c < 0x80 ? static_cast<char32_t>(UpperAscii(static_cast<char>(c)))
+                    : static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
+  };
+  const auto lower = [](char32_t c) {
+    return c < 0x80 ? static_cast<char32_t>(LowerAscii(static_cast<char>(c)))
+                    : static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+  };
+  switch (map) {
+    case CaseMap::None:
+      return code;
+    case CaseMap::Upper:
+      return upper(code);
+    case CaseMap::Lower:
+      return lower(code);
+    case CaseMap::UpperOfLower:
+      return upper(lower(code));
+    case CaseMap::LowerOfUpper:
+      return lower(upper(code));
+  }
+  return code;
+}
+
+int FoldChar(char32_t code, char32_t* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char32_t>(LowerAscii(static_cast<char>(code)));
+    return 1;
+  }
+  utf8proc_int32_t folded[kMaxFoldedChars];
+  utf8proc_int32_t boundClass = 0;
+  const utf8proc_ssize_t count = utf8proc_decompose_char(
+      static_cast<utf8proc_int32_t>(code), folded, kMaxFoldedChars, UTF8PROC_CASEFOLD, &boundClass);
+  if (count < 1 || count > kMaxFoldedChars) {  // not in Unicode's tables: kept as it is
+    out[0] = code;
+    return 1;
+  }
+  for (utf8proc_ssize_t i = 0; i < count; ++i) out[i] = static_cast<char32_t>(folded[i]);
+  return static_cast<int>(count);
+}
+
+std::size_t EncodeChar(char32_t code, char* out) {
+  return static_cast<std::size_t>(utf8proc_encode_char(static_cast<utf8proc_int32_t>(code),
+                                                       reinterpret_cast<utf8proc_uint8_t*>(out)));
+}
+
+std::string_view CaseReader::Next() {
+  const TextChar c = DecodeChar(text_, at_);
+  const std::string_view source = text_.substr(at_, c.length);
+  at_ += c.length;
+  if (!c.valid || (map_ == CaseMap::None && !fold_)) return source;
+  const char32_t mapped = MapChar(c.code, map_);
+  if (!fold_) return std::string_view(buffer_, EncodeChar(mapped, buffer_));
+  char32_t folded[kMaxFoldedChars];
+  const int count = FoldChar(mapped, folded);
+  std::size_t length = 0;
+  for (int i = 0; i < count; ++i) length += EncodeChar(folded[i], buffer_ + length);
+  return std::string_view(buffer_, length);
+}
+
+namespace {
+
+void AppendRead(std::string& out, std::string_view text, CaseMap map, bool fold) {
+  CaseReader reader(text, map, fold);
+  while (!reader.AtEnd()) out += reader.Next();
+}
+
+}  // namespace
+
+void AppendMapped(std::string& out, std::string_view text, CaseMap map) {
+  if (map == CaseMap::None) {
+    out += text;
+    return;
+  }
+  AppendRead(out, text, map, false);
+}
+
+void AppendFolded(std::string& out, std::string_view text, CaseMap map) {
+  AppendRead(out, text, map, true);
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  AppendFolded(folded, text);
+  return folded;
+}
+
+bool FoldedEquals(std::string_view text, std::string_view folded) {
+  // ASCII folds to ASCII byte for byte, so up to the first other character the two line up.
+  std::size_t i = 0;
+  for (; i < text.size() && IsAsciiByte(text[i]); ++i)
+    if (i == folded.size() || LowerAscii(text[i]) != folded[i]) return false;
+  if (i == text.size()) return i == folded.size();
+  CaseReader reader(text.substr(i), CaseMap::None, true);
+  while (!reader.AtEnd()) {
+    const std::string_view form = reader.Next();
+    if (folded.size() - i < form.size() || std::memcmp(folded.data() + i, form.data(), form.size()))
+      return false;
+    i += form.size();
+  }
+  return i == folded.size();
+}
+
+bool FoldedStartsWith(std::string_view text, std::string_view folded) {
+  std::size_t i = 0;
+  for (; i < folded.size(); ++i) {
+    if (i == text.size()) return false;
+    if (!IsAsciiByte(text[i])) break;
+    if (LowerAscii(text[i]) != folded[i]) return false;
+  }
+  if (i == folded.size()) return true;
+  CaseReader reader(text.substr(i), CaseMap::None, true);
+  while (i < folded.size()) {
+    if (reader.AtEnd()) return false;
+    const std::string_view form = reader.Next();
+    const std::size_t n = std::min(form.size(), folded.size() - i);
+    if (std::memcmp(folded.data() + i, form.data(), n) != 0) return false;
+    i += n;
+  }
+  return true;
+}
