@@ -128,37 +128,59 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
-bool FoldedEquals(std::string_view text, std::string_view folded) {
-  // ASCII folds to ASCII byte for byte, so up to the first other character the two line up.
+bool FormEquals(std::string_view text, CaseMap map, bool fold, std::string_view form) {
+  // ASCII has an ASCII form byte for byte, so up to the first other character the two line up.
   std::size_t i = 0;
   for (; i < text.size() && IsAsciiByte(text[i]); ++i)
-    if (i == folded.size() || LowerAscii(text[i]) != folded[i]) return false;
-  if (i == text.size()) return i == folded.size();
-  CaseReader reader(text.substr(i), CaseMap::None, true);
+    if (i == form.size() || AsciiForm(text[i], map, fold) != form[i]) return false;
+  if (i == text.size()) return i == form.size();
+  CaseReader reader(text.substr(i), map, fold);
   while (!reader.AtEnd()) {
-    const std::string_view form = reader.Next();
-    if (folded.size() - i < form.size() || std::memcmp(folded.data() + i, form.data(), form.size()))
+    const std::string_view next = reader.Next();
+    if (form.size() - i < next.size() || std::memcmp(form.data() + i, next.data(), next.size()))
       return false;
-    i += form.size();
+    i += next.size();
   }
-  return i == folded.size();
+  return i == form.size();
 }
 
-bool FoldedStartsWith(std::string_view text, std::string_view folded) {
+bool FormStartsWith(std::string_view text, CaseMap map, bool fold, std::string_view form) {
   std::size_t i = 0;
-  for (; i < folded.size(); ++i) {
+  for (; i < form.size(); ++i) {
     if (i == text.size()) return false;
     if (!IsAsciiByte(text[i])) break;
-    if (LowerAscii(text[i]) != folded[i]) return false;
+    if (AsciiForm(text[i], map, fold) != form[i]) return false;
   }
-  if (i == folded.size()) return true;
-  CaseReader reader(text.substr(i), CaseMap::None, true);
-  while (i < folded.size()) {
+  if (i == form.size()) return true;
+  CaseReader reader(text.substr(i), map, fold);
+  while (i < form.size()) {
     if (reader.AtEnd()) return false;
-    const std::string_view form = reader.Next();
-    const std::size_t n = std::min(form.size(), folded.size() - i);
-    if (std::memcmp(folded.data() + i, form.data(), n) != 0) return false;
+    const std::string_view next = reader.Next();
+    const std::size_t n = std::min(next.size(), form.size() - i);
+    if (std::memcmp(form.data() + i, next.data(), n) != 0) return false;
     i += n;
   }
   return true;
+}
+
+int CompareForms(std::string_view a, CaseMap mapA, std::string_view b, CaseMap mapB, bool fold) {
+  std::size_t i = 0;
+  for (; i < a.size() && i < b.size() && IsAsciiByte(a[i]) && IsAsciiByte(b[i]); ++i) {
+    const auto x = static_cast<unsigned char>(AsciiForm(a[i], mapA, fold));
+    const auto y = static_cast<unsigned char>(AsciiForm(b[i], mapB, fold));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  // No character has an empty form, so a text that has ended orders first.
+  if (i == a.size() || i == b.size()) return i == a.size() ? (i == b.size() ? 0 : -1) : 1;
+  CaseReader readerA(a.substr(i), mapA, fold), readerB(b.substr(i), mapB, fold);
+  std::string_view x, y;  // what is left of the current characters' forms
+  for (;;) {
+    if (x.empty() && !readerA.AtEnd()) x = readerA.Next();
+    if (y.empty() && !readerB.AtEnd()) y = readerB.Next();
+    if (x.empty() || y.empty()) return x.empty() ? (y.empty() ? 0 : -1) : 1;
+    const std::size_t n = std::min(x.size(), y.size());
+    if (const int order = std::memcmp(x.data(), y.data(), n)) return order < 0 ? -1 : 1;
+    x.remove_prefix(n);
+    y.remove_prefix(n);
+  }
 }

@@ -34,6 +34,20 @@ inline bool IsAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 bool IsAscii(std::string_view text);
+// The form of an ASCII character mapped and, if `fold`, folded: ASCII again.
+inline char AsciiForm(char c, CaseMap map, bool fold) {
+  if (fold) return LowerAscii(c);
+  switch (map) {
+    case CaseMap::Upper:
+    case CaseMap::UpperOfLower:
+      return UpperAscii(c);
+    case CaseMap::Lower:
+    case CaseMap::LowerOfUpper:
+      return LowerAscii(c);
+    default:
+      return c;
+  }
+}
 
 // One character of a UTF-8 text: a valid character's code point, or an invalid byte.
 struct TextChar {
@@ -73,7 +87,18 @@ void AppendMapped(std::string& out, std::string_view text, CaseMap map);
 void AppendFolded(std::string& out, std::string_view text, CaseMap map = CaseMap::None);
 std::string FoldCase(std::string_view text);
 
-// Whether `text` folded equals `folded`, or begins with it; `folded` is a folded text. ASCII
-// is compared in place; folding starts at the first other character.
-bool FoldedEquals(std::string_view text, std::string_view folded);
-bool FoldedStartsWith(std::string_view text, std::string_view folded);
+// Comparisons of the form of `text` (mapped by `map`, then folded if `fold`) with another text:
+// ASCII is compared in place, and mapping starts at the first other character.
+// Whether the form equals `form`, or begins with it.
+bool FormEquals(std::string_view text, CaseMap map, bool fold, std::string_view form);
+bool FormStartsWith(std::string_view text, CaseMap map, bool fold, std::string_view form);
+// -1, 0 or 1: the forms of two texts, byte by byte.
+int CompareForms(std::string_view a, CaseMap mapA, std::string_view b, CaseMap mapB, bool fold);
+
+// Whether `text` folded equals `folded` (a folded text), or begins with it.
+inline bool FoldedEquals(std::string_view text, std::string_view folded) {
+  return FormEquals(text, CaseMap::None, true, folded);
+}
+inline bool FoldedStartsWith(std::string_view text, std::string_view folded) {
+  return FormStartsWith(text, CaseMap::None, true, folded);
+}

@@ -60,7 +60,12 @@ ValueType TypeOfField(TFieldType type) {
   }
 }
 
-std::string Quote(std::string_view text) { return "'" + StringReplace(text, "'", "''") + "'"; }
+std::string Quote(std::string_view text) {
+  std::string quoted = "'";  // appended, not '+': GCC 12 warns falsely on "'" + std::string
+  quoted += StringReplace(text, "'", "''");
+  quoted += '\'';
+  return quoted;
+}
 
 // How an operator is printed in the tree.
 std::string OperatorText(const Token& op) {
@@ -197,7 +202,7 @@ Expr FilterBuilder::Field(const Token& name) const {
 
 Expr FilterBuilder::StringLiteral(const Token& token) const {
   Expr expr = MakeValueExpr(
-      MakeTextConstant(CaseInsensitive() ? UpperCase(token.value) : token.value), ValueType::Text,
+      MakeTextConstant(token.value), ValueType::Text,
       token.offset, Quote(token.value), "text " + Quote(token.value));
   expr.constant = true;
   expr.stringLiteral = true;
@@ -388,23 +393,39 @@ bool FilterBuilder::ConstantText(const Expr& expr, std::string& out) const {
   if (!expr.value->Text(0, text)) return false;
   out.clear();
   filter_text::Append(out, text);
-  if (CaseInsensitive()) out = UpperCase(out);
+  if (CaseInsensitive()) out = filter_text::Fold(out);
   return true;
 }
 
 CondPtr FilterBuilder::TextCompareNode(CompareOp op, Expr& left, Expr& right) const {
   const bool ci = CaseInsensitive();
+  const bool negated = op == CompareOp::NotEqual;
   if (op == CompareOp::Equal || op == CompareOp::NotEqual) {
     Expr* text = IsPartial(right) ? &left : IsPartial(left) ? &right : nullptr;
     if (text) {
       const Expr& pattern = text == &left ? right : left;
       std::string prefix = pattern.literal.substr(0, pattern.literal.size() - 1);
-      if (ci) prefix = UpperCase(prefix);
-      const bool negated = op == CompareOp::NotEqual;
+      if (ci) prefix = filter_text::Fold(prefix);
       if (text->column >= 0)
         return MakeColumnTextPrefix(store_, text->column, std::move(prefix), negated, ci);
       return MakeTextPrefix(std::move(text->value), std::move(prefix), negated, ci);
     }
+    // Against the empty text, a null text counts as empty.
+    std::string constant;
+    Expr* blank = right.constant && !left.constant && ConstantText(right, constant) &&
+                          constant.empty()
+                      ? &left
+                  : left.constant && !right.constant && ConstantText(left, constant) &&
+                          constant.empty()
+                      ? &right
+                      : nullptr;
+    if (blank && !negated && blank->column >= 0) {
+      std::vector<CondPtr> either;
+      either.push_back(MakeColumnIsNull(store_, blank->column, false));
+      either.push_back(MakeColumnTextCompare(store_, blank->column, op, "", ci));
+      return MakeOr(std::move(either));
+    }
+    if (blank && blank->column < 0) return MakeTextBlank(std::move(blank->value), negated);
   }
   std::string constant;
   if (left.column >= 0 && right.constant) {
@@ -431,18 +452,32 @@ CondPtr FilterBuilder::NumberCompareNode(CompareOp op, Expr& left, Expr& right) 
   return MakeNumberCompare(op, std::move(left.value), std::move(right.value));
 }
 
+CondPtr FilterBuilder::NullTestNode(Expr& value, bool negated) const {
+  if (value.column >= 0) return MakeColumnIsNull(store_, value.column, negated);
+  return MakeIsNull(std::move(value.value), negated);
+}
+
 Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
   RequireValue(left);
   RequireValue(right);
   Unify(left, right, op.offset);
   const CompareOp compare = ToCompareOp(op.kind);
+  const bool equality = compare == CompareOp::Equal || compare == CompareOp::NotEqual;
   CondPtr node;
-  if (left.type == ValueType::Null || right.type == ValueType::Null)
-    node = MakeConstant(false);
-  else if (left.type == ValueType::Text)
+  if (left.type == ValueType::Null || right.type == ValueType::Null) {
+    // '= null' and '<> null' ask whether the other side is null; no order holds with null.
+    if (!equality)
+      node = MakeConstant(false);
+    else if (left.type == right.type)
+      node = MakeConstant(compare == CompareOp::Equal);
+    else
+      node = NullTestNode(left.type == ValueType::Null ? right : left,
+                          compare == CompareOp::NotEqual);
+  } else if (left.type == ValueType::Text) {
     node = TextCompareNode(compare, left, right);
-  else
+  } else {
     node = NumberCompareNode(compare, left, right);
+  }
   Expr expr = MakeCondExpr(std::move(node), left.offset,
                            "(" + left.printed + " " + OperatorText(op) + " " + right.printed + ")");
   SetHeight(expr, std::max(left.height, right.height), op.offset);
@@ -451,8 +486,8 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
 
 Expr FilterBuilder::IsNull(const Token& is, Expr value, bool negated) const {
   RequireValue(value);
-  Expr expr = MakeCondExpr(MakeIsNull(std::move(value.value), negated), value.offset,
-                           "(" + value.printed + (negated ? " is not null)" : " is null)"));
+  const std::string printed = "(" + value.printed + (negated ? " is not null)" : " is null)");
+  Expr expr = MakeCondExpr(NullTestNode(value, negated), value.offset, printed);
   SetHeight(expr, value.height, is.offset);
   return expr;
 }
@@ -492,7 +527,7 @@ CondPtr FilterBuilder::ColumnInNode(const Expr& column, const std::vector<Expr>&
       ColumnInText text;
       if (IsPartial(item)) {
         text.text = item.literal.substr(0, item.literal.size() - 1);
-        if (CaseInsensitive()) text.text = UpperCase(text.text);
+        if (CaseInsensitive()) text.text = filter_text::Fold(text.text);
         text.prefix = true;
       } else if (!ConstantText(item, text.text)) {
         continue;  // null is in no list
@@ -522,21 +557,35 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
   CondPtr node;
   const bool constantItems =
       std::all_of(items.begin(), items.end(), [](const Expr& item) { return item.constant; });
+  // A null value is in a list that holds null or, for text, the empty text.
+  bool nullIn = false;
+  for (const Expr& item : items) {
+    std::string text;
+    nullIn = nullIn || item.type == ValueType::Null ||
+             (item.constant && value.type == ValueType::Text && !IsPartial(item) &&
+              ConstantText(item, text) && text.empty());
+  }
   if (value.type == ValueType::Null) {
-    node = MakeConstant(false);
+    node = MakeConstant(nullIn != negated);
   } else if (value.column >= 0 && constantItems) {
     node = ColumnInNode(value, items, negated);
+    if (nullIn && !negated) {
+      std::vector<CondPtr> either;
+      either.push_back(MakeColumnIsNull(store_, value.column, false));
+      either.push_back(std::move(node));
+      node = MakeOr(std::move(either));
+    }
   } else {
     std::vector<InItem> inItems;
     for (Expr& item : items) {
       if (value.type == ValueType::Text && IsPartial(item)) {
         std::string prefix = item.literal.substr(0, item.literal.size() - 1);
-        inItems.push_back(InItem{MakeTextConstant(ci ? UpperCase(prefix) : prefix), true});
+        inItems.push_back(InItem{MakeTextConstant(ci ? filter_text::Fold(prefix) : prefix), true});
       } else {
         inItems.push_back(InItem{std::move(item.value), false});
       }
     }
-    node = MakeIn(value.type, std::move(value.value), std::move(inItems), negated, ci);
+    node = MakeIn(value.type, std::move(value.value), std::move(inItems), negated, ci, nullIn);
   }
   Expr expr = MakeCondExpr(std::move(node), value.offset, printed);
   SetHeight(expr, height, op.offset);

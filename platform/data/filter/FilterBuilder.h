@@ -6,13 +6,17 @@
 // Type rules:
 //  - A comparison, 'in' and 'like' need two values of one type. A string literal met by a
 //    number, date or boolean is converted to it here ('5000', '2020-01-31', 'true'); one that
-//    does not convert is an error. Null meets anything and makes the comparison false.
+//    does not convert is an error. Null meets anything: '= null' and '<> null' mean 'is null'
+//    and 'is not null', a null in an 'in' list is met by a null value, any other comparison
+//    with null is false.
+//  - A text compared for equality with the empty text, or listed by 'in' beside it, is blank
+//    when it is empty or null.
 //  - Arithmetic takes numbers; '+' also joins two texts. Dates and booleans take no arithmetic.
 //  - A boolean value is a condition on its own; no other value is, and no condition is a value.
 //  - '=' and '<>' with a string literal of two or more characters ending in '*' test the text
 //    before the '*' as a prefix, unless foNoPartialCompare is set.
-//  - Under foCaseInsensitive string literals are upper-cased here and every text comparison
-//    maps the other side to upper case.
+//  - Under foCaseInsensitive every text comparison compares the full Unicode case folding of
+//    both sides (FilterText.h); a constant a column is compared with is folded here, once.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -76,9 +80,11 @@ class FilterBuilder {
                       std::size_t failureOffset) const;
   // Replaces a constant value by its result.
   void FoldConstant(Expr& expr) const;
-  // The text of a constant text value (upper-cased when ignoring case), or false for null.
+  // The text of a constant text value (folded when ignoring case), or false for null.
   bool ConstantText(const Expr& expr, std::string& out) const;
   bool IsPartial(const Expr& expr) const;
+  // Whether a value is null (or, negated, is not).
+  CondPtr NullTestNode(Expr& value, bool negated) const;
   CondPtr TextCompareNode(CompareOp op, Expr& left, Expr& right) const;
   CondPtr NumberCompareNode(CompareOp op, Expr& left, Expr& right) const;
   // A column against a list of constants.

@@ -95,6 +95,31 @@ class ColumnTruth final : public ColumnCondition<ColumnTruth>, public IntCells {
   bool Test(const Column& c, std::uint32_t row) const { return c.ints[row] != 0; }
 };
 
+// Reads only the null flags, so it cannot use ColumnCondition, which skips null cells.
+class ColumnIsNull final : public CondNode {
+ public:
+  ColumnIsNull(const ColumnStore& store, int column, bool negated)
+      : store_(store), column_(column), negated_(negated) {}
+  bool Eval(std::uint32_t row) const override {
+    return (store_.Col(column_).nulls[row] != 0) != negated_;
+  }
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch&) const override {
+    const std::uint8_t* nulls = store_.Col(column_).nulls.data();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      sel[kept] = sel[i];
+      kept += static_cast<std::uint32_t>((nulls[rows[sel[i]]] != 0) != negated_);
+    }
+    return kept;
+  }
+
+ private:
+  const ColumnStore& store_;
+  int column_;
+  bool negated_;
+};
+
 template <CompareOp op, class T>
 class ColumnNumberCompare final : public ColumnCondition<ColumnNumberCompare<op, T>>,
                                   public NumberCells<T> {
@@ -133,17 +158,51 @@ CondPtr MakeNumberScan(const ColumnStore& store, int column, CompareOp op, doubl
   return nullptr;
 }
 
-// Whether the first value.size() bytes of `text` are `value` (already upper-cased when ignoring
-// case). No early exit: how far the bytes agree is data the branch predictor cannot learn.
-template <bool caseInsensitive>
+// Whether the first value.size() bytes of `text` are `value`. No early exit: how far the bytes
+// agree is data the branch predictor cannot learn.
 bool SameBytes(const char* text, const std::string& value) {
   unsigned difference = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const unsigned char mapped = caseInsensitive ? filter_text::UpperAscii(c) : c;
-    difference |= mapped ^ static_cast<unsigned char>(value[i]);
-  }
+  for (std::size_t i = 0; i < value.size(); ++i)
+    difference |= static_cast<unsigned char>(text[i]) ^ static_cast<unsigned char>(value[i]);
   return difference == 0;
+}
+
+// Ignoring case, a text against a folded constant: how the first form.size() bytes of the text
+// agree with the constant once ASCII is folded in place, without a branch per byte.
+enum class AsciiFolded { Same, Differ, NotAscii };
+AsciiFolded CompareAsciiFolded(const char* text, const std::string& form) {
+  unsigned difference = 0, seen = 0;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const char c = text[i];
+    seen |= static_cast<unsigned char>(c);
+    difference |= static_cast<unsigned char>(LowerAscii(c)) ^ static_cast<unsigned char>(form[i]);
+  }
+  // Bytes that agree agree as characters: ASCII only meets ASCII, and the rest of the constant
+  // is folded already.
+  if (difference == 0) return AsciiFolded::Same;
+  return seen < 0x80 ? AsciiFolded::Differ : AsciiFolded::NotAscii;
+}
+
+// Whether a text ignoring case equals, or begins with, a folded constant. Folding keeps ASCII's
+// length and changes any other character's by a factor of 3 at most (UnicodeCase.h).
+bool FoldedCellEquals(const char* text, std::uint32_t length, const std::string& folded) {
+  if (length == folded.size()) {
+    const AsciiFolded agree = CompareAsciiFolded(text, folded);
+    if (agree != AsciiFolded::NotAscii) return agree == AsciiFolded::Same;
+  } else if (std::size_t{length} * 3 < folded.size() || length > 3 * folded.size()) {
+    return false;
+  }
+  return FoldedEquals(std::string_view(text, length), folded);
+}
+
+bool FoldedCellStartsWith(const char* text, std::uint32_t length, const std::string& folded) {
+  if (length >= folded.size()) {
+    const AsciiFolded agree = CompareAsciiFolded(text, folded);
+    if (agree != AsciiFolded::NotAscii) return agree == AsciiFolded::Same;
+  } else if (std::size_t{length} * 3 < folded.size()) {
+    return false;
+  }
+  return FoldedStartsWith(std::string_view(text, length), folded);
 }
 
 template <bool caseInsensitive, bool negated>
@@ -155,8 +214,12 @@ class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensi
   static constexpr bool kTestsAnyCell = false;
   bool Test(const Column& c, std::uint32_t row) const {
     const StrRef ref = c.strings[row];
-    const bool equal = ref.length == value_.size() &&
-                       SameBytes<caseInsensitive>(c.arena.data() + ref.offset, value_);
+    const char* text = c.arena.data() + ref.offset;
+    bool equal;
+    if constexpr (caseInsensitive)
+      equal = FoldedCellEquals(text, ref.length, value_);
+    else
+      equal = ref.length == value_.size() && SameBytes(text, value_);
     return equal != negated;
   }
 
@@ -173,8 +236,12 @@ class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsen
   static constexpr bool kTestsAnyCell = false;
   bool Test(const Column& c, std::uint32_t row) const {
     const StrRef ref = c.strings[row];
-    const bool begins = ref.length >= prefix_.size() &&
-                        SameBytes<caseInsensitive>(c.arena.data() + ref.offset, prefix_);
+    const char* text = c.arena.data() + ref.offset;
+    bool begins;
+    if constexpr (caseInsensitive)
+      begins = FoldedCellStartsWith(text, ref.length, prefix_);
+    else
+      begins = ref.length >= prefix_.size() && SameBytes(text, prefix_);
     return begins != negated;
   }
 
@@ -213,10 +280,14 @@ class ColumnTextIn final : public ColumnCondition<ColumnTextIn>, public TextCell
     const StrRef ref = c.strings[row];
     const char* text = c.arena.data() + ref.offset;
     for (const ColumnInText& item : items_) {
-      const bool fits =
-          item.prefix ? ref.length >= item.text.size() : ref.length == item.text.size();
-      if (fits && (ci_ ? SameBytes<true>(text, item.text) : SameBytes<false>(text, item.text)))
-        return !negated_;
+      bool fits;
+      if (ci_)
+        fits = item.prefix ? FoldedCellStartsWith(text, ref.length, item.text)
+                           : FoldedCellEquals(text, ref.length, item.text);
+      else
+        fits = (item.prefix ? ref.length >= item.text.size() : ref.length == item.text.size()) &&
+               SameBytes(text, item.text);
+      if (fits) return !negated_;
     }
     return negated_;
   }
@@ -264,6 +335,10 @@ CondPtr MakeTextScan(const ColumnStore& store, int column, std::string value, bo
 
 CondPtr MakeColumnTruth(const ColumnStore& store, int column) {
   return std::make_unique<ColumnTruth>(store, column);
+}
+
+CondPtr MakeColumnIsNull(const ColumnStore& store, int column, bool negated) {
+  return std::make_unique<ColumnIsNull>(store, column, negated);
 }
 
 CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp op, double value) {

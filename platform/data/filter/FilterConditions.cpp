@@ -160,6 +160,20 @@ class IsNull final : public CondNode {
   bool negated_;
 };
 
+class TextBlank final : public CondNode {
+ public:
+  TextBlank(ValuePtr text, bool negated) : text_(std::move(text)), negated_(negated) {}
+  bool Eval(std::uint32_t row) const override {
+    TextValue value;
+    const bool blank = !text_->Text(row, value) || value.text.empty();
+    return blank != negated_;
+  }
+
+ private:
+  ValuePtr text_;
+  bool negated_;
+};
+
 class NumberCompare final : public CondNode {
  public:
   NumberCompare(CompareOp op, ValuePtr left, ValuePtr right)
@@ -230,11 +244,11 @@ class Like final : public CondNode {
 
 class NumberIn final : public CondNode {
  public:
-  NumberIn(ValuePtr value, std::vector<InItem> items, bool negated)
-      : value_(std::move(value)), items_(std::move(items)), negated_(negated) {}
+  NumberIn(ValuePtr value, std::vector<InItem> items, bool negated, bool nullIn)
+      : value_(std::move(value)), items_(std::move(items)), negated_(negated), nullIn_(nullIn) {}
   bool Eval(std::uint32_t row) const override {
     double v;
-    if (!value_->Number(row, v)) return false;
+    if (!value_->Number(row, v)) return nullIn_ && !negated_;
     for (const InItem& item : items_) {
       double candidate;
       if (item.value->Number(row, candidate) && candidate == v) return !negated_;
@@ -245,19 +259,21 @@ class NumberIn final : public CondNode {
  private:
   ValuePtr value_;
   std::vector<InItem> items_;
-  bool negated_;
+  bool negated_, nullIn_;
 };
 
 class TextIn final : public CondNode {
  public:
-  TextIn(ValuePtr value, std::vector<InItem> items, bool negated, bool caseInsensitive)
+  TextIn(ValuePtr value, std::vector<InItem> items, bool negated, bool caseInsensitive,
+         bool nullIn)
       : value_(std::move(value)),
         items_(std::move(items)),
         negated_(negated),
-        ci_(caseInsensitive) {}
+        ci_(caseInsensitive),
+        nullIn_(nullIn) {}
   bool Eval(std::uint32_t row) const override {
     TextValue v;
-    if (!value_->Text(row, v)) return false;
+    if (!value_->Text(row, v)) return nullIn_ && !negated_;
     for (const InItem& item : items_) {
       TextValue candidate;
       if (!item.value->Text(row, candidate)) continue;
@@ -271,7 +287,7 @@ class TextIn final : public CondNode {
  private:
   ValuePtr value_;
   std::vector<InItem> items_;
-  bool negated_, ci_;
+  bool negated_, ci_, nullIn_;
 };
 
 }  // namespace
@@ -283,6 +299,9 @@ CondPtr MakeOr(std::vector<CondPtr> terms) { return std::make_unique<Or>(std::mo
 CondPtr MakeNot(CondPtr operand) { return std::make_unique<Not>(std::move(operand)); }
 CondPtr MakeIsNull(ValuePtr value, bool negated) {
   return std::make_unique<IsNull>(std::move(value), negated);
+}
+CondPtr MakeTextBlank(ValuePtr text, bool negated) {
+  return std::make_unique<TextBlank>(std::move(text), negated);
 }
 CondPtr MakeNumberCompare(CompareOp op, ValuePtr left, ValuePtr right) {
   return std::make_unique<NumberCompare>(op, std::move(left), std::move(right));
@@ -297,8 +316,9 @@ CondPtr MakeLike(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensi
   return std::make_unique<Like>(std::move(text), std::move(pattern), negated, caseInsensitive);
 }
 CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
-               bool caseInsensitive) {
+               bool caseInsensitive, bool nullIn) {
   if (type == ValueType::Text)
-    return std::make_unique<TextIn>(std::move(value), std::move(items), negated, caseInsensitive);
-  return std::make_unique<NumberIn>(std::move(value), std::move(items), negated);
+    return std::make_unique<TextIn>(std::move(value), std::move(items), negated, caseInsensitive,
+                                    nullIn);
+  return std::make_unique<NumberIn>(std::move(value), std::move(items), negated, nullIn);
 }

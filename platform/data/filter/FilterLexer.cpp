@@ -47,8 +47,12 @@ std::string DescribeToken(const Token& token) {
       return "string " + std::string(token.source);
     case TokenKind::Number:
       return "number " + std::string(token.source);
-    default:
-      return "'" + std::string(token.source) + "'";
+    default: {
+      std::string quoted = "'";  // appended, not '+': GCC 12 warns falsely on "'" + std::string
+      quoted += token.source;
+      quoted += '\'';
+      return quoted;
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 // longer result and is reused after that. Hence evaluation is not thread-safe.
 //
 // Logic is two-valued: a comparison, 'like' or 'in' with a null operand is false, and 'not' of
-// it is true. Arithmetic is in double precision; division by zero gives null.
+// it is true; but '= null' and '<> null' ask whether a value is null, and a null text equals
+// the empty text, which the dataset holds alike. Arithmetic is in double precision; division by
+// zero gives null.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "store/ColumnStore.h"
+#include "UnicodeCase.h"
 
 // The deepest a tree may be; the parser refuses anything deeper, so evaluation recursion is
 // bounded by it too.
@@ -28,12 +31,11 @@ inline constexpr std::uint32_t kBlockRows = 1024;
 enum class ValueType : std::uint8_t { Number, Text, Date, Boolean, Null };
 enum class CompareOp : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 enum class ArithmeticOp : std::uint8_t { Add, Subtract, Multiply, Divide };
-enum class CaseMap : std::uint8_t { None, Upper, Lower };
 enum class DatePart : std::uint8_t { Year, Month, Day };
 
 struct TextValue {
   std::string_view text;
-  CaseMap map = CaseMap::None;  // applied to each character when it is read
+  CaseMap map = CaseMap::None;  // applied to each character when it is read (UnicodeCase.h)
 };
 
 // A value: numbers, dates (day numbers) and booleans (0 or 1) are read as doubles, text as
@@ -94,6 +96,8 @@ CondPtr MakeAnd(std::vector<CondPtr> terms);
 CondPtr MakeOr(std::vector<CondPtr> terms);
 CondPtr MakeNot(CondPtr operand);
 CondPtr MakeIsNull(ValuePtr value, bool negated);
+// A text that is empty or null (or, negated, neither).
+CondPtr MakeTextBlank(ValuePtr text, bool negated);
 CondPtr MakeNumberCompare(CompareOp op, ValuePtr left, ValuePtr right);
 CondPtr MakeTextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseInsensitive);
 // `text` begins (or, negated, does not begin) with `prefix`.
@@ -104,12 +108,14 @@ struct InItem {
   ValuePtr value;
   bool prefix = false;  // a text item that matches every text beginning with it
 };
+// `nullIn`: the list holds null (or, for text, the empty text), so that a null value is in it.
 CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
-               bool caseInsensitive);
+               bool caseInsensitive, bool nullIn);
 
 // Column scans for a column compared with a constant (FilterColumnScans.cpp). A text
-// constant is given already upper-cased when the compare ignores case.
+// constant is given already folded (filter_text::Fold) when the compare ignores case.
 CondPtr MakeColumnTruth(const ColumnStore& store, int column);
+CondPtr MakeColumnIsNull(const ColumnStore& store, int column, bool negated);
 CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp op, double value);
 CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op, std::string value,
                               bool caseInsensitive);

@@ -1,29 +1,10 @@
 #include "filter/FilterText.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace filter_text {
 namespace {
-
-using CaseTable = std::array<unsigned char, 256>;
-
-constexpr CaseTable MakeTable(CaseMap map) {
-  CaseTable table{};
-  for (int c = 0; c < 256; ++c) {
-    int mapped = c;
-    if (map == CaseMap::Upper && c >= 'a' && c <= 'z') mapped = c - 32;
-    if (map == CaseMap::Lower && c >= 'A' && c <= 'Z') mapped = c + 32;
-    table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(mapped);
-  }
-  return table;
-}
-
-constexpr std::array<CaseTable, 3> kTables = {MakeTable(CaseMap::None), MakeTable(CaseMap::Upper),
-                                              MakeTable(CaseMap::Lower)};
-
-const CaseTable& TableFor(CaseMap map) { return kTables[static_cast<std::size_t>(map)]; }
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -41,54 +22,23 @@ std::size_t CharOffset(std::string_view text, std::int64_t index) {
   return at;
 }
 
-}  // namespace
-
-int Compare(const TextValue& a, const TextValue& b, bool caseInsensitive) {
-  const CaseTable& mapA = TableFor(Effective(a.map, caseInsensitive));
-  const CaseTable& mapB = TableFor(Effective(b.map, caseInsensitive));
-  const std::size_t n = std::min(a.text.size(), b.text.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char ca = mapA[static_cast<unsigned char>(a.text[i])];
-    const unsigned char cb = mapB[static_cast<unsigned char>(b.text[i])];
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (a.text.size() == b.text.size()) return 0;
-  return a.text.size() < b.text.size() ? -1 : 1;
+bool Plain(const TextValue& value, bool caseInsensitive) {
+  return value.map == CaseMap::None && !caseInsensitive;
 }
 
-bool Equal(const TextValue& a, const TextValue& b, bool caseInsensitive) {
-  return a.text.size() == b.text.size() && Compare(a, b, caseInsensitive) == 0;
-}
-
-bool StartsWith(const TextValue& text, std::string_view prefix, bool caseInsensitive) {
-  if (text.text.size() < prefix.size()) return false;
-  const CaseMap map = Effective(text.map, caseInsensitive);
-  if (map == CaseMap::None)
-    return prefix.empty() || std::memcmp(text.text.data(), prefix.data(), prefix.size()) == 0;
-  const CaseTable& table = TableFor(map);
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (table[static_cast<unsigned char>(text.text[i])] != static_cast<unsigned char>(prefix[i]))
-      return false;
-  return true;
-}
-
-bool Like(const TextValue& text, const TextValue& pattern, bool caseInsensitive) {
-  const CaseTable& mapText = TableFor(Effective(text.map, caseInsensitive));
-  const CaseTable& mapPattern = TableFor(Effective(pattern.map, caseInsensitive));
-  const std::string_view s = text.text;
-  const std::string_view p = pattern.text;
+// 'like' on the bytes as they stand: greedy, backtracking to the last '%', in linear space.
+bool LikeBytes(std::string_view s, std::string_view p) {
   constexpr std::size_t kNone = std::string_view::npos;
-  // Greedy match with backtracking to the last '%': linear space, no recursion.
   std::size_t si = 0, pi = 0, starPattern = kNone, starText = 0;
   while (si < s.size()) {
     if (pi < p.size() && p[pi] == '%') {
-      starPattern = ++pi;
+      while (pi < p.size() && p[pi] == '%') ++pi;
+      starPattern = pi;
       starText = si;
     } else if (pi < p.size() && p[pi] == '_') {
       si = NextChar(s, si);
       ++pi;
-    } else if (pi < p.size() && mapPattern[static_cast<unsigned char>(p[pi])] ==
-                                    mapText[static_cast<unsigned char>(s[si])]) {
+    } else if (pi < p.size() && p[pi] == s[si]) {
       ++si;
       ++pi;
     } else if (starPattern != kNone) {
@@ -102,12 +52,145 @@ bool Like(const TextValue& text, const TextValue& pattern, bool caseInsensitive)
   return pi == p.size();
 }
 
-TextValue Trim(const TextValue& text) {
+// The characters of a text's form one code point at a time (an invalid byte is one unit of its
+// own, kept apart from every code point), knowing where each character of the text begins.
+class FormUnits {
+ public:
+  FormUnits(std::string_view text, CaseMap map, bool fold) : text_(text), map_(map), fold_(fold) {}
+
+  bool AtEnd() const { return index_ == count_ && at_ >= text_.size(); }
+  // Whether the next unit begins a character of the text.
+  bool AtCharStart() const { return index_ == count_; }
+  // REQUIRES: !AtEnd().
+  char32_t Next() {
+    if (index_ == count_) Load();
+    return units_[index_++];
+  }
+  // Steps over one whole character of the text. REQUIRES: !AtEnd() and AtCharStart().
+  void SkipChar() {
+    Load();
+    index_ = count_;
+  }
+
+ private:
+  static constexpr char32_t kInvalidByte = 0x80000000;
+
+  void Load() {
+    index_ = 0;
+    const char first = text_[at_];
+    if (IsAsciiByte(first)) {
+      ++at_;
+      units_[0] = static_cast<unsigned char>(AsciiForm(first, map_, fold_));
+      count_ = 1;
+      return;
+    }
+    const TextChar c = DecodeChar(text_, at_);
+    at_ += c.length;
+    if (!c.valid) {
+      units_[0] = kInvalidByte | c.code;
+      count_ = 1;
+      return;
+    }
+    const char32_t mapped = MapChar(c.code, map_);
+    if (fold_) {
+      count_ = static_cast<std::uint8_t>(FoldChar(mapped, units_));
+    } else {
+      units_[0] = mapped;
+      count_ = 1;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  CaseMap map_;
+  bool fold_;
+  char32_t units_[kMaxFoldedChars] = {};
+  std::uint8_t count_ = 0, index_ = 0;
+};
+
+// 'like' on the forms of two texts, as LikeBytes but by unit; '_' takes one whole character of
+// the text, and only from where one begins.
+bool LikeForms(FormUnits s, FormUnits p) {
+  std::optional<FormUnits> starPattern;
+  FormUnits starText = s;
+  while (!s.AtEnd()) {
+    if (!p.AtEnd()) {
+      FormUnits afterPattern = p;
+      const char32_t unit = afterPattern.Next();
+      if (unit == '%') {
+        p = afterPattern;
+        for (FormUnits more = p; !more.AtEnd() && more.Next() == '%';) p = more;
+        starPattern = p;
+        starText = s;
+        continue;
+      }
+      if (unit == '_') {
+        if (s.AtCharStart()) {
+          s.SkipChar();
+          p = afterPattern;
+          continue;
+        }
+      } else {
+        FormUnits afterText = s;
+        if (afterText.Next() == unit) {
+          s = afterText;
+          p = afterPattern;
+          continue;
+        }
+      }
+    }
+    if (!starPattern) return false;
+    p = *starPattern;
+    starText.Next();
+    s = starText;
+  }
+  while (!p.AtEnd())
+    if (p.Next() != '%') return false;
+  return true;
+}
+
+}  // namespace
+
+int Compare(const TextValue& a, const TextValue& b, bool caseInsensitive) {
+  if (Plain(a, caseInsensitive) && Plain(b, caseInsensitive)) {
+    const int order = a.text.compare(b.text);  // char_traits<char> compares as unsigned char
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  }
+  return CompareForms(a.text, a.map, b.text, b.map, caseInsensitive);
+}
+
+bool Equal(const TextValue& a, const TextValue& b, bool caseInsensitive) {
+  if (Plain(a, caseInsensitive) && Plain(b, caseInsensitive)) return a.text == b.text;
+  return CompareForms(a.text, a.map, b.text, b.map, caseInsensitive) == 0;
+}
+
+bool StartsWith(const TextValue& text, std::string_view prefix, bool caseInsensitive) {
+  if (Plain(text, caseInsensitive))
+    return text.text.size() >= prefix.size() &&
+           (prefix.empty() || std::memcmp(text.text.data(), prefix.data(), prefix.size()) == 0);
+  return FormStartsWith(text.text, text.map, caseInsensitive, prefix);
+}
+
+bool Like(const TextValue& text, const TextValue& pattern, bool caseInsensitive) {
+  if (Plain(text, caseInsensitive) && Plain(pattern, caseInsensitive))
+    return LikeBytes(text.text, pattern.text);
+  return LikeForms(FormUnits(text.text, text.map, caseInsensitive),
+                   FormUnits(pattern.text, pattern.map, caseInsensitive));
+}
+
+TextValue TrimLeft(const TextValue& text) {
   std::string_view s = text.text;
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  return TextValue{s, text.map};
+}
+
+TextValue TrimRight(const TextValue& text) {
+  std::string_view s = text.text;
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
   return TextValue{s, text.map};
 }
+
+TextValue Trim(const TextValue& text) { return TrimRight(TrimLeft(text)); }
 
 TextValue Substring(const TextValue& text, std::int64_t start, std::optional<std::int64_t> length) {
   // Character range [first, last) counted from 0.
@@ -121,9 +204,14 @@ TextValue Substring(const TextValue& text, std::int64_t start, std::optional<std
   return TextValue{text.text.substr(begin, end - begin), text.map};
 }
 
-void Append(std::string& out, const TextValue& text) {
-  const CaseTable& table = TableFor(text.map);
-  for (char c : text.text) out += static_cast<char>(table[static_cast<unsigned char>(c)]);
+void Append(std::string& out, const TextValue& text) { AppendMapped(out, text.text, text.map); }
+
+std::string CollapseWildcardRuns(std::string_view pattern) {
+  std::string collapsed;
+  collapsed.reserve(pattern.size());
+  for (const char c : pattern)
+    if (c != '%' || collapsed.empty() || collapsed.back() != '%') collapsed += c;
+  return collapsed;
 }
 
 std::optional<std::string_view> LikePrefix(std::string_view pattern) {

@@ -152,7 +152,7 @@ class CaseMapped final : public ValueNode {
   CaseMapped(CaseMap map, ValuePtr text) : map_(map), text_(std::move(text)) {}
   bool Text(std::uint32_t row, TextValue& out) const override {
     if (!text_->Text(row, out)) return false;
-    out.map = map_;
+    out.map = ComposeCaseMaps(map_, out.map);
     return true;
   }
 

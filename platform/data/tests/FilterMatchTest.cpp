@@ -113,7 +113,8 @@ TEST(FilterMatchTest, CaseInsensitiveAppliesToEveryTextComparison) {
   });
 }
 
-// Logic is two-valued: a comparison with a null operand is false and 'not' of it is true.
+// Logic is two-valued: a comparison with a null operand is false and 'not' of it is true, but
+// '= null' and '<> null' test for null, and a null text is blank, as the empty text is.
 TEST(FilterMatchTest, Nulls) {
   ExpectMatches({
       {"LastName is null", "6"},
@@ -123,9 +124,24 @@ TEST(FilterMatchTest, Nulls) {
       {"Active = true", "1 3 5 7"},
       {"Active = false", "2 6 8"},
       {"Active <> true", "2 6 8"},
-      {"Balance = null", ""},
-      {"Balance <> null", ""},
-      {"not (Balance = null)", "1 2 3 4 5 6 7 8"},
+      {"Balance = null", "6"},
+      {"null = Balance", "6"},
+      {"Balance <> null", "1 2 3 4 5 7 8"},
+      {"not (Balance = null)", "1 2 3 4 5 7 8"},
+      {"Balance > null", ""},
+      {"null = null", "1 2 3 4 5 6 7 8"},
+      {"null <> null", ""},
+      {"LastName = ''", "6"},
+      {"'' = LastName", "6"},
+      {"LastName <> ''", "1 2 3 4 5 7 8"},
+      {"trim(LastName) = ''", "6"},
+      {"upper(LastName) <> ''", "1 2 3 4 5 7 8"},
+      {"LastName in ('', 'Jones')", "3 6"},
+      {"trim(LastName) in ('Jones', '')", "3 6"},
+      {"LastName not in ('', 'Jones')", "1 2 4 5 7 8"},
+      {"[Credit Limit] in (5000, null)", "1 5"},
+      {"[Credit Limit] + 0 in (5000, null)", "1 5"},
+      {"[Credit Limit] not in (5000, null)", "2 3 4 6 7 8"},
       {"Balance > 100 or Balance is null", "1 2 3 6 7 8"},
       {"LastName <> 'Smith'", "2 3 4 5 7 8"},
       {"not LastName = 'Smith'", "2 3 4 5 6 7 8"},

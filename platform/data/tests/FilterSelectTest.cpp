@@ -16,7 +16,8 @@ ColumnStore MakeRandomStore(std::uint32_t rows) {
   ColumnStore store = MakeFilterTestStore();
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const char* const names[] = {"Smith", "smithers", "Jones", "Lee", "SMYTHE", "Sm"};
+  const char* const names[] = {"Smith", "smithers", "Jones", "Lee", "SMYTHE", "Sm",
+                               "Müller", "MÜLLER", "Straße", "STRASSE", ""};
   const char* const states[] = {"CA", "ca", "TX", "NY", "C"};
   while (store.RowCount() < rows) {
     const std::uint32_t row = store.AppendRow();
@@ -25,7 +26,7 @@ ColumnStore MakeRandomStore(std::uint32_t rows) {
       if (pick(10) == 0) continue;
       switch (column) {
         case 1:
-          store.SetString(column, row, names[pick(6)]);
+          store.SetString(column, row, names[pick(11)]);
           break;
         case 2:
           store.SetString(column, row, pick(2) ? "Boston" : "Austin");
@@ -82,6 +83,10 @@ TEST(FilterSelectTest, AgreesWithRowEvaluation) {
       "Balance * 2 > [Credit Limit] or trim(City) like '%ton'",
       "1000 <= Balance",
       "false or CustNo = 4999",
+      "LastName = 'müller' or LastName = 'STRAS*'",
+      "LastName like '%ß%' or LastName > 'müllea'",
+      "LastName = '' or Balance = null",
+      "LastName in ('', 'strasse') and Active",
       "",
   };
   for (const TFilterOptions options : {TFilterOptions{0}, foCaseInsensitive, foNoPartialCompare}) {

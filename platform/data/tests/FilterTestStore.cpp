@@ -54,6 +54,27 @@ ColumnStore MakeFilterTestStore() {
   return store;
 }
 
+ColumnStore MakeInternationalStore() {
+  ColumnStore store;
+  store.AddField({"CustNo", TFieldType::ftInteger});
+  store.AddField({"LastName", TFieldType::ftString, 20});
+  store.AddField({"City", TFieldType::ftString, 20});
+  const char* const rows[][2] = {
+      {"Müller", "Ørsted"},   {"müller", "Ängelholm"}, {"Łukasiewicz", "Łódź"},
+      {"Σωκράτης", "Αθήνα"},  {"ΣΩΚΡΆΤΗΣ", "ΑΘΉΝΑ"},   {"Straße", "Gießen"},
+      {"STRASSE", "İzmir"},   {"Иванов", "Москва"},    {"Zoë", "Boston"},
+      {nullptr, ""},          {"Smith", nullptr},
+  };
+  int custNo = 1;
+  for (const auto& r : rows) {
+    const std::uint32_t row = store.AppendRow();
+    store.SetInt(0, row, custNo++);
+    for (int field = 1; field <= 2; ++field)
+      if (r[field - 1]) store.SetString(field, row, r[field - 1]);
+  }
+  return store;
+}
+
 std::string MatchingCustNos(const ColumnStore& store, std::string_view expression,
                             TFilterOptions options) {
   const auto filter = FilterExpression::Parse(expression, store, options);

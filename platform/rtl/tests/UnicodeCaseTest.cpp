@@ -84,6 +84,27 @@ TEST(UnicodeCaseTest, ComparesFoldedTexts) {
   }
 }
 
+TEST(UnicodeCaseTest, OrdersByFoldedForms) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"abc", "ABD", -1},   {"ÅNGSTRÖM", "ångström", 0}, {"STRASSE", "Straße", 0},
+      {"Ärger", "ärgerlich", -1}, {"Ärgerlich", "ärger", 1}, {"Σ", "ς", 0},
+      {"Zebra", "älg", -1}, {"xK", "XJ", 1},    {"", "a", -1},
+      {"straßb", "STRASSA", 1},  // decided inside the folded 'ß' and after it
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompareForms(c.a, CaseMap::None, c.b, CaseMap::None, true), c.order)
+        << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareForms(c.b, CaseMap::None, c.a, CaseMap::None, true), -c.order)
+        << c.b << " vs " << c.a;
+  }
+  EXPECT_EQ(CompareForms("ı", CaseMap::Upper, "I", CaseMap::None, false), 0);
+  EXPECT_EQ(CompareForms("é", CaseMap::None, "É", CaseMap::None, false), 1);
+}
+
 // The filter's lazy mappings, its like matcher and its column scans depend on these.
 TEST(UnicodeCaseTest, UnicodeTablesHaveThePropertiesTheComparisonsUse) {
   const CaseMap maps[] = {CaseMap::None, CaseMap::Upper, CaseMap::Lower, CaseMap::UpperOfLower,
