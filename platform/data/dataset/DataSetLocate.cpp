@@ -1,28 +1,22 @@
 // Locate and Lookup: the first record of the view whose fields equal given values.
 //
 // Values are converted once, by each field's variant conversion, and compared with the typed
-// columns directly. When the active index begins with exactly the key fields and no option
+// columns directly. Ignoring case (loCaseInsensitive), a key is folded once and compared with
+// each text's full Unicode case folding (UnicodeCase.h). When the active index begins with exactly the key fields and no option
 // loosens the comparison, a binary search finds the first match; otherwise the view is walked.
 // Both give the first match in view order.
 #include <algorithm>
 #include <cstring>
 
 #include "DBErrors.h"
+#include "UnicodeCase.h"
 #include "dataset/DataSetEngine.h"
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualCaseless(std::string_view a, std::string_view b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 struct Term {
   const Column* column;
-  Cell value;
+  Cell value;  // a text key folded when the term is caseless
   bool caseless = false;
   bool partial = false;
 
@@ -33,10 +27,9 @@ struct Term {
       case TFieldType::ftString: {
         const std::string_view text = c.nulls[row] ? std::string_view() : c.Str(row);
         const std::string_view key = value.s;
+        if (caseless) return partial ? FoldedStartsWith(text, key) : FoldedEquals(text, key);
         if (partial ? text.size() < key.size() : text.size() != key.size()) return false;
-        if (key.empty()) return true;
-        return caseless ? EqualCaseless(key, text.substr(0, key.size()))
-                        : std::memcmp(key.data(), text.data(), key.size()) == 0;
+        return key.empty() || std::memcmp(key.data(), text.data(), key.size()) == 0;
       }
       case TFieldType::ftFloat:
         return value.null ? c.nulls[row] != 0 : (!c.nulls[row] && c.floats[row] == value.f);
@@ -81,6 +74,7 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
     if (store.Field(field).type == TFieldType::ftString && loosens) {
       term.caseless = (options & loCaseInsensitive) != 0;
       term.partial = (options & loPartialKey) != 0;
+      if (term.caseless) term.value.s = FoldCase(term.value.s);
       loosened = true;
     }
     terms.push_back(std::move(term));

@@ -36,6 +36,46 @@ TEST_F(LocateTest, ComparesWholeCaseSensitiveValuesUnlessOptionsSayOtherwise) {
   EXPECT_EQ(Current("CustNo"), "1001");
 }
 
+// Ignoring case folds every letter, as Unicode's full case folding does; with loPartialKey the
+// folded key begins the folded text.
+TEST_F(LocateTest, IgnoringCaseFoldsEveryLetter) {
+  OpenTable(MakeStore({{"Id", TFieldType::ftInteger}, {"City", TFieldType::ftString, 12}},
+                      {{"1", "Ørsted"},
+                       {"2", "Ängelholm"},
+                       {"3", "STRASSE"},
+                       {"4", "Straße"},
+                       {"5", "Łódź"},
+                       {"6", "ΣΟΦΌΣ"},
+                       {"7", "Москва"},
+                       {"8", "İzmir"},
+                       {"9", "Boston"}}));
+  const struct {
+    const char* key;
+    TLocateOptions options;
+    const char* id;  // of the record found, "-" for none
+  } cases[] = {
+      {"ørsted", loCaseInsensitive, "1"},
+      {"ørsted", 0, "-"},
+      {"ängelholm", loCaseInsensitive, "2"},
+      {"straße", loCaseInsensitive, "3"},
+      {"Straße", 0, "4"},
+      {"STRAß", loCaseInsensitive | loPartialKey, "3"},
+      {"łó", loCaseInsensitive | loPartialKey, "5"},
+      {"łó", loPartialKey, "-"},
+      {"σοφός", loCaseInsensitive, "6"},
+      {"МОСКВА", loCaseInsensitive, "7"},
+      {"i̇zmir", loCaseInsensitive, "8"},
+      {"izmir", loCaseInsensitive, "-"},
+      {"BOSTON", loCaseInsensitive, "9"},
+      {"", loCaseInsensitive | loPartialKey, "1"},
+  };
+  for (const auto& c : cases) {
+    ds.Last();
+    const bool found = ds.Locate("City", Variant(c.key), c.options);
+    EXPECT_EQ(found ? Current("Id") : "-", c.id) << c.key << " (options " << int{c.options} << ")";
+  }
+}
+
 TEST_F(LocateTest, SeveralFieldsTakeOneValueEachAndIgnoreExtras) {
   OpenCustomers();
   EXPECT_TRUE(ds.Locate("State;Credit Limit",
