@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -125,6 +126,14 @@ std::optional<double> EncodeDate(int year, int month, int day) {
 void DecodeDate(double dayNumber, int& year, int& month, int& day) {
   CivilFromDays(static_cast<std::int64_t>(std::floor(dayNumber)) + kEpochOffset, year, month,
                 day);
+}
+
+double Now() {
+  const std::time_t seconds = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double day = *EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return day + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
 std::string DateTimeToStr(double dayNumber) {

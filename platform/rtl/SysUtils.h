@@ -27,6 +27,8 @@ int CompareText(std::string_view a, std::string_view b);
 // Dates: day numbers counted from 1899-12-30 (day 0), the fraction the time of day.
 std::optional<double> EncodeDate(int year, int month, int day);
 void DecodeDate(double dayNumber, int& year, int& month, int& day);
+// The local date and time now.
+double Now();
 // "YYYY-MM-DD", with " HH:MM:SS" when the time of day is not midnight.
 std::string DateTimeToStr(double dayNumber);
 

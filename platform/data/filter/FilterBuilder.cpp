@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "filter/FilterError.h"
@@ -58,6 +60,19 @@ ValueType TypeOfField(TFieldType type) {
     default:
       return ValueType::Number;
   }
+}
+
+// A time of day alone, "HH:MM[:SS]", as a date and time on day 0.
+std::optional<double> TryStrToTime(std::string_view text) {
+  return TryStrToDate("1899-12-30 " + std::string(text));
+}
+
+std::string TimeToStr(double time) {
+  const long seconds = std::lround(time * 86400.0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return text;
 }
 
 std::string Quote(std::string_view text) {
@@ -156,26 +171,56 @@ struct FunctionInfo {
   ValueType result;
 };
 
-constexpr std::array<FunctionInfo, 7> kFunctions = {{
-    {"upper", 1, 1, {ValueType::Text}, ValueType::Text},
-    {"lower", 1, 1, {ValueType::Text}, ValueType::Text},
-    {"trim", 1, 1, {ValueType::Text}, ValueType::Text},
-    {"substring", 2, 3, {ValueType::Text, ValueType::Number, ValueType::Number}, ValueType::Text},
-    {"year", 1, 1, {ValueType::Date}, ValueType::Number},
-    {"month", 1, 1, {ValueType::Date}, ValueType::Number},
+// In alphabetical order, as the message for an unknown function lists them.
+constexpr std::array<FunctionInfo, 15> kFunctions = {{
+    {"date", 1, 1, {ValueType::Date}, ValueType::Date},
     {"day", 1, 1, {ValueType::Date}, ValueType::Number},
+    {"getdate", 0, 0, {}, ValueType::Date},
+    {"hour", 1, 1, {ValueType::Date}, ValueType::Number},
+    {"lower", 1, 1, {ValueType::Text}, ValueType::Text},
+    {"minute", 1, 1, {ValueType::Date}, ValueType::Number},
+    {"month", 1, 1, {ValueType::Date}, ValueType::Number},
+    {"second", 1, 1, {ValueType::Date}, ValueType::Number},
+    {"substring", 2, 3, {ValueType::Text, ValueType::Number, ValueType::Number}, ValueType::Text},
+    {"time", 1, 1, {ValueType::Date}, ValueType::Date},
+    {"trim", 1, 1, {ValueType::Text}, ValueType::Text},
+    {"trimleft", 1, 1, {ValueType::Text}, ValueType::Text},
+    {"trimright", 1, 1, {ValueType::Text}, ValueType::Text},
+    {"upper", 1, 1, {ValueType::Text}, ValueType::Text},
+    {"year", 1, 1, {ValueType::Date}, ValueType::Number},
 }};
 
+std::string FunctionNames() {
+  std::string names;
+  for (const FunctionInfo& f : kFunctions) {
+    if (!names.empty()) names += ", ";
+    names += f.name;
+  }
+  return names;
+}
+
 ValuePtr MakeFunctionNode(std::string_view name, std::vector<Expr>& args) {
-  if (name == "upper") return MakeCaseMap(CaseMap::Upper, std::move(args[0].value));
-  if (name == "lower") return MakeCaseMap(CaseMap::Lower, std::move(args[0].value));
-  if (name == "trim") return MakeTrim(std::move(args[0].value));
+  // getdate() is read once, when the expression is parsed, so that every record of a filtering
+  // meets the same moment.
+  if (name == "getdate") return MakeNumberConstant(Now());
+  ValuePtr& arg = args[0].value;
+  if (name == "upper") return MakeCaseMap(CaseMap::Upper, std::move(arg));
+  if (name == "lower") return MakeCaseMap(CaseMap::Lower, std::move(arg));
+  if (name == "trim") return MakeTrim(TrimSide::Both, std::move(arg));
+  if (name == "trimleft") return MakeTrim(TrimSide::Left, std::move(arg));
+  if (name == "trimright") return MakeTrim(TrimSide::Right, std::move(arg));
   if (name == "substring")
-    return MakeSubstring(std::move(args[0].value), std::move(args[1].value),
+    return MakeSubstring(std::move(arg), std::move(args[1].value),
                          args.size() > 2 ? std::move(args[2].value) : nullptr);
-  if (name == "year") return MakeDatePart(DatePart::Year, std::move(args[0].value));
-  if (name == "month") return MakeDatePart(DatePart::Month, std::move(args[0].value));
-  return MakeDatePart(DatePart::Day, std::move(args[0].value));
+  if (name == "date") return MakeDateOnly(std::move(arg));
+  if (name == "time") return MakeTimeOnly(std::move(arg));
+  const DatePart part = name == "year"     ? DatePart::Year
+                        : name == "month"  ? DatePart::Month
+                        : name == "day"    ? DatePart::Day
+                        : name == "hour"   ? DatePart::Hour
+                        : name == "minute" ? DatePart::Minute
+                                           : DatePart::Second;
+  return MakeDatePart(part, std::move(arg));
 }
 
 }  // namespace
@@ -189,8 +234,12 @@ void FilterBuilder::SetHeight(Expr& expr, int childHeight, std::size_t offset) c
   if (expr.height > kMaxFilterDepth) Fail(offset, "expression nested too deeply");
 }
 
-Expr FilterBuilder::Field(const Token& name) const {
+Expr FilterBuilder::Field(const Token& name, const Token* next) const {
   const int column = store_.FieldIndex(name.value);
+  if (column < 0 && next && next->kind == TokenKind::Name)
+    Fail(name.offset, "unknown field '" + name.value +
+                          "' (a name with spaces goes in square brackets: [" + name.value + " " +
+                          next->value + "])");
   if (column < 0) Fail(name.offset, "unknown field '" + name.value + "'");
   const FieldDef& field = store_.Field(column);
   Expr expr = MakeValueExpr(MakeColumnValue(store_, column), TypeOfField(field.type), name.offset,
@@ -306,11 +355,14 @@ Expr FilterBuilder::Function(const Token& name, std::vector<Expr> args) const {
   const auto info = std::find_if(kFunctions.begin(), kFunctions.end(), [&](const FunctionInfo& f) {
     return SameText(f.name, name.value);
   });
-  if (info == kFunctions.end()) Fail(name.offset, "unknown function '" + name.value + "'");
+  if (info == kFunctions.end())
+    Fail(name.offset, "unknown function '" + name.value + "' (the functions are " +
+                          FunctionNames() + ")");
   const std::string quotedName = "'" + std::string(info->name) + "'";
   if (args.size() < info->minArgs || args.size() > info->maxArgs) {
     const std::string counts =
-        info->minArgs == info->maxArgs
+        info->maxArgs == 0 ? "no"
+        : info->minArgs == info->maxArgs
             ? std::to_string(info->minArgs)
             : std::to_string(info->minArgs) + " or " + std::to_string(info->maxArgs);
     Fail(name.offset, "function " + quotedName + " takes " + counts +
@@ -351,8 +403,14 @@ void FilterBuilder::ConvertLiteral(Expr& literal, ValueType type, const std::str
       break;
     case ValueType::Date:
       value = TryStrToDate(literal.literal);
-      if (!value) Fail(literal.offset, "invalid date " + Quote(literal.literal));
-      printed = Quote(DateTimeToStr(*value));
+      if (value) {
+        printed = Quote(DateTimeToStr(*value));
+      } else if ((value = TryStrToTime(literal.literal))) {
+        printed = Quote(TimeToStr(*value));
+      } else {
+        Fail(literal.offset, "invalid date " + Quote(literal.literal) +
+                                 " (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]')");
+      }
       break;
     case ValueType::Boolean:
       if (const auto truth = TryStrToBool(literal.literal)) {

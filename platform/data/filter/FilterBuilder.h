@@ -47,7 +47,9 @@ class FilterBuilder {
   FilterBuilder(std::string_view text, const ColumnStore& store, TFilterOptions options)
       : text_(text), store_(store), options_(options) {}
 
-  Expr Field(const Token& name) const;
+  // `next`, the token after a plain name, makes the message for an unknown field say how to
+  // write a name with spaces when it is another name.
+  Expr Field(const Token& name, const Token* next = nullptr) const;
   Expr StringLiteral(const Token& token) const;
   Expr NumberLiteral(const Token& token) const;
   Expr BooleanLiteral(const Token& token) const;

@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kBlockRows = 1024;
 enum class ValueType : std::uint8_t { Number, Text, Date, Boolean, Null };
 enum class CompareOp : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 enum class ArithmeticOp : std::uint8_t { Add, Subtract, Multiply, Divide };
-enum class DatePart : std::uint8_t { Year, Month, Day };
+enum class DatePart : std::uint8_t { Year, Month, Day, Hour, Minute, Second };
+enum class TrimSide : std::uint8_t { Both, Left, Right };
 
 struct TextValue {
   std::string_view text;
@@ -84,10 +85,13 @@ ValuePtr MakeArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right);
 ValuePtr MakeNegate(ValuePtr operand);
 ValuePtr MakeConcat(ValuePtr left, ValuePtr right);
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text);
-ValuePtr MakeTrim(ValuePtr text);
+ValuePtr MakeTrim(TrimSide side, ValuePtr text);
 // `length` may be null: to the end of the text.
 ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length);
 ValuePtr MakeDatePart(DatePart part, ValuePtr date);
+// The day of a date and time, or its time of day (on day 0).
+ValuePtr MakeDateOnly(ValuePtr date);
+ValuePtr MakeTimeOnly(ValuePtr date);
 
 // Conditions (FilterConditions.cpp).
 CondPtr MakeConstant(bool value);

@@ -181,9 +181,11 @@ class Parser {
         return build_.Field(Take());
       case TokenKind::Name: {
         const Token name = Take();
-        if (current_.kind != TokenKind::LeftParen) return build_.Field(name);
+        if (current_.kind != TokenKind::LeftParen) return build_.Field(name, &current_);
         Take();
-        return build_.Function(name, ParseList());
+        if (current_.kind != TokenKind::RightParen) return build_.Function(name, ParseList());
+        Take();
+        return build_.Function(name, {});
       }
       case TokenKind::LeftParen: {
         const std::size_t offset = Take().offset;

@@ -163,14 +163,17 @@ class CaseMapped final : public ValueNode {
 
 class Trimmed final : public ValueNode {
  public:
-  explicit Trimmed(ValuePtr text) : text_(std::move(text)) {}
+  Trimmed(TrimSide side, ValuePtr text) : side_(side), text_(std::move(text)) {}
   bool Text(std::uint32_t row, TextValue& out) const override {
     if (!text_->Text(row, out)) return false;
-    out = filter_text::Trim(out);
+    out = side_ == TrimSide::Left    ? filter_text::TrimLeft(out)
+          : side_ == TrimSide::Right ? filter_text::TrimRight(out)
+                                     : filter_text::Trim(out);
     return true;
   }
 
  private:
+  TrimSide side_;
   ValuePtr text_;
 };
 
@@ -209,12 +212,51 @@ class DatePartValue final : public ValueNode {
     if (!date_->Number(row, day)) return false;
     int year, month, dayOfMonth;
     DecodeDate(day, year, month, dayOfMonth);
-    out = part_ == DatePart::Year ? year : part_ == DatePart::Month ? month : dayOfMonth;
+    // Rounded to the second, as dates and times are written.
+    const long seconds = std::lround((day - std::floor(day)) * 86400.0) % 86400;
+    switch (part_) {
+      case DatePart::Year:
+        out = year;
+        break;
+      case DatePart::Month:
+        out = month;
+        break;
+      case DatePart::Day:
+        out = dayOfMonth;
+        break;
+      case DatePart::Hour:
+        out = static_cast<double>(seconds / 3600);
+        break;
+      case DatePart::Minute:
+        out = static_cast<double>(seconds / 60 % 60);
+        break;
+      case DatePart::Second:
+        out = static_cast<double>(seconds % 60);
+        break;
+    }
     return true;
   }
 
  private:
   DatePart part_;
+  ValuePtr date_;
+};
+
+class DateOrTime final : public ValueNode {
+ public:
+  DateOrTime(bool timeOfDay, ValuePtr date) : timeOfDay_(timeOfDay), date_(std::move(date)) {}
+  bool Number(std::uint32_t row, double& out) const override {
+    double day;
+    if (!date_->Number(row, day)) return false;
+    // The time of day to the second, as times are written, so that it equals a literal time.
+    out = timeOfDay_ ? static_cast<double>(std::lround((day - std::floor(day)) * 86400.0) % 86400) /
+                           86400.0
+                     : std::floor(day);
+    return true;
+  }
+
+ private:
+  bool timeOfDay_;
   ValuePtr date_;
 };
 
@@ -245,10 +287,14 @@ ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) {
   return std::make_unique<CaseMapped>(map, std::move(text));
 }
-ValuePtr MakeTrim(ValuePtr text) { return std::make_unique<Trimmed>(std::move(text)); }
+ValuePtr MakeTrim(TrimSide side, ValuePtr text) {
+  return std::make_unique<Trimmed>(side, std::move(text));
+}
 ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length) {
   return std::make_unique<Substring>(std::move(text), std::move(start), std::move(length));
 }
 ValuePtr MakeDatePart(DatePart part, ValuePtr date) {
   return std::make_unique<DatePartValue>(part, std::move(date));
 }
+ValuePtr MakeDateOnly(ValuePtr date) { return std::make_unique<DateOrTime>(false, std::move(date)); }
+ValuePtr MakeTimeOnly(ValuePtr date) { return std::make_unique<DateOrTime>(true, std::move(date)); }

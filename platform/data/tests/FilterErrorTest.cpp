@@ -51,7 +51,17 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
       {"Foo = 1", "unknown field 'Foo' at position 1"},
       {"[Credit] = 1", "unknown field 'Credit' at position 1"},
       {"City = 'é' or Foo = 1", "unknown field 'Foo' at position 15"},
-      {"foo(City) = 1", "unknown function 'foo' at position 1"},
+      {"Credit Limit = 1000",
+       "unknown field 'Credit' (a name with spaces goes in square brackets: [Credit Limit]) at "
+       "position 1"},
+      {"City = 'a' and Join Date > '2020-01-01'",
+       "unknown field 'Join' (a name with spaces goes in square brackets: [Join Date]) at "
+       "position 16"},
+      {"foo(City) = 1",
+       "unknown function 'foo' (the functions are date, day, getdate, hour, lower, minute, "
+       "month, second, substring, time, trim, trimleft, trimright, upper, year) at position 1"},
+      {"getdate(JoinDate) > 0", "function 'getdate' takes no arguments at position 1"},
+      {"upper() = 'a'", "function 'upper' takes 1 argument at position 1"},
       {"upper(City, 1) = 'a'", "function 'upper' takes 1 argument at position 1"},
       {"substring(City) = 'a'", "function 'substring' takes 2 or 3 arguments at position 1"},
       // Types.
@@ -61,7 +71,8 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
        "cannot compare text field 'City' with date field 'JoinDate' at position 6"},
       {"CustNo = 'abc'", "cannot compare integer field 'CustNo' with text 'abc' at position 8"},
       {"Balance < 'x*'", "cannot compare float field 'Balance' with text 'x*' at position 9"},
-      {"JoinDate = '2020-02-30'", "invalid date '2020-02-30' at position 12"},
+      {"JoinDate = '2020-02-30'", "invalid date '2020-02-30' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at position 12"},
+      {"time(JoinDate) = '25:00'", "invalid date '25:00' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at position 18"},
       {"JoinDate = 5", "cannot compare date field 'JoinDate' with number 5 at position 10"},
       {"Active = 1", "cannot compare boolean field 'Active' with number 1 at position 8"},
       {"Active = 'maybe'", "cannot compare boolean field 'Active' with text 'maybe' at position 8"},
@@ -77,7 +88,9 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
        "function 'year' needs a date as argument 1, not text field 'City' at position 6"},
       {"substring(City, 'x') = 'a'",
        "function 'substring' needs a number as argument 2, not text 'x' at position 17"},
-      {"year('2020-13-01') = 1", "invalid date '2020-13-01' at position 6"},
+      {"year('2020-13-01') = 1", "invalid date '2020-13-01' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at position 6"},
+      {"hour(City) = 1",
+       "function 'hour' needs a date as argument 1, not text field 'City' at position 6"},
       // Conditions and values.
       {"City", "text field 'City' is not a condition at position 1"},
       {"Balance + 1", "number value is not a condition at position 1"},

@@ -50,6 +50,8 @@ TEST(FilterParseTest, PrintsBoundNamesAndConvertedLiterals) {
       {"Active = 'TRUE'", "(Active = true)"},
       {"CustNo in ('1', 2)", "(CustNo in (1, 2))"},
       {"year('2020-02-29') = 2020", "(year('2020-02-29') = 2020)"},
+      {"time(JoinDate) >= '9:05'", "(time(JoinDate) >= '09:05:00')"},
+      {"JoinDate < GetDate()", "(JoinDate < getdate())"},
   };
   const ColumnStore store = MakeFilterTestStore();
   for (const PrintCase& c : cases)
