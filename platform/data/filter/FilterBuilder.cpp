@@ -521,6 +521,18 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
   Unify(left, right, op.offset);
   const CompareOp compare = ToCompareOp(op.kind);
   const bool equality = compare == CompareOp::Equal || compare == CompareOp::NotEqual;
+  // A column (not) equal to a constant is a set of one, to join with others.
+  ConstantSet set;
+  int setColumn = -1;
+  if (equality) {
+    const Expr* column = left.column >= 0 ? &left : right.column >= 0 ? &right : nullptr;
+    const Expr* constant = column == &left ? &right : &left;
+    if (column && (constant->constant || constant->type == ValueType::Null)) {
+      set.type = column->type;
+      set.negated = compare == CompareOp::NotEqual;
+      if (AddToSet(*constant, set)) setColumn = column->column;
+    }
+  }
   CondPtr node;
   if (left.type == ValueType::Null || right.type == ValueType::Null) {
     // '= null' and '<> null' ask whether the other side is null; no order holds with null.
@@ -538,6 +550,10 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
   }
   Expr expr = MakeCondExpr(std::move(node), left.offset,
                            "(" + left.printed + " " + OperatorText(op) + " " + right.printed + ")");
+  if (setColumn >= 0) {
+    expr.setColumn = setColumn;
+    expr.set = std::move(set);
+  }
   SetHeight(expr, std::max(left.height, right.height), op.offset);
   return expr;
 }
@@ -545,7 +561,14 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
 Expr FilterBuilder::IsNull(const Token& is, Expr value, bool negated) const {
   RequireValue(value);
   const std::string printed = "(" + value.printed + (negated ? " is not null)" : " is null)");
+  const int column = value.column;
   Expr expr = MakeCondExpr(NullTestNode(value, negated), value.offset, printed);
+  if (column >= 0) {
+    expr.setColumn = column;
+    expr.set.type = value.type;
+    expr.set.negated = negated;
+    expr.set.nullIn = !negated;
+  }
   SetHeight(expr, value.height, is.offset);
   return expr;
 }
@@ -561,14 +584,16 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
   std::string constant;
   if (value.type == ValueType::Null || pattern.type == ValueType::Null) {
     node = MakeConstant(false);
-  } else if (pattern.constant && !ConstantText(pattern, constant)) {
-    node = MakeConstant(false);
-  } else if (const auto prefix =
-                 pattern.constant ? filter_text::LikePrefix(constant) : std::nullopt;
-             prefix && value.column >= 0) {
-    node = MakeColumnTextPrefix(store_, value.column, std::string(*prefix), negated, ci);
-  } else {
+  } else if (!pattern.constant) {
     node = MakeLike(std::move(value.value), std::move(pattern.value), negated, ci);
+  } else if (!ConstantText(pattern, constant)) {
+    node = MakeConstant(false);
+  } else if (constant = filter_text::CollapseWildcardRuns(constant);
+             filter_text::LikePrefix(constant) && value.column >= 0) {
+    node = MakeColumnTextPrefix(store_, value.column, std::string(*filter_text::LikePrefix(constant)),
+                                negated, ci);
+  } else {
+    node = MakeLikePattern(std::move(value.value), std::move(constant), negated, ci);
   }
   Expr expr = MakeCondExpr(
       std::move(node), value.offset,
@@ -577,29 +602,33 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
   return expr;
 }
 
-CondPtr FilterBuilder::ColumnInNode(const Expr& column, const std::vector<Expr>& items,
-                                    bool negated) const {
-  if (column.type == ValueType::Text) {
-    std::vector<ColumnInText> texts;
-    for (const Expr& item : items) {
-      ColumnInText text;
-      if (IsPartial(item)) {
-        text.text = item.literal.substr(0, item.literal.size() - 1);
-        if (CaseInsensitive()) text.text = filter_text::Fold(text.text);
-        text.prefix = true;
-      } else if (!ConstantText(item, text.text)) {
-        continue;  // null is in no list
-      }
-      texts.push_back(std::move(text));
+bool FilterBuilder::AddToSet(const Expr& item, ConstantSet& set) const {
+  if (item.type == ValueType::Null) {
+    set.nullIn = true;
+    return true;
+  }
+  if (!item.constant) return false;
+  if (set.type == ValueType::Text) {
+    ColumnInText text;
+    if (IsPartial(item)) {
+      text.text = item.literal.substr(0, item.literal.size() - 1);
+      if (CaseInsensitive()) text.text = filter_text::Fold(text.text);
+      text.prefix = true;
+    } else if (!ConstantText(item, text.text)) {
+      set.nullIn = true;  // a constant that is null
+      return true;
     }
-    return MakeColumnTextIn(store_, column.column, std::move(texts), negated, CaseInsensitive());
+    // A null text is blank, as the empty text is.
+    if (!text.prefix && text.text.empty()) set.nullIn = true;
+    set.texts.push_back(std::move(text));
+    return true;
   }
-  std::vector<double> numbers;
-  for (const Expr& item : items) {
-    double number;
-    if (item.value->Number(0, number)) numbers.push_back(number);
-  }
-  return MakeColumnNumberIn(store_, column.column, std::move(numbers), negated);
+  double number;
+  if (item.value->Number(0, number))
+    set.numbers.push_back(number);
+  else
+    set.nullIn = true;
+  return true;
 }
 
 Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, bool negated) const {
@@ -612,27 +641,22 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
       "(" + value.printed + (negated ? " not in (" : " in (") + Join(items, ", ") + "))";
   const int height = std::max(value.height, MaxHeight(items));
   const bool ci = CaseInsensitive();
+  // A list of constants is a set; a null value is in it when it holds null or, for a text, the
+  // empty text.
+  ConstantSet set;
+  set.type = value.type;
+  set.negated = negated;
+  bool constantItems = true;
+  for (const Expr& item : items) constantItems = AddToSet(item, set) && constantItems;
   CondPtr node;
-  const bool constantItems =
-      std::all_of(items.begin(), items.end(), [](const Expr& item) { return item.constant; });
-  // A null value is in a list that holds null or, for text, the empty text.
-  bool nullIn = false;
-  for (const Expr& item : items) {
-    std::string text;
-    nullIn = nullIn || item.type == ValueType::Null ||
-             (item.constant && value.type == ValueType::Text && !IsPartial(item) &&
-              ConstantText(item, text) && text.empty());
-  }
+  int setColumn = -1;
   if (value.type == ValueType::Null) {
-    node = MakeConstant(nullIn != negated);
-  } else if (value.column >= 0 && constantItems) {
-    node = ColumnInNode(value, items, negated);
-    if (nullIn && !negated) {
-      std::vector<CondPtr> either;
-      either.push_back(MakeColumnIsNull(store_, value.column, false));
-      either.push_back(std::move(node));
-      node = MakeOr(std::move(either));
-    }
+    node = MakeConstant(set.nullIn != negated);
+  } else if (constantItems && value.column >= 0) {
+    setColumn = value.column;
+    node = MakeColumnSet(store_, value.column, set, ci);
+  } else if (constantItems) {
+    node = MakeValueSet(std::move(value.value), std::move(set), ci);
   } else {
     std::vector<InItem> inItems;
     for (Expr& item : items) {
@@ -643,25 +667,64 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
         inItems.push_back(InItem{std::move(item.value), false});
       }
     }
-    node = MakeIn(value.type, std::move(value.value), std::move(inItems), negated, ci, nullIn);
+    node = MakeIn(value.type, std::move(value.value), std::move(inItems), negated, ci, set.nullIn);
   }
   Expr expr = MakeCondExpr(std::move(node), value.offset, printed);
+  if (setColumn >= 0) {
+    expr.setColumn = setColumn;
+    expr.set = std::move(set);
+  }
   SetHeight(expr, height, op.offset);
   return expr;
 }
 
 Expr FilterBuilder::Logic(const Token& op, std::vector<Expr> terms) const {
   if (terms.size() == 1) return std::move(terms.front());
+  for (Expr& term : terms) term = Condition(std::move(term));
+  const std::string printed = "(" + Join(terms, " " + OperatorText(op) + " ") + ")";
+  const int height = MaxHeight(terms);
+  const std::size_t offset = terms.front().offset;
+  // Sets on one column join: 'in' sets under 'or', 'not in' sets under 'and'.
+  const bool joinNegated = op.kind == TokenKind::And;
+  std::vector<std::size_t> joinedInto(terms.size());  // the term that holds each term's set
+  std::vector<int> joined(terms.size(), 0);           // sets each term holds beside its own
+  std::vector<std::size_t> firstOfColumn(static_cast<std::size_t>(store_.FieldCount()),
+                                         terms.size());
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    joinedInto[i] = i;
+    Expr& term = terms[i];
+    if (term.setColumn < 0 || term.set.negated != joinNegated) continue;
+    std::size_t& first = firstOfColumn[static_cast<std::size_t>(term.setColumn)];
+    if (first == terms.size()) {
+      first = i;
+      continue;
+    }
+    ConstantSet& into = terms[first].set;
+    into.nullIn = into.nullIn || term.set.nullIn;
+    for (ColumnInText& text : term.set.texts) into.texts.push_back(std::move(text));
+    into.numbers.insert(into.numbers.end(), term.set.numbers.begin(), term.set.numbers.end());
+    joinedInto[i] = first;
+    ++joined[first];
+  }
   std::vector<CondPtr> nodes;
-  for (Expr& term : terms) {
-    term = Condition(std::move(term));
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (joinedInto[i] != i) continue;
+    Expr& term = terms[i];
+    if (joined[i] > 0) term.cond = MakeColumnSet(store_, term.setColumn, term.set, CaseInsensitive());
     nodes.push_back(std::move(term.cond));
   }
-  const std::string printed = "(" + Join(terms, " " + OperatorText(op) + " ") + ")";
+  if (nodes.size() == 1) {
+    // All one set, which a 'not' or a further 'and' or 'or' may still join.
+    Expr expr = std::move(terms.front());
+    expr.cond = std::move(nodes.front());
+    expr.printed = printed;
+    SetHeight(expr, height, op.offset);
+    return expr;
+  }
   Expr expr =
       MakeCondExpr(op.kind == TokenKind::And ? MakeAnd(std::move(nodes)) : MakeOr(std::move(nodes)),
-                   terms.front().offset, printed);
-  SetHeight(expr, MaxHeight(terms), op.offset);
+                   offset, printed);
+  SetHeight(expr, height, op.offset);
   return expr;
 }
 

@@ -40,6 +40,10 @@ struct Expr {
   std::string literal;               // a string literal's text, as written
   std::string printed;               // fully bracketed
   std::string description;           // for messages: "text field 'City'", "number 5"
+  // A condition that is a column in (or not in) a set of constants, which 'or' (or 'and') may
+  // join with others on the column into one set.
+  int setColumn = -1;
+  ConstantSet set;
 };
 
 class FilterBuilder {
@@ -89,8 +93,8 @@ class FilterBuilder {
   CondPtr NullTestNode(Expr& value, bool negated) const;
   CondPtr TextCompareNode(CompareOp op, Expr& left, Expr& right) const;
   CondPtr NumberCompareNode(CompareOp op, Expr& left, Expr& right) const;
-  // A column against a list of constants.
-  CondPtr ColumnInNode(const Expr& column, const std::vector<Expr>& items, bool negated) const;
+  // Adds a constant item (or null) to a set; false for an item that is not constant.
+  bool AddToSet(const Expr& item, ConstantSet& set) const;
   // Sets the height from the children's and refuses a tree deeper than kMaxFilterDepth.
   void SetHeight(Expr& expr, int childHeight, std::size_t offset) const;
   bool CaseInsensitive() const { return (options_ & foCaseInsensitive) != 0; }

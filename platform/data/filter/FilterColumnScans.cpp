@@ -5,6 +5,7 @@
 
 #include "filter/FilterCompare.h"
 #include "filter/FilterNodes.h"
+#include "filter/FilterSets.h"
 #include "filter/FilterText.h"
 
 namespace {
@@ -266,58 +267,37 @@ class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public Te
   bool ci_;
 };
 
-// A column against a list of constants; a text item may stand for every text beginning with it.
-class ColumnTextIn final : public ColumnCondition<ColumnTextIn>, public TextCells {
+// A column in (or, negated, not in) a set of constants.
+class ColumnTextSet final : public ColumnCondition<ColumnTextSet>, public TextCells {
  public:
-  ColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
-               bool caseInsensitive)
-      : ColumnCondition(store, column),
-        items_(std::move(items)),
-        negated_(negated),
-        ci_(caseInsensitive) {}
+  ColumnTextSet(const ColumnStore& store, int column, std::vector<ColumnInText> items,
+                bool negated, bool caseInsensitive)
+      : ColumnCondition(store, column), set_(std::move(items), caseInsensitive), negated_(negated) {}
   static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const StrRef ref = c.strings[row];
-    const char* text = c.arena.data() + ref.offset;
-    for (const ColumnInText& item : items_) {
-      bool fits;
-      if (ci_)
-        fits = item.prefix ? FoldedCellStartsWith(text, ref.length, item.text)
-                           : FoldedCellEquals(text, ref.length, item.text);
-      else
-        fits = (item.prefix ? ref.length >= item.text.size() : ref.length == item.text.size()) &&
-               SameBytes(text, item.text);
-      if (fits) return !negated_;
-    }
-    return negated_;
-  }
+  bool Test(const Column& c, std::uint32_t row) const { return set_.Contains(c.Str(row)) != negated_; }
 
  private:
-  std::vector<ColumnInText> items_;
-  bool negated_, ci_;
+  TextSet set_;
+  bool negated_;
 };
 
 template <class T>
-class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>>, public NumberCells<T> {
+class ColumnNumberSet final : public ColumnCondition<ColumnNumberSet<T>>, public NumberCells<T> {
  public:
-  ColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items, bool negated)
-      : ColumnCondition<ColumnNumberIn<T>>(store, column),
-        items_(std::move(items)),
+  ColumnNumberSet(const ColumnStore& store, int column, std::vector<double> items, bool negated)
+      : ColumnCondition<ColumnNumberSet<T>>(store, column),
+        set_(std::move(items)),
         negated_(negated) {}
   static constexpr bool kTestsAnyCell = true;
   bool Test(const Column& c, std::uint32_t row) const {
-    double value;
     if constexpr (std::is_same_v<T, double>)
-      value = c.floats[row];
+      return set_.Contains(c.floats[row]) != negated_;
     else
-      value = c.ints[row];
-    bool found = false;
-    for (const double item : items_) found |= item == value;
-    return found != negated_;
+      return set_.Contains(c.ints[row]) != negated_;
   }
 
  private:
-  std::vector<double> items_;
+  NumberSet set_;
   bool negated_;
 };
 
@@ -360,14 +340,26 @@ CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string p
   return MakeTextScan<ColumnTextPrefix>(store, column, std::move(prefix), negated, caseInsensitive);
 }
 
-CondPtr MakeColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items,
-                         bool negated, bool caseInsensitive) {
-  return std::make_unique<ColumnTextIn>(store, column, std::move(items), negated, caseInsensitive);
-}
-
-CondPtr MakeColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items,
-                           bool negated) {
-  if (store.Field(column).type == TFieldType::ftFloat)
-    return std::make_unique<ColumnNumberIn<double>>(store, column, std::move(items), negated);
-  return std::make_unique<ColumnNumberIn<std::int32_t>>(store, column, std::move(items), negated);
+CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set,
+                      bool caseInsensitive) {
+  if (set.texts.empty() && set.numbers.empty()) {
+    // Only null, or nothing: 'is null', or, negated, 'is not null'.
+    if (set.negated || set.nullIn) return MakeColumnIsNull(store, column, set.negated);
+    return MakeConstant(false);
+  }
+  CondPtr node;
+  if (set.type == ValueType::Text)
+    node = std::make_unique<ColumnTextSet>(store, column, std::move(set.texts), set.negated,
+                                           caseInsensitive);
+  else if (store.Field(column).type == TFieldType::ftFloat)
+    node = std::make_unique<ColumnNumberSet<double>>(store, column, std::move(set.numbers),
+                                                     set.negated);
+  else
+    node = std::make_unique<ColumnNumberSet<std::int32_t>>(store, column, std::move(set.numbers),
+                                                           set.negated);
+  if (!set.nullIn || set.negated) return node;
+  std::vector<CondPtr> either;
+  either.push_back(MakeColumnIsNull(store, column, false));
+  either.push_back(std::move(node));
+  return MakeOr(std::move(either));
 }

@@ -130,6 +130,7 @@ class Or final : public CondNode {
 class Not final : public CondNode {
  public:
   explicit Not(CondPtr operand) : operand_(std::move(operand)) {}
+  CondPtr TakeOperand() { return std::move(operand_); }
   bool Eval(std::uint32_t row) const override { return !operand_->Eval(row); }
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                        BlockScratch& scratch) const override {
@@ -242,6 +243,34 @@ class Like final : public CondNode {
   bool negated_, ci_;
 };
 
+class LikePattern final : public CondNode {
+ public:
+  LikePattern(ValuePtr text, std::string pattern, bool negated, bool caseInsensitive)
+      : text_(std::move(text)), pattern_(std::move(pattern)), negated_(negated), ci_(caseInsensitive) {
+    // The fewest bytes a text it matches can have: '_' takes a character, and a folded
+    // character stands for at least a third of the bytes of its folding.
+    std::size_t underscores = 0, literal = 0;
+    for (const char c : pattern_) {
+      underscores += c == '_';
+      literal += c != '_' && c != '%';
+    }
+    minBytes_ = underscores + (ci_ ? (literal + 2) / 3 : literal);
+  }
+  bool Eval(std::uint32_t row) const override {
+    TextValue value;
+    if (!text_->Text(row, value)) return false;
+    // A mapped text's bytes may be fewer than its mapping's, so only an unmapped one is measured.
+    const bool fits = value.map != CaseMap::None || value.text.size() >= minBytes_;
+    return (fits && filter_text::Like(value, TextValue{pattern_}, ci_)) != negated_;
+  }
+
+ private:
+  ValuePtr text_;
+  std::string pattern_;
+  bool negated_, ci_;
+  std::size_t minBytes_ = 0;
+};
+
 class NumberIn final : public CondNode {
  public:
   NumberIn(ValuePtr value, std::vector<InItem> items, bool negated, bool nullIn)
@@ -296,7 +325,11 @@ CondPtr MakeConstant(bool value) { return std::make_unique<Constant>(value); }
 CondPtr MakeTruth(ValuePtr boolean) { return std::make_unique<Truth>(std::move(boolean)); }
 CondPtr MakeAnd(std::vector<CondPtr> terms) { return std::make_unique<And>(std::move(terms)); }
 CondPtr MakeOr(std::vector<CondPtr> terms) { return std::make_unique<Or>(std::move(terms)); }
-CondPtr MakeNot(CondPtr operand) { return std::make_unique<Not>(std::move(operand)); }
+CondPtr MakeNot(CondPtr operand) {
+  // Logic is two-valued, so 'not not' is nothing: a deep chain costs no pass per 'not'.
+  if (auto* inner = dynamic_cast<Not*>(operand.get())) return inner->TakeOperand();
+  return std::make_unique<Not>(std::move(operand));
+}
 CondPtr MakeIsNull(ValuePtr value, bool negated) {
   return std::make_unique<IsNull>(std::move(value), negated);
 }
@@ -314,6 +347,10 @@ CondPtr MakeTextPrefix(ValuePtr text, std::string prefix, bool negated, bool cas
 }
 CondPtr MakeLike(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive) {
   return std::make_unique<Like>(std::move(text), std::move(pattern), negated, caseInsensitive);
+}
+CondPtr MakeLikePattern(ValuePtr text, std::string pattern, bool negated, bool caseInsensitive) {
+  return std::make_unique<LikePattern>(std::move(text), std::move(pattern), negated,
+                                       caseInsensitive);
 }
 CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
                bool caseInsensitive, bool nullIn) {

@@ -107,7 +107,10 @@ CondPtr MakeTextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseIn
 // `text` begins (or, negated, does not begin) with `prefix`.
 CondPtr MakeTextPrefix(ValuePtr text, std::string prefix, bool negated, bool caseInsensitive);
 CondPtr MakeLike(ValuePtr text, ValuePtr pattern, bool negated, bool caseInsensitive);
+// 'like' a constant pattern, given with its runs of '%' made one and folded when ignoring case.
+CondPtr MakeLikePattern(ValuePtr text, std::string pattern, bool negated, bool caseInsensitive);
 
+// A value in a list of values, computed for each row.
 struct InItem {
   ValuePtr value;
   bool prefix = false;  // a text item that matches every text beginning with it
@@ -115,6 +118,20 @@ struct InItem {
 // `nullIn`: the list holds null (or, for text, the empty text), so that a null value is in it.
 CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
                bool caseInsensitive, bool nullIn);
+
+// A value in (or, negated, not in) a set of constants (FilterSets.h).
+struct ColumnInText {
+  std::string text;     // folded when the comparison ignores case
+  bool prefix = false;  // stands for every text beginning with it
+};
+struct ConstantSet {
+  ValueType type = ValueType::Text;
+  bool negated = false;
+  bool nullIn = false;  // a null value is in the set (never when negated)
+  std::vector<ColumnInText> texts;
+  std::vector<double> numbers;
+};
+CondPtr MakeValueSet(ValuePtr value, ConstantSet set, bool caseInsensitive);
 
 // Column scans for a column compared with a constant (FilterColumnScans.cpp). A text
 // constant is given already folded (filter_text::Fold) when the compare ignores case.
@@ -125,11 +142,5 @@ CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op
                               bool caseInsensitive);
 CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix, bool negated,
                              bool caseInsensitive);
-struct ColumnInText {
-  std::string text;
-  bool prefix = false;
-};
-CondPtr MakeColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items,
-                         bool negated, bool caseInsensitive);
-CondPtr MakeColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items,
-                           bool negated);
+// A column in a set of constants; with `set.nullIn` (and not negated) also a null cell.
+CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set, bool caseInsensitive);

@@ -150,6 +150,12 @@ class Concat final : public ValueNode {
 class CaseMapped final : public ValueNode {
  public:
   CaseMapped(CaseMap map, ValuePtr text) : map_(map), text_(std::move(text)) {}
+  // This mapping after another, as one node.
+  static ValuePtr After(CaseMap map, ValuePtr text) {
+    if (auto* inner = dynamic_cast<CaseMapped*>(text.get()))
+      return std::make_unique<CaseMapped>(ComposeCaseMaps(map, inner->map_), std::move(inner->text_));
+    return std::make_unique<CaseMapped>(map, std::move(text));
+  }
   bool Text(std::uint32_t row, TextValue& out) const override {
     if (!text_->Text(row, out)) return false;
     out.map = ComposeCaseMaps(map_, out.map);
@@ -284,9 +290,7 @@ ValuePtr MakeNegate(ValuePtr operand) { return std::make_unique<Negate>(std::mov
 ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
   return std::make_unique<Concat>(std::move(left), std::move(right));
 }
-ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) {
-  return std::make_unique<CaseMapped>(map, std::move(text));
-}
+ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) { return CaseMapped::After(map, std::move(text)); }
 ValuePtr MakeTrim(TrimSide side, ValuePtr text) {
   return std::make_unique<Trimmed>(side, std::move(text));
 }

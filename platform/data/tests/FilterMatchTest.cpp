@@ -166,6 +166,32 @@ TEST(FilterMatchTest, InLists) {
   });
 }
 
+// In lists of constants, and equalities on one field joined by 'or' (inequalities by 'and'), are
+// tested as one set: in turn when small, by hash or binary search when large.
+TEST(FilterMatchTest, SetsOfConstants) {
+  ExpectMatches({
+      {"State in ('AK','AL','AR','AZ','CO','CT','DE','FL','GA','HI','CA')", "3 4 7"},
+      {"State in ('AK','AL','AR','AZ','CO','CT','DE','FL','GA','HI','ca')", "3 4 6 7", kCI},
+      {"LastName in ('Jo*','J*','Sm*','Smith*','Mü*','a','b','c','d','e','f','g')", "1 3 5 8"},
+      {"LastName in ('Jo*','J*','Sm*','Smith*','MÜ*','a','b','c','d','e','f','g')", "1 2 3 5 8",
+       kCI},
+      {"Balance in (250, 1000, 0, -20.5, 1, 2, 3, 4, 5, 6, 7, 8)", "2 4 5 8"},
+      {"CustNo + 0 in (1, 3, 5, 7, 9, 11, 13, 15, 17, 19)", "1 3 5 7"},
+      {"upper(LastName) in ('SMITH','JONES','A','B','C','D','E','F','G','MÜL*')", "1 3 8"},
+      {"CustNo = 1 or CustNo = 3 or State = 'TX' or CustNo = 5 or State = 'IL'", "1 2 3 5 8"},
+      {"(CustNo = 1 or CustNo = 2) or (CustNo = 7 or Balance < 0)", "1 2 5 7"},
+      {"CustNo <> 1 and CustNo <> 3 and CustNo <> 5", "2 4 6 7 8"},
+      {"not (CustNo = 1 or CustNo = 2)", "3 4 5 6 7 8"},
+      {"CustNo = 2 or LastName = null or LastName = 'Jones'", "2 3 6"},
+      {"LastName = '' or LastName = 'Jones'", "3 6"},
+      {"LastName <> '' and LastName <> 'Jones'", "1 2 4 5 7 8"},
+      {"LastName is null or LastName in ('Jones', 'Lee')", "3 6"},
+      {"Active = true or Active = false", "1 2 3 5 6 7 8"},
+      {"JoinDate = '2020-01-31' or JoinDate = '2017-05-20'", "2 8"},
+      {"State = 'TX' or State = 'T*' or State = 'M*'", "1 2 8"},
+  });
+}
+
 TEST(FilterMatchTest, Like) {
   ExpectMatches({
       {"City like 'San%'", "4"},
@@ -175,6 +201,12 @@ TEST(FilterMatchTest, Like) {
       {"City not like 'S%'", "1 2 5 6 7 8"},
       {"LastName like 'M_ller'", "8"},
       {"City like 'Boston'", "1"},
+      {"City like 'B%%%%n'", "1"},
+      {"City like '%%%o%%'", "1 3 4 5 6 7"},
+      {"City like '%%S%%N'", "1 2", kCI},
+      {"City like '______'", "1 2 6 8"},
+      {"City like '_______%'", "3 4 5 7"},
+      {"City like State + '%%%'", ""},
       {"City like '%'", "1 2 3 4 5 6 7 8"},
       {"City like State + '%'", ""},
       {"City like substring(City, 1, 2) + '%'", "1 2 3 4 5 6 7 8"},

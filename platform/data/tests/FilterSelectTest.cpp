@@ -87,6 +87,9 @@ TEST(FilterSelectTest, AgreesWithRowEvaluation) {
       "LastName like '%ß%' or LastName > 'müllea'",
       "LastName = '' or Balance = null",
       "LastName in ('', 'strasse') and Active",
+      "State in ('A','B','C','D','E','F','G','H','I','ca','TX') or CustNo in (1,2,3,4,5,6,7,8,9)",
+      "CustNo <> 5 and CustNo <> 6 and State <> 'NY' and State <> 'C' and Balance > 0",
+      "LastName in ('Sm*','S*','Jo*','a','b','c','d','e','f','g','MÜLLER') or State is null",
       "",
   };
   for (const TFilterOptions options : {TFilterOptions{0}, foCaseInsensitive, foNoPartialCompare}) {
