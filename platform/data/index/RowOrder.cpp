@@ -39,6 +39,8 @@ void RowOrder::MakePhysical(const ColumnStore& store) {
       if (!store.IsDead(row)) rows.push_back(row);
   }
   fields_.clear();
+  distinct_.clear();
+  distinctAmongFirst_.clear();
   identity_ = identity;
   identityCount_ = identity ? store.RowCount() : 0;
   rows_ = std::move(rows);
@@ -48,7 +50,14 @@ void RowOrder::MakePhysical(const ColumnStore& store) {
 }
 
 void RowOrder::MakeIndexed(const ColumnStore& store, std::vector<int> fields) {
-  BuiltIndex index = BuildIndex(store, fields);
+  distinct_.clear();
+  distinctAmongFirst_.assign(1, 0);
+  for (const int field : fields) {
+    if (std::find(distinct_.begin(), distinct_.end(), field) == distinct_.end())
+      distinct_.push_back(field);
+    distinctAmongFirst_.push_back(static_cast<int>(distinct_.size()));
+  }
+  BuiltIndex index = BuildIndex(store, distinct_);
   fields_ = std::move(fields);
   identity_ = false;
   identityCount_ = 0;
@@ -112,8 +121,11 @@ std::uint32_t RowOrder::SearchRun(std::uint32_t begin, std::uint32_t end, bool a
 int RowOrder::CompareFieldsAt(const ColumnStore& store, const SearchKey& key, int first,
                               std::uint32_t position) const {
   const std::uint32_t row = rows_[position];
-  for (int k = first; k < key.count; ++k) {
-    const int field = fields_[static_cast<std::size_t>(k)];
+  // A key on the first n fields holds a value for each distinct field among them (a repeated
+  // field's cell is the one cell of that field).
+  const int distinct = distinctAmongFirst_[static_cast<std::size_t>(key.count)];
+  for (int k = first; k < distinct; ++k) {
+    const int field = distinct_[static_cast<std::size_t>(k)];
     const int c =
         CompareCellStored(store.Col(field), (*key.cells)[static_cast<std::size_t>(field)], row);
     if (c != 0) return c;
@@ -151,8 +163,8 @@ std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bo
 int RowOrder::CompareRowAt(const ColumnStore& store, std::uint32_t row, int first,
                            std::uint32_t position) const {
   const std::uint32_t other = rows_[position];
-  for (std::size_t k = static_cast<std::size_t>(first); k < fields_.size(); ++k) {
-    const int c = CompareStored(store.Col(fields_[k]), row, other);
+  for (std::size_t k = static_cast<std::size_t>(first); k < distinct_.size(); ++k) {
+    const int c = CompareStored(store.Col(distinct_[k]), row, other);
     if (c != 0) return c;
   }
   return row < other ? -1 : (row > other ? 1 : 0);

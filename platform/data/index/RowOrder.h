@@ -5,7 +5,8 @@
 //  - Every live row of the store appears exactly once; dead rows never.
 //  - Physical order: rows ascending. While the store has no dead rows the order is the identity
 //    and holds no array (opening a table costs nothing per row).
-//  - Index order: rows sorted by the key fields (KeyOrder.h), ties by row number. Beside the rows
+//  - Index order: rows sorted by the key fields (KeyOrder.h), ties by row number. A field named
+//    again in the list orders nothing more: it is sorted on and compared once. Beside the rows
 //    lie the key prefixes of the first key field, so that a search reads few cache lines and
 //    touches the columns only where prefixes cannot decide. Levels of samples over the prefixes
 //    (every 64th prefix, every 64th of those, ...) make a search a few blocks of 64, one per
@@ -27,7 +28,7 @@ struct SearchKey {
 class RowOrder {
  public:
   void MakePhysical(const ColumnStore& store);
-  // Builds the index of `fields` (not empty).
+  // Builds the index of `fields` (not empty; a field may repeat, and Fields() keeps it so).
   void MakeIndexed(const ColumnStore& store, std::vector<int> fields);
 
   bool Indexed() const { return !fields_.empty(); }
@@ -74,6 +75,8 @@ class RowOrder {
   void Materialise();
 
   std::vector<int> fields_;
+  std::vector<int> distinct_;             // fields_ without repeats, in order
+  std::vector<int> distinctAmongFirst_;   // [n]: how many of distinct_ the first n fields hold
   bool identity_ = true;
   std::uint32_t identityCount_ = 0;
   std::vector<std::uint32_t> rows_;

@@ -34,6 +34,25 @@ TEST_F(IndexTest, SeveralFieldsOrderByEachInTurn) {
   EXPECT_EQ(ds.IndexFieldCount(), 3);
 }
 
+// A repeated field orders nothing more; the list stays as given, and keys and ranges cover it
+// position by position, each position of a field writing that field's one value.
+TEST_F(IndexTest, ARepeatedFieldCountsOnce) {
+  OpenCustomers("State;Credit Limit;LastName");
+  const Texts once = Column("CustNo");
+  const std::string repeated = "State;State;Credit Limit;State;LastName;Credit Limit";
+  ds.SetIndexFieldNames(repeated);
+  EXPECT_EQ(Column("CustNo"), once);
+  EXPECT_EQ(ds.IndexFieldNames(), repeated);
+  EXPECT_EQ(ds.IndexFieldCount(), 6);
+  EXPECT_TRUE(ds.FindKey({Variant("NY"), Variant("NY"), Variant("1000")}));
+  EXPECT_EQ(Current("CustNo"), "1001");
+  ds.First();
+  EXPECT_TRUE(ds.FindKey({Variant("CA"), Variant("NY")}));  // the second value of State wins
+  EXPECT_EQ(Current("CustNo"), "1001");
+  ds.SetRange({Variant("TX"), Variant("TX")}, {Variant("TX"), Variant("TX")});
+  EXPECT_EQ(Column("CustNo"), (Texts{"1003", "1004"}));
+}
+
 TEST_F(IndexTest, UnusableListsAreRefusedAndThePreviousIndexStays) {
   OpenCustomers("CustNo");
   ds.SetRecNo(3);
