@@ -1,7 +1,8 @@
 // Costly filter expressions and index lists on the sample table: what a user could type into
 // the edit boxes (up to their 32,767 characters) to make a window wait. Each is timed as the
 // window runs it (Apply Filter Expression with filtering on, then the record count; or setting
-// the index list), the median of --reps runs, and the slowest is named at the end.
+// the index list), the median of --reps runs, and the slowest is named at the end. A chain of
+// terms that the parser refuses as too complex is also timed with the most terms it accepts.
 //   bench_hostile [--records N] [--reps N] [--only TEXT]
 #include <algorithm>
 #include <cstdio>
@@ -27,17 +28,29 @@ std::string Repeat(const std::string& part, std::size_t times) {
   return text;
 }
 
+// An expression of `terms` terms, and how to make it with fewer.
+struct Chain {
+  Chain(std::string text) : text(std::move(text)) {}  // a single expression: no terms to drop
+  Chain(std::string text, int terms, std::function<std::string(int)> withTerms)
+      : text(std::move(text)), terms(terms), withTerms(std::move(withTerms)) {}
+  std::string text;
+  int terms = 0;
+  std::function<std::string(int)> withTerms;
+};
+
 // Joins terms made by `term(i)` with `joiner` for as long as the whole stays within the limit.
-std::string JoinWithinLimit(const std::string& head, const std::string& joiner,
-                            const std::function<std::string(int)>& term,
-                            const std::string& tail = "") {
-  std::string text = head + term(0);
-  for (int i = 1;; ++i) {
-    const std::string next = joiner + term(i);
-    if (text.size() + next.size() + tail.size() > kEditBoxLimit) break;
-    text += next;
-  }
-  return text + tail;
+Chain JoinWithinLimit(const std::string& head, const std::string& joiner,
+                      const std::function<std::string(int)>& term, const std::string& tail = "") {
+  auto join = [=](int terms) {
+    std::string text = head + term(0);
+    for (int i = 1; i < terms; ++i) text += joiner + term(i);
+    return text + tail;
+  };
+  std::size_t size = head.size() + term(0).size() + tail.size();
+  int terms = 1;
+  while (size + joiner.size() + term(terms).size() <= kEditBoxLimit)
+    size += joiner.size() + term(terms++).size();
+  return Chain{join(terms), terms, join};
 }
 
 // Two characters from letters and digits, cycling through 1,296 codes; 'CA' among them.
@@ -57,18 +70,18 @@ std::string QuotedCode(int i, const char* suffix = "") {
 
 struct Case {
   std::string name;
-  std::string text;  // a filter expression, or an index list
+  Chain expression;  // a filter expression, or an index list
   TFilterOptions options = 0;
   bool indexList = false;
 };
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  auto filter = [&](std::string name, std::string text, TFilterOptions options = 0) {
-    cases.push_back({std::move(name), std::move(text), options, false});
+  auto filter = [&](std::string name, Chain chain, TFilterOptions options = 0) {
+    cases.push_back({std::move(name), std::move(chain), options, false});
   };
   auto index = [&](std::string name, std::string text) {
-    cases.push_back({std::move(name), std::move(text), 0, true});
+    cases.push_back({std::move(name), Chain{std::move(text)}, 0, true});
   };
   const std::string longText = Repeat("x", 32000);
 
@@ -109,21 +122,26 @@ std::vector<Case> Cases() {
 
   // Nesting, to the parser's depth limit.
   filter("199 parentheses", Repeat("(", 199) + "State = 'CA'" + Repeat(")", 199));
-  std::string alternating = "State = 'CA'";
-  for (int i = 1; i < 190; ++i)
-    alternating = "(" + alternating + (i % 2 ? " or " : " and ") + "Balance > " +
-                  std::to_string(i * 10) + ")";
-  filter("190 alternating and / or", alternating);
+  const auto alternating = [](int levels) {
+    std::string text = "State = 'CA'";
+    for (int i = 1; i < levels; ++i)
+      text = "(" + text + (i % 2 ? " or " : " and ") + "Balance > " + std::to_string(i * 10) + ")";
+    return text;
+  };
+  filter("190 alternating and / or", Chain(alternating(190), 190, alternating));
   filter("198 nots", Repeat("not ", 198) + "Active");
   filter("upper(lower(...)) x99",
          Repeat("upper(lower(", 99) + "LastName" + Repeat("))", 99) + " = 'SMITH'");
-  filter("199 additions", "CustNo" + Repeat(" + 1", 199) + " > 500000");
-  filter("199 concatenations", "City" + Repeat(" + City", 199) + " = 'Boston'");
+  filter("190 additions", "CustNo" + Repeat(" + 1", 190) + " > 500000");
+  filter("190 concatenations", "City" + Repeat(" + City", 190) + " = 'Boston'");
 
   // Patterns.
   filter("like, % and _ alternating", "LastName like '" + Repeat("%_", 16000) + "'");
   filter("like, _ x32,000", "LastName like '" + Repeat("_", 32000) + "'");
   filter("like, 32,000 literal characters", "LastName like '%" + longText + "%'");
+  filter("like '%A_B%'", std::string("LastName like '%A_B%'"));
+  filter("like '%A_B%', case-insensitive", std::string("LastName like '%A_B%'"),
+         foCaseInsensitive);
   filter("like, many terms with _", JoinWithinLimit("", " or ", [](int i) {
            return "LastName like '%" + Code(i).substr(0, 1) + "_" + Code(i).substr(1) + "%'";
          }), foCaseInsensitive);
@@ -146,12 +164,13 @@ std::vector<Case> Cases() {
 struct Outcome {
   double seconds = 0;
   std::string result;  // the record count, or what refused the expression
+  bool tooComplex = false;
 };
 
-Outcome Run(TClientDataSet& dataSet, const Case& c, int reps) {
+Outcome Run(TClientDataSet& dataSet, const Case& c, const std::string& text, int reps) {
   std::vector<double> times;
   Outcome outcome;
-  for (int rep = 0; rep < reps; ++rep) {
+  for (int rep = 0; rep < reps && !outcome.tooComplex; ++rep) {
     dataSet.SetFiltered(false);
     dataSet.SetFilter("");
     dataSet.SetIndexFieldNames("");
@@ -160,20 +179,27 @@ Outcome Run(TClientDataSet& dataSet, const Case& c, int reps) {
       int records = 0;
       times.push_back(SecondsOf([&] {
         if (c.indexList)
-          dataSet.SetIndexFieldNames(c.text);
+          dataSet.SetIndexFieldNames(text);
         else
-          records = window_calls::FilterOn(dataSet, c.text);
+          records = window_calls::FilterOn(dataSet, text);
       }));
       outcome.result = c.indexList ? "indexed" : std::to_string(records) + " records";
     } catch (const Exception& error) {
       times.push_back(0);
       outcome.result = "refused: " + error.Message().substr(0, 70);
+      outcome.tooComplex = error.Message().find("too complex") != std::string::npos;
     }
   }
   dataSet.SetFiltered(false);
   dataSet.SetFilterOptions(0);
   outcome.seconds = Median(times);
   return outcome;
+}
+
+void Print(const std::string& name, std::size_t chars, const Outcome& outcome) {
+  std::printf("| %-52s | %6zu | %8.1f ms | %-40s |\n", name.c_str(), chars, outcome.seconds * 1000,
+              outcome.result.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -203,16 +229,30 @@ int main(int argc, char** argv) {
                 std::string(12, '-').c_str(), std::string(42, '-').c_str());
     std::string slowest;
     double slowestSeconds = -1;
-    for (const Case& c : Cases()) {
-      if (!only.empty() && c.name.find(only) == std::string::npos) continue;
-      const Outcome outcome = Run(dataSet, c, reps);
-      std::printf("| %-52s | %6zu | %8.1f ms | %-40s |\n", c.name.c_str(), c.text.size(),
-                  outcome.seconds * 1000, outcome.result.c_str());
-      std::fflush(stdout);
+    auto note = [&](const std::string& name, const Outcome& outcome) {
       if (outcome.seconds > slowestSeconds) {
         slowestSeconds = outcome.seconds;
-        slowest = c.name;
+        slowest = name;
       }
+    };
+    for (const Case& c : Cases()) {
+      if (!only.empty() && c.name.find(only) == std::string::npos) continue;
+      const Outcome outcome = Run(dataSet, c, c.expression.text, reps);
+      Print(c.name, c.expression.text.size(), outcome);
+      note(c.name, outcome);
+      if (!outcome.tooComplex || c.expression.terms < 2) continue;
+      // The most terms accepted: at least `accepted`, fewer than `refused`.
+      int accepted = 0, refused = c.expression.terms;
+      while (refused - accepted > 1) {
+        const int terms = accepted + (refused - accepted) / 2;
+        (Run(dataSet, c, c.expression.withTerms(terms), 1).tooComplex ? refused : accepted) = terms;
+      }
+      if (accepted == 0) continue;
+      const std::string fewer = c.expression.withTerms(accepted);
+      const std::string name = "  the same, " + std::to_string(accepted) + " terms";
+      const Outcome most = Run(dataSet, c, fewer, reps);
+      Print(name, fewer.size(), most);
+      note(c.name + ", " + std::to_string(accepted) + " terms", most);
     }
     std::printf("\nSlowest: %s, %.1f ms\n", slowest.c_str(), slowestSeconds * 1000);
   } catch (const std::exception& error) {

@@ -533,6 +533,22 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
       if (AddToSet(*constant, set)) setColumn = column->column;
     }
   }
+  // A column above or below a constant is a bound, to join with others.
+  int rangeColumn = -1;
+  CompareOp rangeOp = compare;
+  double rangeNumber = 0;
+  std::string rangeText;
+  if (!equality && left.type != ValueType::Null && right.type != ValueType::Null) {
+    const bool columnLeft = left.column >= 0 && right.constant;
+    if (columnLeft || (right.column >= 0 && left.constant)) {
+      const Expr& constant = columnLeft ? right : left;
+      rangeOp = columnLeft ? compare : Mirror(compare);
+      const bool known = constant.type == ValueType::Text
+                             ? ConstantText(constant, rangeText)
+                             : constant.value->Number(0, rangeNumber);
+      if (known) rangeColumn = columnLeft ? left.column : right.column;
+    }
+  }
   CondPtr node;
   if (left.type == ValueType::Null || right.type == ValueType::Null) {
     // '= null' and '<> null' ask whether the other side is null; no order holds with null.
@@ -553,6 +569,12 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
   if (setColumn >= 0) {
     expr.setColumn = setColumn;
     expr.set = std::move(set);
+  }
+  if (rangeColumn >= 0) {
+    expr.rangeColumn = rangeColumn;
+    expr.rangeOp = rangeOp;
+    expr.rangeNumber = rangeNumber;
+    expr.rangeText = std::move(rangeText);
   }
   SetHeight(expr, std::max(left.height, right.height), op.offset);
   return expr;
@@ -592,6 +614,8 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
              filter_text::LikePrefix(constant) && value.column >= 0) {
     node = MakeColumnTextPrefix(store_, value.column, std::string(*filter_text::LikePrefix(constant)),
                                 negated, ci);
+  } else if (value.column >= 0) {
+    node = MakeColumnTextLike(store_, value.column, std::move(constant), negated, ci);
   } else {
     node = MakeLikePattern(std::move(value.value), std::move(constant), negated, ci);
   }
@@ -678,6 +702,34 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
   return expr;
 }
 
+void FilterBuilder::DropLooserBounds(const std::vector<Expr>& terms, bool tightest,
+                                     std::vector<bool>& dropped) const {
+  // The best bound so far on each column and side (lower: > >=, upper: < <=).
+  std::vector<std::size_t> best(2 * static_cast<std::size_t>(store_.FieldCount()), terms.size());
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    const Expr& term = terms[i];
+    if (term.rangeColumn < 0) continue;
+    const bool lower = term.rangeOp == CompareOp::Greater || term.rangeOp == CompareOp::GreaterEqual;
+    std::size_t& slot = best[2 * static_cast<std::size_t>(term.rangeColumn) + (lower ? 1 : 0)];
+    if (slot == terms.size()) {
+      slot = i;
+      continue;
+    }
+    const Expr& other = terms[slot];
+    int order = store_.Field(term.rangeColumn).type == TFieldType::ftString
+                    ? filter_text::Compare(TextValue{term.rangeText}, TextValue{other.rangeText},
+                                           CaseInsensitive())
+                    : (term.rangeNumber < other.rangeNumber ? -1 : term.rangeNumber > other.rangeNumber);
+    if (lower) order = -order;  // below 0: this bound lets fewer values through
+    const bool strict = term.rangeOp == CompareOp::Greater || term.rangeOp == CompareOp::Less;
+    const bool otherStrict = other.rangeOp == CompareOp::Greater || other.rangeOp == CompareOp::Less;
+    if (order == 0) order = strict == otherStrict ? 0 : (strict ? -1 : 1);
+    const bool better = tightest ? order < 0 : order > 0;
+    dropped[better ? slot : i] = true;
+    if (better) slot = i;
+  }
+}
+
 Expr FilterBuilder::Logic(const Token& op, std::vector<Expr> terms) const {
   if (terms.size() == 1) return std::move(terms.front());
   for (Expr& term : terms) term = Condition(std::move(term));
@@ -706,17 +758,22 @@ Expr FilterBuilder::Logic(const Token& op, std::vector<Expr> terms) const {
     joinedInto[i] = first;
     ++joined[first];
   }
+  std::vector<bool> dropped(terms.size(), false);
+  DropLooserBounds(terms, op.kind == TokenKind::And, dropped);
   std::vector<CondPtr> nodes;
+  std::size_t kept = 0;  // a term whose node is kept
   for (std::size_t i = 0; i < terms.size(); ++i) {
-    if (joinedInto[i] != i) continue;
+    if (joinedInto[i] != i || dropped[i]) continue;
+    kept = i;
     Expr& term = terms[i];
     if (joined[i] > 0) term.cond = MakeColumnSet(store_, term.setColumn, term.set, CaseInsensitive());
     nodes.push_back(std::move(term.cond));
   }
   if (nodes.size() == 1) {
-    // All one set, which a 'not' or a further 'and' or 'or' may still join.
-    Expr expr = std::move(terms.front());
+    // All one set or bound, which a further 'and' or 'or' may still join.
+    Expr expr = std::move(terms[kept]);
     expr.cond = std::move(nodes.front());
+    expr.offset = offset;
     expr.printed = printed;
     SetHeight(expr, height, op.offset);
     return expr;

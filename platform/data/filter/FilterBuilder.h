@@ -44,6 +44,13 @@ struct Expr {
   // join with others on the column into one set.
   int setColumn = -1;
   ConstantSet set;
+  // A condition that is a column above or below a constant (rangeOp one of < <= > >=, the
+  // column on its left), which 'and' (or 'or') may join with others on the column into the
+  // tightest (loosest) bound on each side.
+  int rangeColumn = -1;
+  CompareOp rangeOp = CompareOp::Less;
+  double rangeNumber = 0;
+  std::string rangeText;  // folded when ignoring case
 };
 
 class FilterBuilder {
@@ -93,6 +100,10 @@ class FilterBuilder {
   CondPtr NullTestNode(Expr& value, bool negated) const;
   CondPtr TextCompareNode(CompareOp op, Expr& left, Expr& right) const;
   CondPtr NumberCompareNode(CompareOp op, Expr& left, Expr& right) const;
+  // Among terms of 'and' (`tightest`) or 'or', marks in `dropped` each column bound that another
+  // bound on the same column and side makes redundant.
+  void DropLooserBounds(const std::vector<Expr>& terms, bool tightest,
+                        std::vector<bool>& dropped) const;
   // Adds a constant item (or null) to a set; false for an item that is not constant.
   bool AddToSet(const Expr& item, ConstantSet& set) const;
   // Sets the height from the children's and refuses a tree deeper than kMaxFilterDepth.

@@ -33,6 +33,8 @@ class ColumnCondition : public CondNode {
     return scattered ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
   }
 
+  int Cost() const override { return 1; }
+
  private:
   static constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
 
@@ -115,6 +117,7 @@ class ColumnIsNull final : public CondNode {
     return kept;
   }
 
+  int Cost() const override { return 1; }
  private:
   const ColumnStore& store_;
   int column_;
@@ -267,6 +270,24 @@ class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public Te
   bool ci_;
 };
 
+class ColumnTextLike final : public ColumnCondition<ColumnTextLike>, public TextCells {
+ public:
+  ColumnTextLike(const ColumnStore& store, int column, std::string pattern, bool negated,
+                 bool caseInsensitive)
+      : ColumnCondition(store, column), matcher_(pattern, caseInsensitive), negated_(negated) {}
+  static constexpr bool kTestsAnyCell = false;
+  bool Test(const Column& c, std::uint32_t row) const {
+    return matcher_.Matches(TextValue{c.Str(row)}) != negated_;
+  }
+  int Cost() const override { return kColumnLikeCost; }
+
+ private:
+  // A match walks the text back and forth.
+  static constexpr int kColumnLikeCost = 20;
+  filter_text::LikeMatcher matcher_;
+  bool negated_;
+};
+
 // A column in (or, negated, not in) a set of constants.
 class ColumnTextSet final : public ColumnCondition<ColumnTextSet>, public TextCells {
  public:
@@ -338,6 +359,12 @@ CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op
 CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix, bool negated,
                              bool caseInsensitive) {
   return MakeTextScan<ColumnTextPrefix>(store, column, std::move(prefix), negated, caseInsensitive);
+}
+
+CondPtr MakeColumnTextLike(const ColumnStore& store, int column, std::string pattern, bool negated,
+                           bool caseInsensitive) {
+  return std::make_unique<ColumnTextLike>(store, column, std::move(pattern), negated,
+                                          caseInsensitive);
 }
 
 CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set,

@@ -37,6 +37,22 @@ std::uint32_t RemoveSubset(std::uint32_t* a, std::uint32_t count, const std::uin
   return kept;
 }
 
+// Each term, and the steps for each to keep or pass over the rows: 'or' copies them to and fro.
+int TermsCost(const std::vector<CondPtr>& terms, int stepsEach) {
+  int cost = 0;
+  for (const CondPtr& term : terms) cost += stepsEach + term->Cost();
+  return cost;
+}
+
+// A match of 'like' walks the text back and forth.
+constexpr int kLikeCost = 30;
+
+int ItemsCost(const std::vector<InItem>& items) {
+  int cost = 0;
+  for (const InItem& item : items) cost += item.value->Cost();
+  return cost;
+}
+
 class ScratchLevel {
  public:
   explicit ScratchLevel(BlockScratch& scratch) : scratch_(scratch), data_(scratch.Acquire()) {}
@@ -60,6 +76,7 @@ class Constant final : public CondNode {
     return value_ ? count : 0;
   }
 
+  int Cost() const override { return 0; }
  private:
   bool value_;
 };
@@ -72,6 +89,7 @@ class Truth final : public CondNode {
     return value_->Number(row, v) && v != 0;
   }
 
+  int Cost() const override { return 6 + value_->Cost(); }
  private:
   ValuePtr value_;
 };
@@ -94,6 +112,7 @@ class And final : public CondNode {
     return count;
   }
 
+  int Cost() const override { return 1 + TermsCost(terms_, 1); }
  private:
   std::vector<CondPtr> terms_;
 };
@@ -123,6 +142,7 @@ class Or final : public CondNode {
     return RemoveSubset(sel, count, unmatched, unmatchedCount);
   }
 
+  int Cost() const override { return 1 + TermsCost(terms_, 3); }
  private:
   std::vector<CondPtr> terms_;
 };
@@ -141,6 +161,7 @@ class Not final : public CondNode {
     return RemoveSubset(sel, count, matched, hits);
   }
 
+  int Cost() const override { return 2 + operand_->Cost(); }
  private:
   CondPtr operand_;
 };
@@ -156,6 +177,7 @@ class IsNull final : public CondNode {
     return present == negated_;
   }
 
+  int Cost() const override { return 6 + value_->Cost(); }
  private:
   ValuePtr value_;
   bool negated_;
@@ -170,6 +192,7 @@ class TextBlank final : public CondNode {
     return blank != negated_;
   }
 
+  int Cost() const override { return 6 + text_->Cost(); }
  private:
   ValuePtr text_;
   bool negated_;
@@ -184,6 +207,7 @@ class NumberCompare final : public CondNode {
     return left_->Number(row, a) && right_->Number(row, b) && Holds(op_, a, b);
   }
 
+  int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
  private:
   CompareOp op_;
   ValuePtr left_, right_;
@@ -201,6 +225,7 @@ class TextCompare final : public CondNode {
     return Holds(op_, filter_text::Compare(a, b, ci_), 0);
   }
 
+  int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
  private:
   CompareOp op_;
   ValuePtr left_, right_;
@@ -219,6 +244,7 @@ class TextPrefix final : public CondNode {
     return text_->Text(row, value) && filter_text::StartsWith(value, prefix_, ci_) != negated_;
   }
 
+  int Cost() const override { return 6 + text_->Cost(); }
  private:
   ValuePtr text_;
   std::string prefix_;
@@ -238,6 +264,7 @@ class Like final : public CondNode {
            filter_text::Like(value, pattern, ci_) != negated_;
   }
 
+  int Cost() const override { return kLikeCost + text_->Cost() + pattern_->Cost(); }
  private:
   ValuePtr text_, pattern_;
   bool negated_, ci_;
@@ -246,29 +273,17 @@ class Like final : public CondNode {
 class LikePattern final : public CondNode {
  public:
   LikePattern(ValuePtr text, std::string pattern, bool negated, bool caseInsensitive)
-      : text_(std::move(text)), pattern_(std::move(pattern)), negated_(negated), ci_(caseInsensitive) {
-    // The fewest bytes a text it matches can have: '_' takes a character, and a folded
-    // character stands for at least a third of the bytes of its folding.
-    std::size_t underscores = 0, literal = 0;
-    for (const char c : pattern_) {
-      underscores += c == '_';
-      literal += c != '_' && c != '%';
-    }
-    minBytes_ = underscores + (ci_ ? (literal + 2) / 3 : literal);
-  }
+      : text_(std::move(text)), matcher_(pattern, caseInsensitive), negated_(negated) {}
   bool Eval(std::uint32_t row) const override {
     TextValue value;
-    if (!text_->Text(row, value)) return false;
-    // A mapped text's bytes may be fewer than its mapping's, so only an unmapped one is measured.
-    const bool fits = value.map != CaseMap::None || value.text.size() >= minBytes_;
-    return (fits && filter_text::Like(value, TextValue{pattern_}, ci_)) != negated_;
+    return text_->Text(row, value) && matcher_.Matches(value) != negated_;
   }
 
+  int Cost() const override { return kLikeCost + text_->Cost(); }
  private:
   ValuePtr text_;
-  std::string pattern_;
-  bool negated_, ci_;
-  std::size_t minBytes_ = 0;
+  filter_text::LikeMatcher matcher_;
+  bool negated_;
 };
 
 class NumberIn final : public CondNode {
@@ -285,6 +300,7 @@ class NumberIn final : public CondNode {
     return negated_;
   }
 
+  int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
  private:
   ValuePtr value_;
   std::vector<InItem> items_;
@@ -313,6 +329,7 @@ class TextIn final : public CondNode {
     return negated_;
   }
 
+  int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
  private:
   ValuePtr value_;
   std::vector<InItem> items_;

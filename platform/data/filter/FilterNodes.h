@@ -47,6 +47,8 @@ class ValueNode {
   virtual ~ValueNode() = default;
   virtual bool Number(std::uint32_t row, double& out) const;
   virtual bool Text(std::uint32_t row, TextValue& out) const;
+  // The work of reading the value for one row, children included, in steps (see CondNode).
+  virtual int Cost() const { return 1; }
 };
 
 // Selection buffers of the block scan for the 'or' and 'not' nodes, one pair of blocks per
@@ -71,6 +73,9 @@ class CondNode {
   // many are kept. REQUIRES: count <= kBlockRows.
   virtual std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                                BlockScratch& scratch) const;
+  // The work of deciding one row, children included, in steps of about a nanosecond: a column
+  // scan is 1, a condition decided row by row 6 and each value it reads 1 or 3 more.
+  virtual int Cost() const = 0;
 };
 
 using ValuePtr = std::unique_ptr<ValueNode>;
@@ -142,5 +147,8 @@ CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op
                               bool caseInsensitive);
 CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string prefix, bool negated,
                              bool caseInsensitive);
+// 'like' a constant pattern, as MakeLikePattern takes it.
+CondPtr MakeColumnTextLike(const ColumnStore& store, int column, std::string pattern, bool negated,
+                           bool caseInsensitive);
 // A column in a set of constants; with `set.nullIn` (and not negated) also a null cell.
 CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set, bool caseInsensitive);

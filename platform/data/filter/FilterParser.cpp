@@ -37,6 +37,9 @@ class Parser {
     if (current_.kind != TokenKind::End)
       build_.Fail(current_.offset, "unexpected " + DescribeToken(current_));
     expr = build_.Condition(std::move(expr));
+    if (const int cost = expr.cond->Cost(); cost > kMaxFilterCost)
+      throw EDBClient("Filter expression: expression too complex: " + std::to_string(cost) +
+                      " steps for each record, at most " + std::to_string(kMaxFilterCost));
     return ParsedFilter{std::move(expr.cond), std::move(expr.printed)};
   }
 

@@ -26,11 +26,15 @@
 #include "filter/FilterNodes.h"
 
 inline constexpr std::size_t kMaxFilterLength = 1000000;  // characters
+// The most work a record's evaluation may take (CondNode::Cost): about a second on a million
+// records. Sets and bounds on one field count once, however many terms they join.
+inline constexpr int kMaxFilterCost = 500;
 
 struct ParsedFilter {
   CondPtr root;         // null for a blank text
   std::string printed;  // the fully bracketed tree; empty for a blank text
 };
 
-// Throws EDBClient saying what is wrong and where.
+// Throws EDBClient saying what is wrong and where, or that the expression would take more work
+// than kMaxFilterCost.
 ParsedFilter ParseFilter(std::string_view text, const ColumnStore& store, TFilterOptions options);

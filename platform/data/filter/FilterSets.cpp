@@ -97,6 +97,7 @@ class ValueTextSet final : public CondNode {
     return set_.Contains(v) != negated_;
   }
 
+  int Cost() const override { return 6 + value_->Cost(); }
  private:
   ValuePtr value_;
   TextSet set_;
@@ -116,6 +117,7 @@ class ValueNumberSet final : public CondNode {
     return set_.Contains(v) != negated_;
   }
 
+  int Cost() const override { return 6 + value_->Cost(); }
  private:
   ValuePtr value_;
   NumberSet set_;

@@ -26,8 +26,20 @@ bool Plain(const TextValue& value, bool caseInsensitive) {
   return value.map == CaseMap::None && !caseInsensitive;
 }
 
-// 'like' on the bytes as they stand: greedy, backtracking to the last '%', in linear space.
-bool LikeBytes(std::string_view s, std::string_view p) {
+// The byte as it stands, or an ASCII byte as mapped and folded.
+struct SameByte {
+  char operator()(char c) const { return c; }
+};
+struct AsciiByte {
+  CaseMap map;
+  bool fold;
+  char operator()(char c) const { return AsciiForm(c, map, fold); }
+};
+
+// 'like' on bytes, each read through its side's Form: greedy, backtracking to the last '%', in
+// linear space.
+template <class TextForm, class PatternForm>
+bool LikeBytes(std::string_view s, std::string_view p, TextForm textForm, PatternForm patternForm) {
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t si = 0, pi = 0, starPattern = kNone, starText = 0;
   while (si < s.size()) {
@@ -38,7 +50,7 @@ bool LikeBytes(std::string_view s, std::string_view p) {
     } else if (pi < p.size() && p[pi] == '_') {
       si = NextChar(s, si);
       ++pi;
-    } else if (pi < p.size() && p[pi] == s[si]) {
+    } else if (pi < p.size() && patternForm(p[pi]) == textForm(s[si])) {
       ++si;
       ++pi;
     } else if (starPattern != kNone) {
@@ -173,9 +185,81 @@ bool StartsWith(const TextValue& text, std::string_view prefix, bool caseInsensi
 
 bool Like(const TextValue& text, const TextValue& pattern, bool caseInsensitive) {
   if (Plain(text, caseInsensitive) && Plain(pattern, caseInsensitive))
-    return LikeBytes(text.text, pattern.text);
+    return LikeBytes(text.text, pattern.text, SameByte{}, SameByte{});
+  // ASCII maps and folds byte for byte.
+  if (IsAscii(text.text) && IsAscii(pattern.text))
+    return LikeBytes(text.text, pattern.text, AsciiByte{text.map, caseInsensitive},
+                     AsciiByte{pattern.map, caseInsensitive});
   return LikeForms(FormUnits(text.text, text.map, caseInsensitive),
                    FormUnits(pattern.text, pattern.map, caseInsensitive));
+}
+
+LikeMatcher::LikeMatcher(std::string_view pattern, bool caseInsensitive)
+    : pattern_(CollapseWildcardRuns(pattern)), ci_(caseInsensitive) {
+  const std::string_view p = pattern_;
+  anchoredStart_ = p.empty() || p.front() != '%';
+  anchoredEnd_ = p.empty() || p.back() != '%';
+  hasUnderscore_ = p.find('_') != std::string_view::npos;
+  for (std::size_t begin = 0; begin <= p.size();) {
+    const std::size_t end = std::min(p.find('%', begin), p.size());
+    if (end > begin) pieces_.push_back(p.substr(begin, end - begin));
+    pieceBytes_ += end - begin;
+    begin = end + 1;
+  }
+  // '_' takes a character, and a folded character stands for at least a third of the bytes of
+  // its folding.
+  const auto underscores = static_cast<std::size_t>(std::count(p.begin(), p.end(), '_'));
+  const std::size_t literal = pieceBytes_ - underscores;
+  minBytes_ = underscores + (ci_ ? (literal + 2) / 3 : literal);
+}
+
+bool LikeMatcher::PieceAt(std::string_view piece, std::string_view text, std::size_t at) const {
+  for (std::size_t j = 0; j < piece.size(); ++j) {
+    const char p = piece[j];
+    if (p == '_') continue;
+    const char c = text[at + j];
+    if ((ci_ ? LowerAscii(c) : c) != p) return false;
+  }
+  return true;
+}
+
+bool LikeMatcher::MatchPieces(std::string_view text) const {
+  if (text.size() < pieceBytes_) return false;
+  if (pieces_.empty()) return !anchoredStart_ || text.empty();  // '%' or ''
+  std::size_t first = 0, last = pieces_.size();
+  std::size_t from = 0;  // where the next piece may begin
+  std::size_t to = text.size();  // where the last piece ends
+  if (anchoredStart_) {
+    if (!PieceAt(pieces_[0], text, 0)) return false;
+    from = pieces_[0].size();
+    ++first;
+    if (pieces_.size() == 1 && anchoredEnd_) return text.size() == pieces_[0].size();
+  }
+  if (anchoredEnd_ && last > first) {
+    const std::string_view piece = pieces_[last - 1];
+    if (text.size() - from < piece.size() || !PieceAt(piece, text, text.size() - piece.size()))
+      return false;
+    to = text.size() - piece.size();
+    --last;
+  }
+  for (std::size_t k = first; k < last; ++k) {
+    const std::string_view piece = pieces_[k];
+    for (;; ++from) {
+      if (to - from < piece.size()) return false;
+      if (PieceAt(piece, text, from)) break;
+    }
+    from += piece.size();
+  }
+  return true;
+}
+
+bool LikeMatcher::Matches(const TextValue& text) const {
+  if (text.map != CaseMap::None) return Like(text, TextValue{pattern_}, ci_);
+  if (text.text.size() < minBytes_) return false;
+  // Pieces are compared byte by byte where a byte is a character, or where no '_' needs to know
+  // how long a character is and case counts.
+  if ((!ci_ && !hasUnderscore_) || IsAscii(text.text)) return MatchPieces(text.text);
+  return Like(text, TextValue{pattern_}, ci_);
 }
 
 TextValue TrimLeft(const TextValue& text) {

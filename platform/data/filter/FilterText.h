@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter/FilterNodes.h"
 #include "UnicodeCase.h"
@@ -28,6 +29,29 @@ bool StartsWith(const TextValue& text, std::string_view prefix, bool caseInsensi
 // '%' stands for any run of characters, '_' for exactly one character of the text (ignoring
 // case, for one character as written, whatever its folding: 'Straße' is like 'strA_e').
 bool Like(const TextValue& text, const TextValue& pattern, bool caseInsensitive);
+
+// 'like' a constant pattern, prepared once: its runs of '%' made one, its pieces between them
+// found leftmost first (which for pieces that '%' separates is as good as any), and a text too
+// short for the pattern refused at once. `pattern` is given folded when ignoring case.
+class LikeMatcher {
+ public:
+  LikeMatcher(std::string_view pattern, bool caseInsensitive);
+  bool Matches(const TextValue& text) const;
+
+ private:
+  // Whether the piece matches the bytes of `text` from `at` (ASCII bytes, or any when the piece
+  // has no '_' and case counts).
+  bool PieceAt(std::string_view piece, std::string_view text, std::size_t at) const;
+  bool MatchPieces(std::string_view text) const;
+
+  std::string pattern_;
+  bool ci_;
+  bool anchoredStart_, anchoredEnd_;  // no '%' first, no '%' last
+  bool hasUnderscore_;
+  std::vector<std::string_view> pieces_;  // of pattern_, between the '%'
+  std::size_t pieceBytes_ = 0;            // the bytes of all pieces
+  std::size_t minBytes_ = 0;              // the fewest bytes of a text the pattern matches
+};
 
 // Without leading and trailing spaces and control characters.
 TextValue Trim(const TextValue& text);

@@ -79,6 +79,7 @@ class TextConstant final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 1 + static_cast<int>(value_.size() / 40); }
  private:
   std::string value_;
 };
@@ -109,6 +110,7 @@ class Arithmetic final : public ValueNode {
     return std::isfinite(out);
   }
 
+  int Cost() const override { return 3 + left_->Cost() + right_->Cost(); }
  private:
   ArithmeticOp op_;
   ValuePtr left_, right_;
@@ -123,6 +125,7 @@ class Negate final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 3 + operand_->Cost(); }
  private:
   ValuePtr operand_;
 };
@@ -142,6 +145,7 @@ class Concat final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 3 + left_->Cost() + right_->Cost(); }
  private:
   ValuePtr left_, right_;
   mutable std::string buffer_;  // the last result; see FilterNodes.h
@@ -162,6 +166,7 @@ class CaseMapped final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 3 + text_->Cost(); }
  private:
   CaseMap map_;
   ValuePtr text_;
@@ -178,6 +183,7 @@ class Trimmed final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 3 + text_->Cost(); }
  private:
   TrimSide side_;
   ValuePtr text_;
@@ -206,6 +212,9 @@ class Substring final : public ValueNode {
     return true;
   }
 
+  int Cost() const override {
+    return 3 + text_->Cost() + start_->Cost() + (length_ ? length_->Cost() : 0);
+  }
  private:
   ValuePtr text_, start_, length_;
 };
@@ -243,6 +252,7 @@ class DatePartValue final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 3 + date_->Cost(); }
  private:
   DatePart part_;
   ValuePtr date_;
@@ -261,6 +271,7 @@ class DateOrTime final : public ValueNode {
     return true;
   }
 
+  int Cost() const override { return 3 + date_->Cost(); }
  private:
   bool timeOfDay_;
   ValuePtr date_;

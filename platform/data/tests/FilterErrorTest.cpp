@@ -133,6 +133,26 @@ TEST(FilterErrorTest, AcceptsNestingUpToTheLimit) {
   EXPECT_EQ(MatchingCustNos(store, "CustNo = 2" + Repeat(" or CustNo = 9", 5000)), "2");
 }
 
+// Whatever the parser accepts takes a bounded time a record; sets and bounds on one field count
+// once however many terms they join.
+TEST(FilterErrorTest, RefusesWorkBeyondTheBudget) {
+  const ColumnStore store = MakeFilterTestStore();
+  const auto computed = [](int terms) {
+    std::string text = "CustNo + 1 <> 0";
+    for (int i = 1; i < terms; ++i) text += " and CustNo + 1 <> " + std::to_string(-i);
+    return text;
+  };
+  EXPECT_EQ(MatchingCustNos(store, computed(38)), "1 2 3 4 5 6 7 8");
+  EXPECT_EQ(ParseError(store, computed(39)),
+            "Filter expression: expression too complex: 508 steps for each record, at most 500");
+  EXPECT_EQ(ParseError(store, "City + '" + Repeat("x", 20000) + "' = 'x'"),
+            "Filter expression: expression too complex: 512 steps for each record, at most 500");
+  std::string bounds = "CustNo > 0";
+  for (int i = 1; i < 3000; ++i)
+    bounds += " and CustNo <> " + std::to_string(i * 3) + " and Balance > " + std::to_string(-i);
+  EXPECT_EQ(MatchingCustNos(store, bounds), "1 2 4 7 8");
+}
+
 TEST(FilterErrorTest, RefusesOverlongText) {
   const ColumnStore store = MakeFilterTestStore();
   EXPECT_EQ(ParseError(store, "CustNo = 1" + Repeat(" ", 1000000)),

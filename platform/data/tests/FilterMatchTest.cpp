@@ -167,8 +167,9 @@ TEST(FilterMatchTest, InLists) {
 }
 
 // In lists of constants, and equalities on one field joined by 'or' (inequalities by 'and'), are
-// tested as one set: in turn when small, by hash or binary search when large.
-TEST(FilterMatchTest, SetsOfConstants) {
+// tested as one set: in turn when small, by hash or binary search when large. Bounds on one field
+// joined by 'and' keep the tightest on each side, by 'or' the loosest.
+TEST(FilterMatchTest, SetsAndBounds) {
   ExpectMatches({
       {"State in ('AK','AL','AR','AZ','CO','CT','DE','FL','GA','HI','CA')", "3 4 7"},
       {"State in ('AK','AL','AR','AZ','CO','CT','DE','FL','GA','HI','ca')", "3 4 6 7", kCI},
@@ -189,6 +190,13 @@ TEST(FilterMatchTest, SetsOfConstants) {
       {"Active = true or Active = false", "1 2 3 5 6 7 8"},
       {"JoinDate = '2020-01-31' or JoinDate = '2017-05-20'", "2 8"},
       {"State = 'TX' or State = 'T*' or State = 'M*'", "1 2 8"},
+      {"Balance > 0 and Balance > 250 and Balance >= 250 and Balance < 3000 and "
+       "Balance <= 1500.5",
+       "1 7 8"},
+      {"Balance < 0 or Balance < -100 or Balance >= 3200.75 or Balance > 3200", "3 5"},
+      {"LastName > 'J' and LastName > 'Jones' and LastName >= 'Jones'", "1 2 4 5 8"},
+      {"City > 'b' and 'BOSTON' < City and City < 'd'", "5", kCI},
+      {"CustNo > 2 and CustNo < 7 and CustNo <> 4 and 3 <= CustNo", "3 5 6"},
   });
 }
 
@@ -202,6 +210,10 @@ TEST(FilterMatchTest, Like) {
       {"LastName like 'M_ller'", "8"},
       {"City like 'Boston'", "1"},
       {"City like 'B%%%%n'", "1"},
+      {"City like 'S%o'", "3 4"},
+      {"City like 'Bos%ston'", ""},  // the two ends may not overlap
+      {"City like '_o%o_'", "1"},
+      {"City like 'd_L%'", "8", kCI},
       {"City like '%%%o%%'", "1 3 4 5 6 7"},
       {"City like '%%S%%N'", "1 2", kCI},
       {"City like '______'", "1 2 6 8"},
