@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -26,16 +27,20 @@ ColumnStore MakeStore() {
   store.AddField({"Active", TFieldType::ftBoolean});
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-  const char* const names[] = {"Smith", "", "  Lee ", "Müller", "Sm*", "O'Brien", "%_", "a"};
-  const char* const states[] = {"CA", "ca", "TX", "", "\xC3", "ZZ", "NY", "CA"};
+  // Texts whose case folding changes their length or leaves ASCII, and a byte that is no UTF-8.
+  const char* const names[] = {"Smith",    "",         "  Lee ",  "Müller", "Sm*",
+                               "O'Brien",  "%_",       "a",       "MÜLLER", "Straße",
+                               "STRASSE",  "ΣΩΚΡΆΤΗΣ", "σωκράτης", "İzmir",  "\u212A"};
+  const char* const states[] = {"CA", "ca", "TX", "", "\xC3", "ZZ", "NY", "CA", "Ør", "ß", "SS"};
+  constexpr std::uint32_t kNames = std::size(names), kStates = std::size(states);
   const std::int32_t ints[] = {0, 1, -1, kMin, kMax, 43900, -693593, 2958465};
   const double floats[] = {0, -0.5, 1e308, -1e308, 1000, 250.25, 5e-324, 3.0};
   for (std::uint32_t i = 0; i < 240; ++i) {
     const std::uint32_t row = store.AppendRow();
     store.SetInt(0, row, static_cast<std::int32_t>(i));
     if (i % 7 == 6) continue;  // a row of nulls but for CustNo
-    if (i % 5 != 4) store.SetString(1, row, names[i % 8]);
-    store.SetString(2, row, states[(i * 3) % 8]);
+    if (i % 5 != 4) store.SetString(1, row, names[i % kNames]);
+    store.SetString(2, row, states[(i * 3) % kStates]);
     if (i % 4 != 3) store.SetInt(3, row, ints[(i * 5) % 8]);
     if (i % 3 != 2) store.SetFloat(4, row, floats[i % 8]);
     store.SetInt(5, row, ints[(i * 7) % 8]);
