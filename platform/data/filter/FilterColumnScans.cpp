@@ -174,7 +174,8 @@ bool SameBytes(const char* text, const std::string& value) {
 // Ignoring case, a text against a folded constant: how the first form.size() bytes of the text
 // agree with the constant once ASCII is folded in place, without a branch per byte.
 enum class AsciiFolded { Same, Differ, NotAscii };
-AsciiFolded CompareAsciiFolded(const char* text, const std::string& form) {
+[[gnu::always_inline]] inline AsciiFolded CompareAsciiFolded(const char* text,
+                                                             const std::string& form) {
   unsigned difference = 0, seen = 0;
   for (std::size_t i = 0; i < form.size(); ++i) {
     const char c = text[i];
@@ -187,26 +188,38 @@ AsciiFolded CompareAsciiFolded(const char* text, const std::string& form) {
   return seen < 0x80 ? AsciiFolded::Differ : AsciiFolded::NotAscii;
 }
 
+// The texts that ASCII alone cannot decide, out of the scans' loops.
+[[gnu::noinline]] bool FoldedTextEquals(const char* text, std::uint32_t length,
+                                        const std::string& folded) {
+  return FoldedEquals(std::string_view(text, length), folded);
+}
+[[gnu::noinline]] bool FoldedTextStartsWith(const char* text, std::uint32_t length,
+                                            const std::string& folded) {
+  return FoldedStartsWith(std::string_view(text, length), folded);
+}
+
 // Whether a text ignoring case equals, or begins with, a folded constant. Folding keeps ASCII's
 // length and changes any other character's by a factor of 3 at most (UnicodeCase.h).
-bool FoldedCellEquals(const char* text, std::uint32_t length, const std::string& folded) {
+[[gnu::always_inline]] inline bool FoldedCellEquals(const char* text, std::uint32_t length,
+                                                    const std::string& folded) {
   if (length == folded.size()) {
     const AsciiFolded agree = CompareAsciiFolded(text, folded);
     if (agree != AsciiFolded::NotAscii) return agree == AsciiFolded::Same;
   } else if (std::size_t{length} * 3 < folded.size() || length > 3 * folded.size()) {
     return false;
   }
-  return FoldedEquals(std::string_view(text, length), folded);
+  return FoldedTextEquals(text, length, folded);
 }
 
-bool FoldedCellStartsWith(const char* text, std::uint32_t length, const std::string& folded) {
+[[gnu::always_inline]] inline bool FoldedCellStartsWith(const char* text, std::uint32_t length,
+                                                        const std::string& folded) {
   if (length >= folded.size()) {
     const AsciiFolded agree = CompareAsciiFolded(text, folded);
     if (agree != AsciiFolded::NotAscii) return agree == AsciiFolded::Same;
   } else if (std::size_t{length} * 3 < folded.size()) {
     return false;
   }
-  return FoldedStartsWith(std::string_view(text, length), folded);
+  return FoldedTextStartsWith(text, length, folded);
 }
 
 template <bool caseInsensitive, bool negated>
