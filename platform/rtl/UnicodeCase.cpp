@@ -87,6 +87,10 @@ std::size_t EncodeChar(char32_t code, char* out) {
 }
 
 std::string_view CaseReader::Next() {
+  if (IsAsciiByte(text_[at_])) {
+    buffer_[0] = AsciiForm(text_[at_++], map_, fold_);
+    return std::string_view(buffer_, 1);
+  }
   const TextChar c = DecodeChar(text_, at_);
   const std::string_view source = text_.substr(at_, c.length);
   at_ += c.length;
@@ -103,8 +107,20 @@ std::string_view CaseReader::Next() {
 namespace {
 
 void AppendRead(std::string& out, std::string_view text, CaseMap map, bool fold) {
-  CaseReader reader(text, map, fold);
-  while (!reader.AtEnd()) out += reader.Next();
+  // ASCII a run at a time, the rest a character at a time.
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = out.size();
+    std::size_t end = at;
+    while (end < text.size() && IsAsciiByte(text[end])) ++end;
+    out.append(text, at, end - at);
+    for (std::size_t i = start; i < out.size(); ++i) out[i] = AsciiForm(out[i], map, fold);
+    if (end == text.size()) break;
+    const TextChar c = DecodeChar(text, end);
+    CaseReader reader(text.substr(end, c.length), map, fold);
+    out += reader.Next();
+    at = end + c.length;
+  }
 }
 
 }  // namespace
