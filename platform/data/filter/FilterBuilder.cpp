@@ -639,8 +639,7 @@ bool FilterBuilder::AddToSet(const Expr& item, ConstantSet& set) const {
       if (CaseInsensitive()) text.text = filter_text::Fold(text.text);
       text.prefix = true;
     } else if (!ConstantText(item, text.text)) {
-      set.nullIn = true;  // a constant that is null
-      return true;
+      return false;  // a computed null, which equals nothing
     }
     // A null text is blank, as the empty text is.
     if (!text.prefix && text.text.empty()) set.nullIn = true;
@@ -648,10 +647,8 @@ bool FilterBuilder::AddToSet(const Expr& item, ConstantSet& set) const {
     return true;
   }
   double number;
-  if (item.value->Number(0, number))
-    set.numbers.push_back(number);
-  else
-    set.nullIn = true;
+  if (!item.value->Number(0, number)) return false;
+  set.numbers.push_back(number);
   return true;
 }
 
@@ -671,7 +668,10 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
   set.type = value.type;
   set.negated = negated;
   bool constantItems = true;
-  for (const Expr& item : items) constantItems = AddToSet(item, set) && constantItems;
+  for (const Expr& item : items) {
+    AddToSet(item, set);
+    constantItems = constantItems && item.constant;
+  }
   CondPtr node;
   int setColumn = -1;
   if (value.type == ValueType::Null) {

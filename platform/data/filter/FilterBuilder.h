@@ -104,7 +104,8 @@ class FilterBuilder {
   // bound on the same column and side makes redundant.
   void DropLooserBounds(const std::vector<Expr>& terms, bool tightest,
                         std::vector<bool>& dropped) const;
-  // Adds a constant item (or null) to a set; false for an item that is not constant.
+  // Adds a constant item to a set, or the literal null as `nullIn`; false for an item that is
+  // not constant or is a computed null (which no value equals).
   bool AddToSet(const Expr& item, ConstantSet& set) const;
   // Sets the height from the children's and refuses a tree deeper than kMaxFilterDepth.
   void SetHeight(Expr& expr, int childHeight, std::size_t offset) const;

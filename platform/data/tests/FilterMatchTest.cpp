@@ -142,6 +142,11 @@ TEST(FilterMatchTest, Nulls) {
       {"[Credit Limit] in (5000, null)", "1 5"},
       {"[Credit Limit] + 0 in (5000, null)", "1 5"},
       {"[Credit Limit] not in (5000, null)", "2 3 4 6 7 8"},
+      // Only null itself asks for null: a computed null equals nothing.
+      {"[Credit Limit] in (5000, null + 1)", "1"},
+      {"[Credit Limit] = 5000 or [Credit Limit] = null + 1", "1"},
+      {"[Credit Limit] <> 5000 and [Credit Limit] <> null + 1", ""},
+      {"LastName = 'Jones' or LastName = upper(null)", "3"},
       {"Balance > 100 or Balance is null", "1 2 3 6 7 8"},
       {"LastName <> 'Smith'", "2 3 4 5 7 8"},
       {"not LastName = 'Smith'", "2 3 4 5 6 7 8"},
