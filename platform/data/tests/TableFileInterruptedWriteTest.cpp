@@ -62,7 +62,11 @@ TEST(TableFileInterruptedWrite, FileIsAlwaysTheOldOrTheNewTable) {
   std::vector<std::string> leftovers;
   for (int attempt = 0; attempt < 20 && leftovers.empty(); ++attempt) {
     const pid_t child = StartSaveInChild(path, newTable);
-    std::this_thread::sleep_for(writeTime / 2);
+    // Killed once its temporary file is there (or after a whole write, to try again).
+    for (const auto until = Clock::now() + writeTime * 4; Clock::now() < until;) {
+      if (folder.Entries().size() > 2) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     for (const std::string& name : folder.Entries())
