@@ -109,8 +109,8 @@ class TFormFrame : public QMainWindow {
  protected:
   // Writes posted edits back before the window closes. When the table file is no longer the one
   // loaded the user chooses between writing over it, saving beside it and staying; when the
-  // write fails the error is shown and the user chooses between staying, nothing lost, and
-  // closing without saving.
+  // write fails the error is shown and the user chooses between staying, nothing lost, saving
+  // beside it and closing without saving.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -119,7 +119,8 @@ class TFormFrame : public QMainWindow {
   // when the table file is not the one loaded. False when the user chose to stay; a failed write
   // raises its error.
   bool CloseTable(bool forExit);
-  bool AskCloseWithoutSaving();
+  enum TAfterFailedWrite { kStayAfterFailure, kSaveBesideAfterFailure, kCloseWithoutSaving };
+  TAfterFailedWrite AskAfterFailedWrite(const std::string& beside);
   void CloseTableUnattended();
 
   void BuildPanes(const TFrameVariant& variant);

@@ -40,14 +40,16 @@ bool TFormFrame::CloseTable(bool forExit) {
   }
 }
 
-bool TFormFrame::AskCloseWithoutSaving() {
-  enum { kStay, kCloseWithoutSaving };
-  return Application().Dialogs().Ask(
-             Application().Title(),
-             QStringLiteral("The table could not be written back. Stay, with every change kept, "
-                            "or close without saving the changes?"),
-             {QStringLiteral("Stay"), QStringLiteral("Close without saving")}, kStay,
-             kStay) == kCloseWithoutSaving;
+TFormFrame::TAfterFailedWrite TFormFrame::AskAfterFailedWrite(const std::string& beside) {
+  const QString besideName = QFileInfo(QString::fromStdString(beside)).fileName();
+  return static_cast<TAfterFailedWrite>(Application().Dialogs().Ask(
+      Application().Title(),
+      QStringLiteral("The table could not be written back. Stay, with every change kept, save "
+                     "the table beside it as '%1', or close without saving the changes?")
+          .arg(besideName),
+      {QStringLiteral("Stay"), QStringLiteral("Save as %1").arg(besideName),
+       QStringLiteral("Close without saving")},
+      kStayAfterFailure, kStayAfterFailure));
 }
 
 void TFormFrame::closeEvent(QCloseEvent* event) {
@@ -60,9 +62,15 @@ void TFormFrame::closeEvent(QCloseEvent* event) {
   RunHandler([&] { outcome = CloseTable(true) ? kClosed : kStayed; });
   // The write failed and its error has been shown. Leaving must stay possible when the table can
   // never be written, but it is never the answer given by Enter or Escape.
-  if (outcome == kOpen && AskCloseWithoutSaving()) {
+  while (outcome == kOpen) {
+    const std::string beside = ClientDataSet1.BesideFileName();
+    const TAfterFailedWrite answer = AskAfterFailedWrite(beside);
+    if (answer == kStayAfterFailure) break;
     RunHandler([&] {
-      ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
+      if (answer == kSaveBesideAfterFailure)
+        ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, beside);
+      else
+        ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
       ClientDataSet1.CloseForExit();
       outcome = kClosed;
     });

@@ -320,8 +320,10 @@ class FrameTest : public QObject {
     const TRecordingDialogs::Shown& question = dialogs_->shown.back();
     QCOMPARE(question.kind, TRecordingDialogs::Shown::Question);
     QCOMPARE(question.text, QString("The table could not be written back. Stay, with every change "
-                                    "kept, or close without saving the changes?"));
-    QCOMPARE(question.buttons, QStringList({"Stay", "Close without saving"}));
+                                    "kept, save the table beside it as 'bigcds-edits-1.cds', or "
+                                    "close without saving the changes?"));
+    QCOMPARE(question.buttons,
+             QStringList({"Stay", "Save as bigcds-edits-1.cds", "Close without saving"}));
     QCOMPARE(question.defaultButton, 0);
     QCOMPARE(question.escapeButton, 0);
     QVERIFY(form.ClientDataSet1.Active());
@@ -352,6 +354,27 @@ class FrameTest : public QObject {
     QCOMPARE(QDir(table_->Root() + "/bigcds").entryList(QDir::AllEntries | QDir::Hidden |
                                                         QDir::NoDotAndDotDot),
              QStringList{"bigcds.cds"});
+  }
+
+  // A hard-linked file is refused (its other name would keep the old table), but the table may
+  // still go beside it.
+  void savingBesideAfterAFailedWrite() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    PostLastName(form, "Carter");
+    const QString other = table_->Root() + "/other-name.cds";
+    QCOMPARE(::link(table_->DataPath().toUtf8(), other.toUtf8()), 0);
+    dialogs_->QueueAnswer("Save as bigcds-edits-1.cds");
+    QVERIFY(form.close());
+    QCOMPARE(dialogs_->Errors(),
+             QStringList{"Cannot write table file '" + FileName(form) +
+                         "': the file has other hard links (2 names in all), which would go on "
+                         "holding the old table."});
+    const QString beside = table_->Root() + "/bigcds/bigcds-edits-1.cds";
+    QCOMPARE(QString::fromUtf8(LoadTableFile(beside.toStdString()).Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredLastName(), QString("Name1"));
+    QCOMPARE(QFileInfo(other).size(), QFileInfo(table_->DataPath()).size());
   }
 
   // Two programs on one table: the one that closes second is asked what to do with its edits.
