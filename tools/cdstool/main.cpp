@@ -121,6 +121,7 @@ int Generate(const Args& args) {
   }
   if (output.empty()) return Usage();
   if (RefuseStandardOutput(output)) return 2;
+  CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   ColumnStore table;
@@ -191,6 +192,7 @@ int Import(const Args& args) {
   const std::string &input = paths[0], &output = paths[1];
   if (RefuseStandardOutput(output)) return 2;
   if (RefuseSameFile(input, output)) return 1;
+  CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   struct stat info {};

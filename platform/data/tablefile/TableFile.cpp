@@ -196,6 +196,8 @@ ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity) 
   return ReadTable(source, path);
 }
 
+void CheckTableFileTarget(const std::string& path) { ExamineTarget(path, {}); }
+
 void SaveTableFile(const std::string& path, const ColumnStore& store, const SaveOptions& options) {
   const Target target = ExamineTarget(path, options);
   const std::string folder = FolderOf(target.path);

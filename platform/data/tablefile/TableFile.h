@@ -42,3 +42,8 @@ struct SaveOptions {
 // files that killed writers left in the folder are removed.
 void SaveTableFile(const std::string& path, const ColumnStore& store,
                    const SaveOptions& options = {});
+
+// Raises the error SaveTableFile would raise before writing anything to `path` (a folder or
+// anything but a regular file in the way, a read-only or hard-linked file), so that a tool can
+// refuse before long work. The folder itself is only checked by writing.
+void CheckTableFileTarget(const std::string& path);
