@@ -17,7 +17,7 @@
 
 namespace {
 
-const TFrameVariant kTarnwick{
+const TFrameLayout kTarnwick{
     .caption = "ClientDataSet Search Demonstration",
     .clientSize = QSize(667, 410),
     .centred = false,
