@@ -43,7 +43,7 @@ void TClientDataSet::Open() {
   engine->loadedFile = loadedFile;
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
   if (filtered_) {
-    engine->EnsureExpression();
+    engine->Expression();
     engine->filtering = true;
   }
   engine->RebuildView();
@@ -251,8 +251,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
     observers_.erase(it);
 }
 
-void TClientDataSet::Notify(TDataEvent event) {
-  if (disableCount_ > 0 || observers_.empty()) return;
+void TClientDataSet::SendToObservers(TDataEvent event) {
   struct Sending {
     TClientDataSet& dataSet;
     explicit Sending(TClientDataSet& d) : dataSet(d) { ++dataSet.notifying_; }
