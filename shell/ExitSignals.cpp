@@ -6,7 +6,6 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <stdexcept>
 
 #include "EventBridge.h"
 
@@ -36,8 +35,8 @@ void SetAction(int signal, void (*handler)(int)) {
 TExitSignals::TExitSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
   SetAction(SIGXFSZ, SIG_IGN);
-  if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::runtime_error("cannot watch for the signals that end the program");
+  // Without the pipe (no descriptors left) the signals keep their default action.
+  if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
   SetAction(SIGTERM, Note);
@@ -50,7 +49,7 @@ TExitSignals::~TExitSignals() {
   SetAction(SIGXFSZ, SIG_DFL);
   delete notifier_;
   for (int& end : pipeEnds) {
-    ::close(end);
+    if (end >= 0) ::close(end);
     end = -1;
   }
 }
