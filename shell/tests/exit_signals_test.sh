@@ -13,18 +13,28 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # start PROGRAM LIMIT: the program from a scratch layout (<dir>/bin, <dir>/bigcds), under a
-# file-size limit in KiB, once it has read its whole table.
+# file-size limit in KiB, once it has read its whole table: once the table's access time has
+# moved (its first read after it was written, on the default relatime mounts) and the program
+# then reads nothing more for a while. (The bytes the program has read say nothing alone: fonts
+# and plugins, read before the table, may come to its size.)
 start() {
   rm -rf "$dir/bigcds" && mkdir -p "$dir/bin" "$dir/bigcds"
   cp "$1" "$dir/bin/"
   "$cdstool" generate --records 2000 "$dir/bigcds/bigcds.cds" 2>/dev/null
-  local size
-  size=$(stat -c %s "$dir/bigcds/bigcds.cds")
+  local written read_bytes last=-1 still=0
+  written=$(stat -c %x "$dir/bigcds/bigcds.cds")
   bash -c 'ulimit -f "$1" && exec "$2"' limited "$2" "$dir/bin/$(basename "$1")" 2>"$dir/err" &
   pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$pid/io" 2>/dev/null) || break
-    [ "$read_bytes" -ge "$size" ] && return 0
+    if [ "$(stat -c %x "$dir/bigcds/bigcds.cds")" != "$written" ] && [ "$read_bytes" -eq "$last" ]
+    then
+      still=$((still + 1))
+      [ "$still" -ge 5 ] && return 0
+    else
+      still=0
+    fi
+    last=$read_bytes
     sleep 0.05
   done
   fail "$1 did not open its table: $(cat "$dir/err")"
