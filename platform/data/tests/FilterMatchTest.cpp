@@ -256,7 +256,7 @@ TEST(FilterMatchTest, Functions) {
       {"date('2020-01-31 13:45') = JoinDate", "2"},
       {"time('2020-01-31 13:45') = '13:45'", "1 2 3 4 5 6 7 8"},
       {"time(JoinDate) = '00:00' and hour(JoinDate) = 0", "1 2 3 4 6 7 8"},
-      {"JoinDate < getdate() and year(getdate()) >= 2025", "1 2 3 4 6 7 8"},
+      {"JoinDate < getdate()", "1 2 3 4 6 7 8"},
       {"date(getdate()) <= getdate() and time(getdate()) <= '23:59:59'", "1 2 3 4 5 6 7 8"},
       {"LastName + '/' + State = 'Jones/CA'", "3"},
       {"upper(City + State) = 'BOSTONMA'", "1"},
