@@ -130,10 +130,14 @@ std::vector<Case> Cases() {
   };
   filter("190 alternating and / or", Chain(alternating(190), 190, alternating));
   filter("198 nots", Repeat("not ", 198) + "Active");
-  filter("upper(lower(...)) x99",
-         Repeat("upper(lower(", 99) + "LastName" + Repeat("))", 99) + " = 'SMITH'");
-  filter("190 additions", "CustNo" + Repeat(" + 1", 190) + " > 500000");
-  filter("190 concatenations", "City" + Repeat(" + City", 190) + " = 'Boston'");
+  const auto mapped = [](int pairs) {
+    return Repeat("upper(lower(", pairs) + "LastName" + Repeat("))", pairs) + " = 'SMITH'";
+  };
+  filter("upper(lower(...)) x99", Chain(mapped(99), 99, mapped));
+  const auto additions = [](int n) { return "CustNo" + Repeat(" + 1", n) + " > 500000"; };
+  filter("190 additions", Chain(additions(190), 190, additions));
+  const auto joins = [](int n) { return "City" + Repeat(" + City", n) + " = 'Boston'"; };
+  filter("190 concatenations", Chain(joins(190), 190, joins));
 
   // Patterns.
   filter("like, % and _ alternating", "LastName like '" + Repeat("%_", 16000) + "'");

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Ignoring case, apart from the walk's loop so that the exact compare stays small there.
+[[gnu::noinline]] bool CaselessMatch(std::string_view text, std::string_view foldedKey,
+                                     bool partial) {
+  return partial ? FoldedStartsWith(text, foldedKey) : FoldedEquals(text, foldedKey);
+}
+
 struct Term {
   const Column* column;
   Cell value;  // a text key folded when the term is caseless
@@ -27,7 +33,7 @@ struct Term {
       case TFieldType::ftString: {
         const std::string_view text = c.nulls[row] ? std::string_view() : c.Str(row);
         const std::string_view key = value.s;
-        if (caseless) return partial ? FoldedStartsWith(text, key) : FoldedEquals(text, key);
+        if (caseless) return CaselessMatch(text, key, partial);
         if (partial ? text.size() < key.size() : text.size() != key.size()) return false;
         return key.empty() || std::memcmp(key.data(), text.data(), key.size()) == 0;
       }
