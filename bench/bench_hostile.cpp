@@ -138,6 +138,12 @@ std::vector<Case> Cases() {
   filter("190 additions", Chain(additions(190), 190, additions));
   const auto joins = [](int n) { return "City" + Repeat(" + City", n) + " = 'Boston'"; };
   filter("190 concatenations", Chain(joins(190), 190, joins));
+  const auto trims = [](int n) { return Repeat("trim(", n) + "City" + Repeat(")", n) + " = 'x'"; };
+  filter("trim(trim(...)) x190", Chain(trims(190), 190, trims));
+  const auto years = [](int n) {
+    return Repeat("substring(", n) + "City" + Repeat(", 1, 100)", n) + " like '%o%'";
+  };
+  filter("substring(substring(...)) x190", Chain(years(190), 190, years));
 
   // Patterns.
   filter("like, % and _ alternating", "LastName like '" + Repeat("%_", 16000) + "'");

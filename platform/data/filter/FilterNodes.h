@@ -75,7 +75,8 @@ class CondNode {
   virtual std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                                BlockScratch& scratch) const;
   // The work of deciding one row, children included, in steps of about a nanosecond: a column
-  // scan is 1, a condition decided row by row 6 and each value it reads 1 or 3 more.
+  // scan is 1, a condition decided row by row 6, and each value it reads 1 more (a column or a
+  // constant) or 10 (an operation; 15 more for each text a join copies).
   virtual int Cost() const = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 #include <utility>
 
 #include "filter/FilterNodes.h"
@@ -12,6 +13,12 @@ bool ValueNode::Number(std::uint32_t, double&) const { return false; }
 bool ValueNode::Text(std::uint32_t, TextValue&) const { return false; }
 
 namespace {
+
+// An operation on values read for a row: a call down the tree and back, which costs more the
+// deeper the tree (see CondNode::Cost).
+constexpr int kValueCost = 10;
+// Each text a join copies into its buffer.
+constexpr int kJoinedTextCost = 15;
 
 // Columns by storage: each answers only the reading of its own type.
 class IntColumn final : public ValueNode {
@@ -110,7 +117,7 @@ class Arithmetic final : public ValueNode {
     return std::isfinite(out);
   }
 
-  int Cost() const override { return 3 + left_->Cost() + right_->Cost(); }
+  int Cost() const override { return kValueCost + left_->Cost() + right_->Cost(); }
  private:
   ArithmeticOp op_;
   ValuePtr left_, right_;
@@ -125,29 +132,43 @@ class Negate final : public ValueNode {
     return true;
   }
 
-  int Cost() const override { return 3 + operand_->Cost(); }
+  int Cost() const override { return kValueCost + operand_->Cost(); }
  private:
   ValuePtr operand_;
 };
 
 class Concat final : public ValueNode {
  public:
-  Concat(ValuePtr left, ValuePtr right) : left_(std::move(left)), right_(std::move(right)) {
-    buffer_.reserve(256);
+  explicit Concat(std::vector<ValuePtr> parts) : parts_(std::move(parts)) { buffer_.reserve(256); }
+  // One node for a chain of joins, so that each text of the chain is copied once.
+  static ValuePtr Join(ValuePtr left, ValuePtr right) {
+    std::vector<ValuePtr> parts;
+    for (ValuePtr* side : {&left, &right}) {
+      if (auto* chain = dynamic_cast<Concat*>(side->get()))
+        for (ValuePtr& part : chain->parts_) parts.push_back(std::move(part));
+      else
+        parts.push_back(std::move(*side));
+    }
+    return std::make_unique<Concat>(std::move(parts));
   }
   bool Text(std::uint32_t row, TextValue& out) const override {
-    TextValue a, b;
-    if (!left_->Text(row, a) || !right_->Text(row, b)) return false;
     buffer_.clear();
-    filter_text::Append(buffer_, a);
-    filter_text::Append(buffer_, b);
+    for (const ValuePtr& part : parts_) {
+      TextValue text;
+      if (!part->Text(row, text)) return false;
+      filter_text::Append(buffer_, text);
+    }
     out = TextValue{buffer_, CaseMap::None};
     return true;
   }
 
-  int Cost() const override { return 3 + left_->Cost() + right_->Cost(); }
+  int Cost() const override {
+    int cost = kValueCost;
+    for (const ValuePtr& part : parts_) cost += kJoinedTextCost + part->Cost();
+    return cost;
+  }
  private:
-  ValuePtr left_, right_;
+  std::vector<ValuePtr> parts_;
   mutable std::string buffer_;  // the last result; see FilterNodes.h
 };
 
@@ -166,7 +187,7 @@ class CaseMapped final : public ValueNode {
     return true;
   }
 
-  int Cost() const override { return 3 + text_->Cost(); }
+  int Cost() const override { return kValueCost + text_->Cost(); }
  private:
   CaseMap map_;
   ValuePtr text_;
@@ -183,7 +204,7 @@ class Trimmed final : public ValueNode {
     return true;
   }
 
-  int Cost() const override { return 3 + text_->Cost(); }
+  int Cost() const override { return kValueCost + 5 + text_->Cost(); }
  private:
   TrimSide side_;
   ValuePtr text_;
@@ -213,7 +234,8 @@ class Substring final : public ValueNode {
   }
 
   int Cost() const override {
-    return 3 + text_->Cost() + start_->Cost() + (length_ ? length_->Cost() : 0);
+    // Counting characters walks the text.
+    return kValueCost + 20 + text_->Cost() + start_->Cost() + (length_ ? length_->Cost() : 0);
   }
  private:
   ValuePtr text_, start_, length_;
@@ -252,7 +274,7 @@ class DatePartValue final : public ValueNode {
     return true;
   }
 
-  int Cost() const override { return 3 + date_->Cost(); }
+  int Cost() const override { return kValueCost + 5 + date_->Cost(); }
  private:
   DatePart part_;
   ValuePtr date_;
@@ -271,7 +293,7 @@ class DateOrTime final : public ValueNode {
     return true;
   }
 
-  int Cost() const override { return 3 + date_->Cost(); }
+  int Cost() const override { return kValueCost + date_->Cost(); }
  private:
   bool timeOfDay_;
   ValuePtr date_;
@@ -299,7 +321,7 @@ ValuePtr MakeArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right) {
 }
 ValuePtr MakeNegate(ValuePtr operand) { return std::make_unique<Negate>(std::move(operand)); }
 ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
-  return std::make_unique<Concat>(std::move(left), std::move(right));
+  return Concat::Join(std::move(left), std::move(right));
 }
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) { return CaseMapped::After(map, std::move(text)); }
 ValuePtr MakeTrim(TrimSide side, ValuePtr text) {

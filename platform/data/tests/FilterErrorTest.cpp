@@ -142,11 +142,11 @@ TEST(FilterErrorTest, RefusesWorkBeyondTheBudget) {
     for (int i = 1; i < terms; ++i) text += " and CustNo + 1 <> " + std::to_string(-i);
     return text;
   };
-  EXPECT_EQ(MatchingCustNos(store, computed(38)), "1 2 3 4 5 6 7 8");
-  EXPECT_EQ(ParseError(store, computed(39)),
-            "Filter expression: expression too complex: 508 steps for each record, at most 500");
+  EXPECT_EQ(MatchingCustNos(store, computed(24)), "1 2 3 4 5 6 7 8");
+  EXPECT_EQ(ParseError(store, computed(25)),
+            "Filter expression: expression too complex: 501 steps for each record, at most 500");
   EXPECT_EQ(ParseError(store, "City + '" + Repeat("x", 20000) + "' = 'x'"),
-            "Filter expression: expression too complex: 512 steps for each record, at most 500");
+            "Filter expression: expression too complex: 549 steps for each record, at most 500");
   std::string bounds = "CustNo > 0";
   for (int i = 1; i < 3000; ++i)
     bounds += " and CustNo <> " + std::to_string(i * 3) + " and Balance > " + std::to_string(-i);

@@ -259,6 +259,8 @@ TEST(FilterMatchTest, Functions) {
       {"JoinDate < getdate()", "1 2 3 4 6 7 8"},
       {"date(getdate()) <= getdate() and time(getdate()) <= '23:59:59'", "1 2 3 4 5 6 7 8"},
       {"LastName + '/' + State = 'Jones/CA'", "3"},
+      {"City + (LastName + State) is null", "6"},
+      {"upper(City + ' ') + lower(State + '!') = 'BOSTON ma!'", "1"},
       {"upper(City + State) = 'BOSTONMA'", "1"},
   });
 }
