@@ -25,30 +25,47 @@ void TClientDataSet::Engine::EnsureExpression() {
 
 std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
-  if (filtering || from >= count) return std::min(from, count);
-  std::uint32_t block = kFirstFindBlock;
+  if (from >= count) return count;
+  if (filtering) {
+    NoteFindInList();
+    return from;
+  }
+  std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t p = from; p < count; p += block, block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, count - p);
     blockHits.clear();
     expression->Select(SliceRows(p, n), n, blockHits);
-    if (!blockHits.empty()) return p + blockHits.front();
+    ++blocks;
+    if (!blockHits.empty()) {
+      NoteFindScan(p + n - from, blocks, true);
+      return p + blockHits.front();
+    }
   }
+  NoteFindScan(count - from, blocks, false);
   return count;
 }
 
 std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
   if (from >= count) return count;
-  if (filtering) return from;
-  std::uint32_t block = kFirstFindBlock;
+  if (filtering) {
+    NoteFindInList();
+    return from;
+  }
+  std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t end = from + 1; end > 0; block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, end);
     const std::uint32_t p = end - n;
     blockHits.clear();
     expression->Select(SliceRows(p, n), n, blockHits);
-    if (!blockHits.empty()) return p + blockHits.back();
+    ++blocks;
+    if (!blockHits.empty()) {
+      NoteFindScan(from + 1 - p, blocks, true);
+      return p + blockHits.back();
+    }
     end = p;
   }
+  NoteFindScan(from + 1, blocks, false);
   return count;
 }
 
@@ -68,6 +85,7 @@ void TClientDataSet::Engine::ReplaceFilter(const std::string& text, TFilterOptio
 void TClientDataSet::SetFilter(const std::string& text) {
   if (!engine_ || !filtered_) {
     filter_ = text;
+    NoteSearch(lastSearch_, TSearchKind::skStored);
     return;
   }
   engine_->ReplaceFilter(text, filterOptions_);
@@ -92,6 +110,7 @@ void TClientDataSet::SetFilterOptions(TFilterOptions options) {
   if (options == filterOptions_) return;
   if (!engine_ || !filtered_) {
     filterOptions_ = options;
+    NoteSearch(lastSearch_, TSearchKind::skStored);
     return;
   }
   engine_->ReplaceFilter(filter_, options);

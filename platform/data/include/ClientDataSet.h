@@ -258,6 +258,9 @@ class TClientDataSet {
   bool FindPrior();
   bool Found() const { return found_; }
 
+  // --- How the last search went (DBTypes.h) -------------------------------------------------
+  const TSearchCounters& LastSearch() const { return lastSearch_; }
+
  private:
   class Engine;
   friend class TField;
@@ -269,6 +272,7 @@ class TClientDataSet {
   bool filtered_ = false;
   TFilterOptions filterOptions_ = 0;
   bool found_ = false;
+  TSearchCounters lastSearch_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
