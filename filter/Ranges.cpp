@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <algorithm>
 #include <vector>
 
@@ -51,8 +52,8 @@ void TForm1::BuildRangeControls() {
   ClearGridBtn =
       NewButton(Panel4, "ClearGridBtn", QStringLiteral("Clear Grid"), QRect(254, 254, 75, 25));
 
-  ConnectHandler(SetRangeBtn, &QPushButton::clicked, this, &TForm1::SetRangeBtnClick);
-  ConnectHandler(ApplyRangeBtn, &QPushButton::clicked, this, &TForm1::ApplyRangeBtnClick);
+  ConnectTimed(SetRangeBtn, this, &TForm1::SetRangeBtnClick);
+  ConnectTimed(ApplyRangeBtn, this, &TForm1::ApplyRangeBtnClick);
   ConnectHandler(CancelRangeBtn, &QPushButton::clicked, this, &TForm1::CancelRangeBtnClick);
   ConnectHandler(ClearGridBtn, &QPushButton::clicked, this, &TForm1::ClearGridBtnClick);
 }
@@ -78,6 +79,18 @@ int TForm1::CountRangeRows() const {
   return std::max(filledFromTop(kStartCol), filledFromTop(kEndCol));
 }
 
+QString TForm1::RangeInput(int rows) const {
+  const auto bound = [this, rows](int col) {
+    QStringList values;
+    for (int row = 1; row <= rows; ++row) values << '"' + StringGrid1->Cell(col, row) + '"';
+    return values.join(';');
+  };
+  QString input = IndexInForce() + QStringLiteral(" from ") + bound(kStartCol) +
+                  QStringLiteral(" to ") + bound(kEndCol);
+  if (KeyExclusiveCheckBox->isChecked()) input += QStringLiteral("; key exclusive");
+  return input;
+}
+
 void TForm1::SetRangeBtnClick() {
   if (ClientDataSet1.IndexFieldNames().empty()) return ShowMessage(kNoIndex);
   const int rows = CountRangeRows();
@@ -86,6 +99,7 @@ void TForm1::SetRangeBtnClick() {
     return ShowMessage(
         QStringLiteral("This example project limited to a maximum of 5 fields in a range"));
 
+  NoteInput(RangeInput(rows));
   StartTiming();
   // Untrimmed and by position in the index: the values go through each field's text conversion.
   std::vector<Variant> startValues, endValues;
@@ -104,6 +118,7 @@ void TForm1::ApplyRangeBtnClick() {
   const int rows = CountRangeRows();
   if (rows == 0) return ShowMessage(kNoRange);
 
+  NoteInput(RangeInput(rows));
   StartTiming();
   // Trimmed and by the field names in the grid: the values go through each field's variant
   // conversion, and the bound covers every index field, unwritten ones staying empty.

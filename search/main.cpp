@@ -11,6 +11,7 @@
 
 #include "ClientDataSet.h"
 #include "EventBridge.h"
+#include "SearchHow.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
@@ -50,6 +51,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
   label->setGeometry(QRect(place.topLeft(), label->sizeHint().expandedTo(place.size())));
   return label;
 }
+
+// A value as typed, its spaces showing.
+QString Quoted(const QString& text) { return '"' + text + '"'; }
 
 struct NameList {
   std::string names;  // joined by ';'
@@ -150,13 +154,13 @@ void TForm1::ConnectHandlers() {
   // activated, not currentIndexChanged: only the user's choice changes the index, not the
   // program selecting the first entry after the table opens.
   ConnectHandler(IndexOnComboBox, &QComboBox::activated, this, &TForm1::IndexOnComboBoxChange);
-  ConnectHandler(ScanBtn, &QPushButton::clicked, this, &TForm1::ScanBtnClick);
-  ConnectHandler(FindKeyBtn, &QPushButton::clicked, this, &TForm1::FindKeyBtnClick);
-  ConnectHandler(FindNearestBtn, &QPushButton::clicked, this, &TForm1::FindNearestBtnClick);
-  ConnectHandler(GotoNearestBtn, &QPushButton::clicked, this, &TForm1::GotoNearestBtnClick);
-  ConnectHandler(GotoKeyBtn, &QPushButton::clicked, this, &TForm1::GotoKeyBtnClick);
-  ConnectHandler(LocateBtn, &QPushButton::clicked, this, &TForm1::LocateBtnClick);
-  ConnectHandler(LookupBtn, &QPushButton::clicked, this, &TForm1::LookupBtnClick);
+  ConnectTimed(ScanBtn, this, &TForm1::ScanBtnClick);
+  ConnectTimed(FindKeyBtn, this, &TForm1::FindKeyBtnClick);
+  ConnectTimed(FindNearestBtn, this, &TForm1::FindNearestBtnClick);
+  ConnectTimed(GotoNearestBtn, this, &TForm1::GotoNearestBtnClick);
+  ConnectTimed(GotoKeyBtn, this, &TForm1::GotoKeyBtnClick);
+  ConnectTimed(LocateBtn, this, &TForm1::LocateBtnClick);
+  ConnectTimed(LookupBtn, this, &TForm1::LookupBtnClick);
   ConnectHandler(ClearGridBtn, &QPushButton::clicked, this, &TForm1::ClearGridBtnClick);
 }
 
@@ -190,6 +194,21 @@ void TForm1::IndexOnComboBoxChange() {
 
 TField& TForm1::ChosenField() { return ClientDataSet1.Fields(IndexOnComboBox->currentIndex()); }
 
+QString TForm1::SearchInput() const {
+  return Quoted(ScanForEdit->text()) + " in " + IndexOnComboBox->currentText() + "; " +
+         IndexInForce();
+}
+
+QString TForm1::CriteriaInput(const std::string& keyFields, const Variant& keyValues,
+                              const std::string& resultFields) const {
+  QStringList values;
+  for (int i = 0; i <= keyValues.HighBound(); ++i)
+    values << Quoted(QString::fromStdString(VarToStr(keyValues[i])));
+  QString input = QString::fromStdString(keyFields) + " = " + values.join(';');
+  if (!resultFields.empty()) input += "; return " + QString::fromStdString(resultFields);
+  return input + "; " + IndexInForce();
+}
+
 void TForm1::ReportSearch(bool found) {
   const QString text = ScanForEdit->text();
   StatusBar1->SetPanelText(kOutcomePanel,
@@ -204,6 +223,7 @@ void TForm1::ReportNearest() {
 }
 
 void TForm1::ScanBtnClick() {
+  NoteInput(SearchInput());
   bool found = false;
   {
     const ControlsDisabledScope controlsOff(ClientDataSet1);
@@ -220,10 +240,12 @@ void TForm1::ScanBtnClick() {
     }
     EndTiming();
   }
+  NoteHow(CursorScanHowText(found ? ClientDataSet1.RecNo() : ClientDataSet1.RecordCount()));
   ReportSearch(found);
 }
 
 void TForm1::FindKeyBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   const bool found = ClientDataSet1.FindKey({Variant(ScanForEdit->text().toStdString())});
   EndTiming();
@@ -231,6 +253,7 @@ void TForm1::FindKeyBtnClick() {
 }
 
 void TForm1::FindNearestBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.FindNearest({Variant(ScanForEdit->text().toStdString())});
   EndTiming();
@@ -238,6 +261,7 @@ void TForm1::FindNearestBtnClick() {
 }
 
 void TForm1::GotoKeyBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
   ChosenField().SetAsString(Trim(ScanForEdit->text().toStdString()));
@@ -247,6 +271,7 @@ void TForm1::GotoKeyBtnClick() {
 }
 
 void TForm1::GotoNearestBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
   ChosenField().SetAsString(ScanForEdit->text().toStdString());
@@ -276,6 +301,7 @@ void TForm1::LocateBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
   const Variant keyValues = GetKeyValues(count);
+  NoteInput(CriteriaInput(keyFields, keyValues, {}));
   StartTiming();
   const bool found = ClientDataSet1.Locate(keyFields, keyValues, TLocateOptions{});
   EndTiming();
@@ -289,6 +315,7 @@ void TForm1::LookupBtnClick() {
   const int count = GetKeyFields(keyFields);
   const Variant keyValues = GetKeyValues(count);
   const std::string resultFields = GetResultFields();
+  NoteInput(CriteriaInput(keyFields, keyValues, resultFields));
   StartTiming();
   const Variant result = ClientDataSet1.Lookup(keyFields, keyValues, resultFields);
   EndTiming();

@@ -1,15 +1,24 @@
 #pragma once
-// The program block both programs share: the application, the main window, the message loop.
+// The program block both programs share: the command line, the application, the main window,
+// the message loop.
 #include <QApplication>
 #include <memory>
 
 #include "Application.h"
 #include "EventBridge.h"
 
+// -h or --help: prints the usage on standard output and returns true. Needs no display.
+bool AnswerHelp(int argc, char** argv);
+// The arguments Qt has left: a table named there becomes the main window's data file. A
+// command line that makes no sense is reported on standard error with the usage; returns false.
+bool TakeCommandLine(const QStringList& arguments);
+
 template <class Form>
 int RunProgram(int argc, char** argv) {
+  if (AnswerHelp(argc, argv)) return 0;
   QApplication app(argc, argv);
   Application();  // the application object exists before the window
+  if (!TakeCommandLine(QCoreApplication::arguments().mid(1))) return 2;
   std::unique_ptr<Form> form;
   RunHandler([&] {
     form = std::make_unique<Form>();

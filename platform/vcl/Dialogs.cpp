@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -63,5 +64,13 @@ bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QStri
   }
   if (dialog.exec() != QDialog::Accepted) return false;
   value = edit->text();
+  return true;
+}
+
+bool TQtDialogs::PromptForFileName(const QString& caption, const QString& filter,
+                                   QString& fileName) {
+  const QString chosen = QFileDialog::getSaveFileName(DialogParent(), caption, fileName, filter);
+  if (chosen.isEmpty()) return false;
+  fileName = chosen;
   return true;
 }

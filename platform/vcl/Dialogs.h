@@ -15,6 +15,11 @@ class TDialogs {
   virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
   // An OK/Cancel question such as "Delete record?"; true for OK.
   virtual bool Confirm(const QString& caption, const QString& text) = 0;
+  // Asks where to save a file; `fileName` is the suggested name on entry and the chosen path on
+  // OK. `filter` names the kinds of file offered ("CSV files (*.csv)"). Returns false (fileName
+  // unchanged) when the user cancels.
+  virtual bool PromptForFileName(const QString& caption, const QString& filter,
+                                 QString& fileName) = 0;
 };
 
 // The real Qt dialogs, parented to the active window.
@@ -25,4 +30,6 @@ class TQtDialogs : public TDialogs {
   // Centred on the screen, pre-filled with the whole text selected, at most 255 characters.
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
   bool Confirm(const QString& caption, const QString& text) override;
+  bool PromptForFileName(const QString& caption, const QString& filter,
+                         QString& fileName) override;
 };

@@ -34,7 +34,24 @@ bool TRecordingDialogs::Confirm(const QString& caption, const QString& text) {
   return ok;
 }
 
+bool TRecordingDialogs::PromptForFileName(const QString& caption, const QString&,
+                                          QString& fileName) {
+  shown.push_back({Shown::FileName, caption, fileName});
+  if (fileNames_.empty()) {
+    QTest::qFail("PromptForFileName asked with no answer queued", __FILE__, __LINE__);
+    return false;
+  }
+  auto [ok, path] = std::move(fileNames_.front());
+  fileNames_.pop_front();
+  if (ok) fileName = path;
+  return ok;
+}
+
 void TRecordingDialogs::QueueInput(bool ok, QString text) { inputs_.emplace_back(ok, std::move(text)); }
+
+void TRecordingDialogs::QueueFileName(bool ok, QString path) {
+  fileNames_.emplace_back(ok, std::move(path));
+}
 
 void TRecordingDialogs::QueueConfirm(bool ok) { confirms_.push_back(ok); }
 
@@ -46,6 +63,7 @@ void TRecordingDialogs::Clear() {
   shown.clear();
   inputs_.clear();
   confirms_.clear();
+  fileNames_.clear();
 }
 
 QStringList TRecordingDialogs::TextsOf(Shown::Kind kind) const {

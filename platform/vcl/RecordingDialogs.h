@@ -10,9 +10,9 @@
 class TRecordingDialogs : public TDialogs {
  public:
   struct Shown {
-    enum Kind { Message, Error, Input, Confirm } kind;
+    enum Kind { Message, Error, Input, Confirm, FileName } kind;
     QString caption;
-    QString text;  // the message, or the prompt of an input or question
+    QString text;  // the message, the prompt of an input or question, or the suggested file name
   };
 
   void ShowMessage(const QString& caption, const QString& text) override;
@@ -22,9 +22,13 @@ class TRecordingDialogs : public TDialogs {
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
   // Takes the next queued answer; true (OK) when none is queued.
   bool Confirm(const QString& caption, const QString& text) override;
+  // Takes the next queued answer as InputQuery does; with none queued the test fails.
+  bool PromptForFileName(const QString& caption, const QString& filter,
+                         QString& fileName) override;
 
   void QueueInput(bool ok, QString text);
   void QueueConfirm(bool ok);
+  void QueueFileName(bool ok, QString path);
 
   QStringList Messages() const;  // texts of the plain boxes, in order
   QStringList Errors() const;    // texts of the error boxes, in order
@@ -37,6 +41,7 @@ class TRecordingDialogs : public TDialogs {
 
   std::deque<std::pair<bool, QString>> inputs_;
   std::deque<bool> confirms_;
+  std::deque<std::pair<bool, QString>> fileNames_;
 };
 
 // A fresh recorder installed in the application object, which owns it.

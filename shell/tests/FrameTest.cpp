@@ -69,12 +69,17 @@ class FrameTest : public QObject {
   void menusInOrderWithCaptionsAndShortcut() {
     TTestForm form;
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->menu(), form.File1);
-    QCOMPARE(menus[1]->menu(), form.Help1);
+    QCOMPARE(menus[1]->menu(), form.View1);
+    QCOMPARE(menus[2]->menu(), form.Help1);
     QCOMPARE(form.File1->title(), QString("&File"));
+    QCOMPARE(form.View1->title(), QString("&View"));
     QCOMPARE(form.Help1->title(), QString("Help"));
     QCOMPARE(ActionNames(form.File1), QStringList({"Open1", "Close1", "N1", "Exit1"}));
+    QCOMPARE(ActionNames(form.View1), QStringList({"Timings1"}));
+    QCOMPARE(form.Timings1->text(), QString("&Timings…"));
+    QCOMPARE(form.Timings1->shortcut(), QKeySequence("Ctrl+T"));
     QCOMPARE(ActionNames(form.Help1),
              QStringList({"VisitBrenmoor1", "VisitKestaval1", "N3", "About1"}));
     QCOMPARE(form.Open1->text(), QString("&Open"));
