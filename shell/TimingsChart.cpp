@@ -126,7 +126,7 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
   for (std::size_t row = 0; row < operations.size(); ++row)
     labelWidth = std::max(labelWidth,
                           metrics.horizontalAdvance(BarLabel(static_cast<int>(row), operations[row])));
-  labelWidth = std::min(labelWidth, area.width() * 2 / 5);
+  labelWidth = std::min(labelWidth + metrics.averageCharWidth(), area.width() * 2 / 5);
   const int valueWidth = metrics.horizontalAdvance(QStringLiteral("999.99 ms"));
   const int plotLeft = area.left() + labelWidth + kGap;
   const int plotWidth = std::max(area.right() - valueWidth - kGap - plotLeft, 10);

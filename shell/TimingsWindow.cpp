@@ -1,6 +1,7 @@
 #include "TimingsWindow.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,7 +59,7 @@ TTimingsWindow::TTimingsWindow(TTimingsLog& log, QWidget* owner)
   setWindowTitle(QStringLiteral("Timings"));
   BuildControls();
   ConnectHandlers();
-  resize(760, 520);
+  resize(1180, 560);
 }
 
 void TTimingsWindow::BuildControls() {
@@ -70,8 +71,14 @@ void TTimingsWindow::BuildControls() {
   OperationsGrid = NewTable(top, "OperationsGrid", QStringLiteral("Timed operations"));
   OperationsGrid->setModel(&log_);
   OperationsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  const int widths[] = {90, 110, 180, 200, 50, 80};
-  for (int column = 0; column < 6; ++column) OperationsGrid->setColumnWidth(column, widths[column]);
+  // Room for the usual texts at the desktop's font; How takes the rest.
+  const QString samples[] = {QStringLiteral("00:00:00.000"), QStringLiteral("Goto Nearest"),
+                             QStringLiteral("\"Smith\" in LastName; index LastName"),
+                             QStringLiteral("Smith found at record 1000000"),
+                             QStringLiteral("99999"), QStringLiteral("9999999.9")};
+  const QFontMetrics metrics = OperationsGrid->fontMetrics();
+  for (int column = 0; column < static_cast<int>(std::size(samples)); ++column)
+    OperationsGrid->setColumnWidth(column, metrics.horizontalAdvance(samples[column]) + 16);
   OperationsLabel = NewLabel(top, "OperationsLabel", QStringLiteral("&Operations, newest last"),
                              OperationsGrid);
   auto* topLayout = new QVBoxLayout(top);
@@ -100,6 +107,7 @@ void TTimingsWindow::BuildControls() {
   SummaryGrid->setModel(summary_);
   SummaryGrid->verticalHeader()->hide();
   SummaryGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  SummaryGrid->horizontalHeader()->setStretchLastSection(false);
   SummaryLabel =
       NewLabel(summaryPane, "SummaryLabel", QStringLiteral("S&ummary per operation"), SummaryGrid);
   auto* summaryLayout = new QVBoxLayout(summaryPane);
