@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Application();
   int failures = 0;
-  for (auto* suite : {RunFrameTests, RunIndexSelectionTests, RunRangesTests, RunFiltersTests})
+  for (auto* suite : {RunFrameTests, RunIndexSelectionTests, RunRangesTests, RunFiltersTests,
+                      RunTimingsTests})
     failures += suite(argc, argv);
   return failures == 0 ? 0 : 1;
 }
