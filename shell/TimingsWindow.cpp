@@ -70,6 +70,11 @@ void TTimingsWindow::BuildControls() {
   auto* top = new QWidget(splitter);
   OperationsGrid = NewTable(top, "OperationsGrid", QStringLiteral("Timed operations"));
   OperationsGrid->setModel(&log_);
+  // A long input or how takes a second line, not an ellipsis: the rows follow the columns' widths.
+  OperationsGrid->setWordWrap(true);
+  OperationsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  connect(OperationsGrid->horizontalHeader(), &QHeaderView::sectionResized, OperationsGrid,
+          &QTableView::resizeRowsToContents);
   OperationsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // Room for the usual texts at the desktop's font; How takes the rest.
   const QString samples[] = {QStringLiteral("00:00:00.000"), QStringLiteral("Goto Nearest"),
@@ -150,7 +155,13 @@ void TTimingsWindow::ConnectHandlers() {
   connect(&log_, &QAbstractItemModel::rowsInserted, this, &TTimingsWindow::FollowNewRows);
 }
 
+void TTimingsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  OperationsGrid->resizeRowsToContents();
+}
+
 void TTimingsWindow::FollowNewRows() {
+  OperationsGrid->resizeRowsToContents();
   OperationsGrid->scrollToBottom();
   ChartScroll->verticalScrollBar()->setValue(ChartScroll->verticalScrollBar()->maximum());
 }

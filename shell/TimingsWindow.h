@@ -41,6 +41,10 @@ class TTimingsWindow : public QWidget {
   // Shows the window; the first time, beside `owner` where the screen has room.
   void ShowBeside(QWidget* owner);
 
+ protected:
+  // The list's rows take the height their wrapped texts need at the widths now shown.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildControls();
   void ConnectHandlers();
