@@ -5,9 +5,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   QStringList tables;
   bool options = true;
   for (const QString& argument : arguments) {
-    if (options && argument == QStringLiteral("--")) {
+    if (options && argument == u"--") {
       options = false;
-    } else if (options && (argument == QStringLiteral("-h") || argument == QStringLiteral("--help"))) {
+    } else if (options && (argument == u"-h" || argument == u"--help")) {
       return {TCommandLine::Help, {}, {}};
     } else if (options && argument.startsWith(u'-') && argument.size() > 1) {
       if (line.error.isEmpty()) line.error = QStringLiteral("unknown option '%1'").arg(argument);

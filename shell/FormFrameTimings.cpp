@@ -1,5 +1,6 @@
 // The stopwatch of the frame and the record of timed operations that View > Timings shows.
 #include <QTime>
+#include <utility>
 
 #include "Application.h"
 #include "FormFrame.h"
@@ -9,12 +10,14 @@
 
 namespace {
 
-QString PlainCaption(QString caption) {
-  // "&&" stands for one '&'; a single '&' marks the shortcut.
-  caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-  caption.remove(u'&');
-  caption.replace(u'\x01', u'&');
-  return caption;
+// The caption as shown: "&x" shows x, "&&" shows '&'.
+QString PlainCaption(const QString& caption) {
+  QString plain;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return plain;
 }
 
 }  // namespace

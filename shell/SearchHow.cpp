@@ -19,7 +19,8 @@ QString RangeText(const TSearchCounters& c) {
   switch (c.binarySearches) {
     case 0: return QStringLiteral("range with no bound: ") + records;
     case 1:
-      return QStringLiteral("range: one binary search, %1, ").arg(Counted(c.steps, "step", "steps")) +
+      return QStringLiteral("range: one binary search, %1, ")
+                 .arg(Counted(c.steps, "step", "steps")) +
              records;
     default:
       return QStringLiteral("range: two binary searches, %1 each, ")

@@ -37,8 +37,9 @@ Decades ScaleOf(const TTimingsLog& log) {
 
 // 10^power microseconds: "0.01 µs", "1 µs", "100 µs", "1 ms", "10 s".
 QString DecadeText(int power) {
-  if (power < 0) return QString::number(std::pow(10.0, power), 'f', -power) + QStringLiteral(" µs");
-  if (power < 3) return QString::number(std::pow(10.0, power), 'f', 0) + QStringLiteral(" µs");
+  const QString micro = QStringLiteral(" µs");
+  if (power < 0) return QString::number(std::pow(10.0, power), 'f', -power) + micro;
+  if (power < 3) return QString::number(std::pow(10.0, power), 'f', 0) + micro;
   if (power < 6) return QString::number(std::pow(10.0, power - 3), 'f', 0) + QStringLiteral(" ms");
   return QString::number(std::pow(10.0, power - 6), 'f', 0) + QStringLiteral(" s");
 }
@@ -90,7 +91,8 @@ void TTimingsChart::changeEvent(QEvent* event) {
 }
 
 QString TTimingsChart::Description() const {
-  if (log_.rowCount() == 0) return QStringLiteral("Bar chart of the durations: no timed operations yet.");
+  if (log_.rowCount() == 0)
+    return QStringLiteral("Bar chart of the durations: no timed operations yet.");
   const Decades scale = ScaleOf(log_);
   QString text = QStringLiteral(
                      "Bar chart of each timed operation's duration, on a logarithmic scale from %1 "
@@ -123,9 +125,10 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
   }
 
   int labelWidth = 0;
-  for (std::size_t row = 0; row < operations.size(); ++row)
-    labelWidth = std::max(labelWidth,
-                          metrics.horizontalAdvance(BarLabel(static_cast<int>(row), operations[row])));
+  for (std::size_t row = 0; row < operations.size(); ++row) {
+    const QString label = BarLabel(static_cast<int>(row), operations[row]);
+    labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+  }
   labelWidth = std::min(labelWidth + metrics.averageCharWidth(), area.width() * 2 / 5);
   const int valueWidth = metrics.horizontalAdvance(QStringLiteral("999.99 ms"));
   const int plotLeft = area.left() + labelWidth + kGap;

@@ -1,5 +1,8 @@
 #include "TimingsWindow.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -45,7 +45,8 @@ void PickIndex(TForm1& form, const QString& fieldName) {
 void FillGrid(TForm1& form, const QStringList& rows) {
   for (int row = 0; row < rows.size(); ++row) {
     const QStringList cells = rows[row].split('|');
-    for (int col = 0; col < cells.size(); ++col) form.StringGrid1->SetCell(col, row + 1, cells[col]);
+    for (int col = 0; col < cells.size(); ++col)
+      form.StringGrid1->SetCell(col, row + 1, cells[col]);
   }
 }
 

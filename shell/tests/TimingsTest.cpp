@@ -107,8 +107,9 @@ class TimingsTest : public QObject {
       for (int column = 0; column < TTimingsLog::kColumnCount; ++column)
         QCOMPARE(lines[row + 1][column],
                  log.CellText(row, static_cast<TTimingsLog::Column>(column)));
-    QCOMPARE(lines[1], QStringList({"09:30:05.042", "Find Key", "\"Smith\" in LastName, with a comma",
-                                    "found", "1", "1234.6", "how"}));
+    QCOMPARE(lines[1], QStringList({"09:30:05.042", "Find Key",
+                                    "\"Smith\" in LastName, with a comma", "found", "1", "1234.6",
+                                    "how"}));
     QCOMPARE(lines[2][4], QString());  // a failed operation has no durations
     QCOMPARE(lines[2][5], QString());
     QCOMPARE(lines[3][4], QString("40000"));
@@ -194,8 +195,8 @@ class TimingsTest : public QObject {
            "133 blocks, 5,012 kept";
     TSearchCounters whole = Counters(TSearchKind::skView);
     whole.slice = 1'000'000;
-    QTest::newRow("no range or filter") << whole
-                                        << "no range or filter: all 1,000,000 records, nothing searched";
+    QTest::newRow("no range or filter")
+        << whole << "no range or filter: all 1,000,000 records, nothing searched";
     TSearchCounters find = Counters(TSearchKind::skFindScan);
     find.scanned = 16;
     find.blocks = 1;

@@ -129,7 +129,8 @@ void TClientDataSet::Engine::NoteView() {
   TSearchCounters& note = NoteSearch(TSearchKind::skView);
   note.ranged = rangeActive;
   if (rangeActive) {
-    note.binarySearches = (appliedStart.fieldCount > 0 ? 1 : 0) + (appliedEnd.fieldCount > 0 ? 1 : 0);
+    note.binarySearches =
+        (appliedStart.fieldCount > 0 ? 1 : 0) + (appliedEnd.fieldCount > 0 ? 1 : 0);
     note.keyFields = std::max(appliedStart.fieldCount, appliedEnd.fieldCount);
   }
   if (note.binarySearches > 0) {

@@ -109,9 +109,8 @@ TEST_F(SearchCountersTest, LocateSearchesTheIndexOrCountsTheRecordsItCompared) {
   EXPECT_TRUE(ds.Locate("Group", Variant("g5"), loCaseInsensitive));
   EXPECT_EQ(Last().kind, TSearchKind::skRecordScan);
   EXPECT_EQ(Last().scanned, 1501u);
-  EXPECT_EQ(
-      VarToStr(ds.Lookup("Group;CustNo", Variant::FromArray({Variant("G5"), Variant(5)}), "CustNo")),
-      "5");
+  const Variant key = Variant::FromArray({Variant("G5"), Variant(5)});
+  EXPECT_EQ(VarToStr(ds.Lookup("Group;CustNo", key, "CustNo")), "5");
   EXPECT_EQ(Last().kind, TSearchKind::skKeySearch);
   EXPECT_EQ(Last().keyFields, 2);
 }
