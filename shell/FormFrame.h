@@ -41,7 +41,7 @@ class QShowEvent;
 class TTimingsWindow;
 
 // What differs between the two programs' frames.
-struct TFrameVariant {
+struct TFrameLayout {
   QString caption;
   QSize clientSize;                    // the client area below the menu bar
   bool centred = false;                // centred on the screen, else the system's placement
@@ -54,7 +54,7 @@ struct TFrameVariant {
 class TFormFrame : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormFrame(const TFrameVariant& variant, QWidget* parent = nullptr);
+  explicit TFormFrame(const TFrameLayout& layout, QWidget* parent = nullptr);
   ~TFormFrame() override;
 
   TClientDataSet ClientDataSet1{"ClientDataSet1"};
@@ -143,9 +143,10 @@ class TFormFrame : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildPanes(const TFrameVariant& variant);
+  void BuildPanes(const TFrameLayout& layout);
   void BuildMenus();
   void ArrangeTabOrder();
+  std::vector<QPushButton*> OwnButtons() const;
   // Runs a timed click's handler; the row is added when it ends, however it ends.
   void RunTimed(const QString& caption, const std::function<void()>& handler);
   void AddTimedRow(const std::exception* error);
@@ -161,7 +162,7 @@ class TFormFrame : public QMainWindow {
     TTimedOperation row;
   };
 
-  TFrameVariant variant_;
+  TFrameLayout layout_;
   bool placed_ = false;  // the first show has placed the window
   TRunningOperation running_;
   TTimingsWindow* timingsWindow_ = nullptr;  // owned through Qt parenting

@@ -54,13 +54,22 @@ void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
   });
 }
 
-void TFormFrame::EnableButtons(const QString& skipName) {
+// The window's own buttons: those of a window it owns (the Timings window) follow the table's
+// state no more than the window itself does.
+std::vector<QPushButton*> TFormFrame::OwnButtons() const {
+  std::vector<QPushButton*> buttons;
   for (QPushButton* button : findChildren<QPushButton*>())
+    if (button->window() == this) buttons.push_back(button);
+  return buttons;
+}
+
+void TFormFrame::EnableButtons(const QString& skipName) {
+  for (QPushButton* button : OwnButtons())
     if (button->objectName() != skipName) button->setEnabled(true);
 }
 
 void TFormFrame::DisableButtons() {
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(false);
+  for (QPushButton* button : OwnButtons()) button->setEnabled(false);
 }
 
 void TFormFrame::ArrangeTabOrder() {

@@ -13,6 +13,9 @@ class TRecordingDialogs : public TDialogs {
     enum Kind { Message, Error, Input, Confirm, FileName } kind;
     QString caption;
     QString text;  // the message, the prompt of an input or question, or the suggested file name
+    // The status panels of the shown main window as they stood when the box came up (empty
+    // without one), so that a test sees whether a notice followed the measurement.
+    QStringList panels;
   };
 
   void ShowMessage(const QString& caption, const QString& text) override;

@@ -15,46 +15,17 @@
 #include "StatusBar.h"
 #include "Stopwatch.h"
 #include "StringGrid.h"
+#include "Suites.h"
 #include "TimingsWindow.h"
 #include "main.h"
 
 namespace {
 
-struct TarnwickWindow {
-  TarnwickWindow() {
-    folder.WriteTable();
-    Application().SetExeName(folder.ExePath());
-    dialogs = InstallRecordingDialogs();
-    form = std::make_unique<TForm1>();
-    form->show();
-  }
-
-  TProgramFolder folder;
-  TRecordingDialogs* dialogs = nullptr;  // owned by the application object
-  std::unique_ptr<TForm1> form;
-};
-
-void PickIndex(TForm1& form, const QString& fieldName) {
-  const int index = form.IndexOnComboBox->findText(fieldName);
-  QVERIFY2(index >= 0, qPrintable(fieldName));
-  form.IndexOnComboBox->setCurrentIndex(index);
-  emit form.IndexOnComboBox->activated(index);
-}
-
-// Each entry is one grid row below the header: "field|value|result field".
-void FillGrid(TForm1& form, const QStringList& rows) {
-  for (int row = 0; row < rows.size(); ++row) {
-    const QStringList cells = rows[row].split('|');
-    for (int col = 0; col < cells.size(); ++col)
-      form.StringGrid1->SetCell(col, row + 1, cells[col]);
-  }
-}
-
 const TTimedOperation& LastRow(const TForm1& form) { return form.Timings.Operations().back(); }
 
 }  // namespace
 
-class TimingsTest : public QObject {
+class TarnwickTimingsTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -66,7 +37,7 @@ class TimingsTest : public QObject {
   void timingsWindowFollowsTheSearchesAndSavesThem();
 };
 
-void TimingsTest::eachSearchAddsOneRow_data() {
+void TarnwickTimingsTest::eachSearchAddsOneRow_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("operation");
   QTest::addColumn<QString>("outcome");
@@ -83,7 +54,7 @@ void TimingsTest::eachSearchAddsOneRow_data() {
                                 << "The nearest match to Smith found at record 4" << binary;
 }
 
-void TimingsTest::eachSearchAddsOneRow() {
+void TarnwickTimingsTest::eachSearchAddsOneRow() {
   QFETCH(QString, button);
   QFETCH(QString, operation);
   QFETCH(QString, outcome);
@@ -106,7 +77,7 @@ void TimingsTest::eachSearchAddsOneRow() {
            form.StatusBar1->PanelText(2).section(": ", 1));  // as panel 2 shows it
 }
 
-void TimingsTest::locateAndLookupSayTheirCriteriaAndWay() {
+void TarnwickTimingsTest::locateAndLookupSayTheirCriteriaAndWay() {
   TarnwickWindow window;
   TForm1& form = *window.form;
   FillGrid(form, {"State|TX|LastName", "City|Austin|"});
@@ -129,7 +100,7 @@ void TimingsTest::locateAndLookupSayTheirCriteriaAndWay() {
   QCOMPARE(rows[2].how, QString("binary search in the index on State, 3 steps over 5 records"));
 }
 
-void TimingsTest::aFailedSearchAddsItsError() {
+void TarnwickTimingsTest::aFailedSearchAddsItsError() {
   TarnwickWindow window;
   TForm1& form = *window.form;
   form.ScanForEdit->setText("Smith");
@@ -154,7 +125,7 @@ void TimingsTest::aFailedSearchAddsItsError() {
   QCOMPARE(window.dialogs->Errors().size(), 2);  // the error box still shows each
 }
 
-void TimingsTest::aClickThatTimesNothingAddsNoRow() {
+void TarnwickTimingsTest::aClickThatTimesNothingAddsNoRow() {
   TarnwickWindow window;
   TForm1& form = *window.form;
   form.ClearGridBtn->click();
@@ -163,7 +134,7 @@ void TimingsTest::aClickThatTimesNothingAddsNoRow() {
   QCOMPARE(form.Timings.rowCount(), 0);
 }
 
-void TimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
+void TarnwickTimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
   TarnwickWindow window;
   TForm1& form = *window.form;
   form.activateWindow();
@@ -192,5 +163,9 @@ void TimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
   QVERIFY(window.dialogs->Errors().isEmpty());
 }
 
-QTEST_MAIN(TimingsTest)
+int RunTimingsTests(int argc, char** argv) {
+  TarnwickTimingsTest suite;
+  return QTest::qExec(&suite, argc, argv);
+}
+
 #include "TimingsTest.moc"

@@ -303,6 +303,13 @@ class TimingsTest : public QObject {
     QVERIFY(form.isEnabled());
     form.Timings1->trigger();  // shows the same window again
     QCOMPARE(form.findChildren<TTimingsWindow*>().size(), 1);
+    // Its buttons are its own: closing and opening the table switches the main window's alone.
+    form.Close1->trigger();
+    QVERIFY(!form.ScanBtn->isEnabled());
+    QVERIFY(window->CopyCsvBtn->isEnabled() && window->CloseBtn->isEnabled());
+    form.Open1->trigger();
+    QVERIFY(form.ScanBtn->isEnabled());
+    QVERIFY(window->ClearBtn->isEnabled());
   }
 
   void copySaveAndClear() {
