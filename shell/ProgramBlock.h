@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "EventBridge.h"
+#include "ExitSignals.h"
 
 // -h or --help: prints the usage on standard output and returns true. Needs no display.
 bool AnswerHelp(int argc, char** argv);
@@ -20,6 +21,10 @@ int RunProgram(int argc, char** argv) {
   Application();  // the application object exists before the window
   if (!TakeCommandLine(QCoreApplication::arguments().mid(1))) return 2;
   std::unique_ptr<Form> form;
+  // SIGTERM and SIGHUP close the window as File > Exit does, with nobody asked.
+  TExitSignals exitSignals([&] {
+    if (form) form->CloseUnattended();
+  });
   RunHandler([&] {
     form = std::make_unique<Form>();
     form->show();

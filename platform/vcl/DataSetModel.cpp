@@ -73,7 +73,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole) return {};
   QVariant text;
-  RunHandler([&] {
+  RunGuarded([&] {
     text = QString::fromStdString(DataSet()->CellText(index.row() + 1, index.column()));
   });
   return text;
@@ -85,7 +85,7 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     if (section < 0 || section >= columns_) return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     QVariant name;
-    RunHandler([&] { name = QString::fromStdString(DataSet()->Fields(section).FieldName()); });
+    RunGuarded([&] { name = QString::fromStdString(DataSet()->Fields(section).FieldName()); });
     return name;
   }
   if (section != indicatorRow_) return {};
