@@ -155,17 +155,15 @@ class FrameTest : public QObject {
   void tabOrder() {
     TStartedForm form;
     // The window's own controls (the group box lends its place to its two check boxes), then
-    // the navigator's buttons, then the data grid.
+    // the navigator's one stop (its first button that is on, Next on the first record), then the
+    // data grid.
     QStringList chain;
     for (QWidget* widget = form->nextInFocusChain(); widget != form.form.get();
          widget = widget->nextInFocusChain())
       if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
         chain << widget->objectName();
-    QStringList designed = kDesignedTabOrder;
-    for (const char* button : {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post",
-                               "Cancel", "Refresh"})
-      designed << QStringLiteral("DBNavigator1") + QLatin1String(button);
-    designed << QStringLiteral("DBGrid1");
+    const QStringList designed =
+        kDesignedTabOrder + QStringList{QStringLiteral("DBNavigator1Next"), QStringLiteral("DBGrid1")};
     QCOMPARE(chain, designed);
   }
 
@@ -173,17 +171,10 @@ class FrameTest : public QObject {
     TStartedForm form;
     QVERIFY(ShowActive(*form));
     QCOMPARE(FocusedControl(), QStringLiteral("IndexFieldNamesEdit"));
-    // Tab passes the buttons that are off: Cancel Range with no range set, and the navigator's
-    // First, Prior, Post and Cancel on the first record.
+    // Tab passes Cancel Range, off with no range set, and stops once in the navigator.
     QStringList walk = kDesignedTabOrder;
     walk.removeOne(QStringLiteral("CancelRangeBtn"));
-    const QStringList data = {"DBNavigator1Next",
-                              "DBNavigator1Last",
-                              "DBNavigator1Insert",
-                              "DBNavigator1Delete",
-                              "DBNavigator1Edit",
-                              "DBNavigator1Refresh",
-                              "DBGrid1"};
+    const QStringList data = {"DBNavigator1Next", "DBGrid1"};
     QCOMPARE(TabWalk(QStringLiteral("DBGrid1")), walk + data);
 
     form->DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);

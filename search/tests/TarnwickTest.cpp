@@ -202,18 +202,14 @@ void TarnwickTest::tabOrderFollowsDesign() {
   QCOMPARE(form.StringGrid1->FixedRows(), 1);
   QCOMPARE(form.StringGrid1->FixedCols(), 0);
 
-  // The window's own controls, then the navigator's buttons, then the data grid.
+  // The window's own controls, then the navigator's one stop (its first button that is on,
+  // Next on the first record), then the data grid.
   QStringList chain;
   for (QWidget* widget = form.nextInFocusChain(); widget != &form;
        widget = widget->nextInFocusChain())
     if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
       chain << widget->objectName();
-  QStringList designed = kDesignedTabOrder;
-  for (const char* button :
-       {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"})
-    designed << QString("DBNavigator1") + button;
-  designed << "DBGrid1";
-  QCOMPARE(chain, designed);
+  QCOMPARE(chain, kDesignedTabOrder + QStringList({"DBNavigator1Next", "DBGrid1"}));
 }
 
 void TarnwickTest::aboutBoxDescribesTarnwick() {
@@ -670,15 +666,9 @@ void TarnwickTest::tabKeyWalksTheDesignedOrder() {
   TForm1& form = *window.form;
   QVERIFY(Activate(form));
   QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
-  // On the first record the navigator's First, Prior, Post and Cancel are off; Tab passes them.
-  // The criteria grid takes Tab from cell to cell and lets it go after the last one.
-  const QStringList data = {"DBNavigator1Next",
-                            "DBNavigator1Last",
-                            "DBNavigator1Insert",
-                            "DBNavigator1Delete",
-                            "DBNavigator1Edit",
-                            "DBNavigator1Refresh",
-                            "DBGrid1"};
+  // The criteria grid takes Tab from cell to cell and lets it go after the last one; the
+  // navigator is one stop.
+  const QStringList data = {"DBNavigator1Next", "DBGrid1"};
   QCOMPARE(TabWalk("DBGrid1"), kDesignedTabOrder + data);
   // The data grid keeps Tab for its columns; Ctrl+Tab leaves it, round to the first control,
   // and Ctrl+Shift+Tab back to the navigator.
@@ -686,7 +676,7 @@ void TarnwickTest::tabKeyWalksTheDesignedOrder() {
   QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
   form.DBGrid1->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form.DBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  QCOMPARE(FocusedControl(), QString("DBNavigator1Refresh"));
+  QCOMPARE(FocusedControl(), QString("DBNavigator1Next"));
 
   form.DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);
   QStringList back = kDesignedTabOrder;
