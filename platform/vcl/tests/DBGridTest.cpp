@@ -57,12 +57,6 @@ struct GridWindow {
   QLineEdit* other;
 };
 
-// The cell editor ends an edit on Enter through a queued call.
-void PressEnter() {
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class DBGridTest : public QObject {
@@ -102,35 +96,49 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->model()->rowCount(), 20);
   }
 
-  void editTypedInTheGridIsPostedByEnterAndByLeavingTheRow() {
+  // Return writes the cell and keeps the record being edited; leaving the record posts it.
+  void returnWritesTheCellAndLeavingTheRecordPostsIt() {
     GridWindow w(10);
     QVERIFY(w.Show());
     w.TypeIntoCell(2, 1, "Carter");
-    PressEnter();
-    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(w.dataSet.RecNo(), 3);
-    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Carter"));
-    QVERIFY(w.dataSet.ChangesPending());
-
-    // Tab ends the cell but keeps the record in edit state; moving to another row posts it.
-    w.TypeIntoCell(5, 1, "Dunn");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);  // from the first key typed
+    QCOMPARE(w.grid->model()->headerData(2, Qt::Vertical).toString(), QString("I"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!w.grid->CellEditor());
     QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Carter"));
+    QVERIFY(!w.dataSet.ChangesPending());
+
+    // Tab writes the cell too and opens the next one; moving to another row posts.
+    QTest::keyClick(w.grid, Qt::Key_Return);  // opens the editor again
+    auto* editor = w.grid->CellEditor();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Carters");
+    QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(w.grid->currentIndex().column(), 2);
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(w.dataSet.RecNo(), 7);
-    QCOMPARE(QString::fromStdString(w.dataSet.CellText(6, 1)), QString("Dunn"));
+    QCOMPARE(w.dataSet.RecNo(), 4);
+    QCOMPARE(QString::fromStdString(w.dataSet.CellText(3, 1)), QString("Carters"));
+    QVERIFY(w.dataSet.ChangesPending());
     QVERIFY(dialogs_->shown.empty());
   }
 
-  void valueThatDoesNotConvertIsShownAndChangesNothing() {
+  void valueThatDoesNotConvertIsShownAndTheEditorKeepsIt() {
     GridWindow w(10);
     QVERIFY(w.Show());
     w.TypeIntoCell(0, 0, "abc");
-    PressEnter();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(dialogs_->Errors(),
              QStringList{"'abc' is not a valid integer value for field 'CustNo'"});
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(w.grid->CellEditor()->text(), QString("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(QString::fromStdString(w.dataSet.CellText(1, 0)), QString("1"));
     QVERIFY(!w.dataSet.ChangesPending());
   }
