@@ -29,7 +29,7 @@ class QCloseEvent;
 class QShowEvent;
 
 // What differs between the two programs' frames.
-struct TFrameVariant {
+struct TFrameLayout {
   QString caption;
   QSize clientSize;                    // the client area below the menu bar
   bool centred = false;                // centred on the screen, else the system's placement
@@ -42,7 +42,7 @@ struct TFrameVariant {
 class TFormFrame : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormFrame(const TFrameVariant& variant, QWidget* parent = nullptr);
+  explicit TFormFrame(const TFrameLayout& layout, QWidget* parent = nullptr);
   ~TFormFrame() override;
 
   TClientDataSet ClientDataSet1{"ClientDataSet1"};
@@ -106,10 +106,10 @@ class TFormFrame : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildPanes(const TFrameVariant& variant);
+  void BuildPanes(const TFrameLayout& layout);
   void BuildMenus();
   void ArrangeTabOrder();
 
-  TFrameVariant variant_;
+  TFrameLayout layout_;
   bool placed_ = false;  // the first show has placed the window
 };

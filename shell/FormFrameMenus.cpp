@@ -73,7 +73,7 @@ void TFormFrame::VisitKestaval1Click() {
 void TFormFrame::About1Click() { ShowMessage(AboutText()); }
 
 QString TFormFrame::AboutText() const {
-  return variant_.programName + u' ' + kCredits + u' ' + kParagraph + variant_.aboutLine +
+  return layout_.programName + u' ' + kCredits + u' ' + kParagraph + layout_.aboutLine +
          kParagraph + QStringLiteral("This project is provided for demonstration purposes only.") +
          kParagraph + QStringLiteral("Visit ") + kMakerAddress +
          QStringLiteral(" for information about training and consulting services.");

@@ -192,6 +192,54 @@ class RangesTest : public QObject {
     QVERIFY(form->CancelRangeBtn->isEnabled());
   }
 
+  void setRangeTakesFiveFields() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State;City;LastName;FirstName;CustNo"));
+    FillRange(*form, kSixValues.mid(0, 5), kSixValues.mid(0, 5));
+    form->SetRangeBtn->click();
+    QCOMPARE(Recorder().Messages(), QStringList());
+    QCOMPARE(Recorder().Errors(), QStringList());
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList{"7"});
+    QCOMPARE(TimingPanels(*form)[2], kOneTick);
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+  }
+
+  // The range buttons' notices stop before any timing: the panels they are shown over are the
+  // ones the click leaves, untouched.
+  void rangeNoticesComeUntimed_data() {
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("notice");
+    const QString noIndex = QStringLiteral("Set index field names before trying to set a range");
+    QTest::newRow("Set Range, no index") << "" << QStringList{"1"} << "set" << noIndex;
+    QTest::newRow("Apply Range, no index") << "" << QStringList{"1"} << "apply" << noIndex;
+    QTest::newRow("Set Range, empty grid") << "CustNo" << QStringList{} << "set"
+                                           << "Enter a range";
+    QTest::newRow("Apply Range, empty grid") << "CustNo" << QStringList{} << "apply"
+                                             << "Enter a range";
+    QTest::newRow("Set Range, six fields")
+        << kSixFields << kSixValues << "set"
+        << "This example project limited to a maximum of 5 fields in a range";
+  }
+
+  void rangeNoticesComeUntimed() {
+    QFETCH(QString, index);
+    QFETCH(QStringList, values);
+    QFETCH(QString, button);
+    QFETCH(QString, notice);
+    TStartedForm form;
+    if (!index.isEmpty()) ChooseIndex(*form, index);
+    FillRange(*form, values, values);
+    form->NextBtn->click();  // a measurement on the panels, which the notice must leave alone
+    const QStringList before = TimingPanels(*form);
+    Recorder().Clear();
+    RangeButton(*form, button)->click();
+    QCOMPARE(Recorder().Messages(), QStringList(notice));
+    QCOMPARE(Recorder().shown.front().panels.mid(0, 3), before);
+    QCOMPARE(TimingPanels(*form), before);
+  }
+
   void enterRangeKeepsRangeInForce() {
     TStartedForm form;
     ChooseIndex(*form, QStringLiteral("LastName"));

@@ -1,20 +1,41 @@
 #include "RecordingDialogs.h"
 
+#include <QApplication>
 #include <QTest>
 #include <memory>
 
 #include "Application.h"
+#include "StatusBar.h"
+
+namespace {
+
+// The main window's status panels: a visible window's when there is one, as the box would stand
+// over it, else those of a window made but not shown, as tests often leave them.
+QStringList StatusPanelsNow() {
+  const TStatusBar* found = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    const auto* bar = window->findChild<TStatusBar*>();
+    if (bar && (!found || window->isVisible())) found = bar;
+    if (found && window->isVisible()) break;
+  }
+  QStringList texts;
+  if (found)
+    for (int i = 0; i < found->PanelCount(); ++i) texts << found->PanelText(i);
+  return texts;
+}
+
+}  // namespace
 
 void TRecordingDialogs::ShowMessage(const QString& caption, const QString& text) {
-  shown.push_back({Shown::Message, caption, text});
+  shown.push_back({Shown::Message, caption, text, StatusPanelsNow()});
 }
 
 void TRecordingDialogs::ShowError(const QString& caption, const QString& text) {
-  shown.push_back({Shown::Error, caption, text});
+  shown.push_back({Shown::Error, caption, text, StatusPanelsNow()});
 }
 
 bool TRecordingDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value) {
-  shown.push_back({Shown::Input, caption, prompt});
+  shown.push_back({Shown::Input, caption, prompt, StatusPanelsNow()});
   if (inputs_.empty()) {
     const QByteArray why = "InputQuery \"" + prompt.toUtf8() + "\" asked with no answer queued";
     QTest::qFail(why.constData(), __FILE__, __LINE__);
@@ -27,7 +48,7 @@ bool TRecordingDialogs::InputQuery(const QString& caption, const QString& prompt
 }
 
 bool TRecordingDialogs::Confirm(const QString& caption, const QString& text) {
-  shown.push_back({Shown::Confirm, caption, text});
+  shown.push_back({Shown::Confirm, caption, text, StatusPanelsNow()});
   if (confirms_.empty()) return true;
   const bool ok = confirms_.front();
   confirms_.pop_front();

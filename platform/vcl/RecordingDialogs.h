@@ -13,6 +13,9 @@ class TRecordingDialogs : public TDialogs {
     enum Kind { Message, Error, Input, Confirm } kind;
     QString caption;
     QString text;  // the message, or the prompt of an input or question
+    // The status panels of the shown main window as they stood when the box came up (empty
+    // without one), so that a test sees whether a notice followed the measurement.
+    QStringList panels;
   };
 
   void ShowMessage(const QString& caption, const QString& text) override;

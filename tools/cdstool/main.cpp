@@ -139,7 +139,7 @@ int Info(const std::string& path) {
     for (std::uint8_t isNull : table.Col(column).nulls) nulls += isNull;
     blocks += field.type == TFieldType::ftString ? 3 : 2;
     std::printf("  %-3d %-20s %-8s %5s %12s\n", column + 1, field.name.c_str(),
-                tablefile::TypeName(field.type),
+                FieldTypeWord(field.type),
                 field.size ? std::to_string(field.size).c_str() : "",
                 WithSeparators(nulls).c_str());
   }
@@ -194,7 +194,7 @@ int Import(const Args& args) {
   }
   std::string fields;
   for (const FieldDef& field : table.Fields())
-    fields += (fields.empty() ? "" : ", ") + field.name + " " + TypeWord(field.type);
+    fields += (fields.empty() ? "" : ", ") + field.name + " " + FieldTypeWord(field.type);
   std::fprintf(stderr, "cdstool: fields: %s\n", fields.c_str());
   ReportWritten(table.RowCount(), output, start);
   return 0;

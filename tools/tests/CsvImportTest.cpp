@@ -36,7 +36,7 @@ std::string Export(const ColumnStore& table) {
 std::string Types(const ColumnStore& table) {
   std::string types;
   for (const FieldDef& field : table.Fields())
-    types += (types.empty() ? "" : " ") + field.name + ":" + TypeWord(field.type);
+    types += (types.empty() ? "" : " ") + field.name + ":" + FieldTypeWord(field.type);
   return types;
 }
 
@@ -96,7 +96,7 @@ TEST(CsvImport, InfersTheNarrowestTypeOfEveryValue) {
     std::string csv = "X\n";
     for (const std::string& cell : c.cells) csv += cell + "\n";
     const ColumnStore table = Import(csv);
-    EXPECT_EQ(TypeWord(table.Field(0).type), std::string(c.type)) << csv;
+    EXPECT_EQ(FieldTypeWord(table.Field(0).type), std::string(c.type)) << csv;
     EXPECT_EQ(table.RowCount(), c.cells.size()) << csv;
   }
 }
@@ -184,7 +184,7 @@ TEST(CsvImport, ErrorsNameTheLineAndColumn) {
 TEST(CsvImport, TypeListsOnTheCommandLine) {
   std::string parsed;
   for (const FieldTypeChoice& choice : ParseTypeList("Credit Limit:FLOAT,a:b:text,x:Date,"))
-    parsed += "[" + choice.name + ":" + TypeWord(choice.type) + "]";
+    parsed += "[" + choice.name + ":" + FieldTypeWord(choice.type) + "]";
   EXPECT_EQ(parsed, "[Credit Limit:float][a:b:text][x:date]");
 
   const struct {

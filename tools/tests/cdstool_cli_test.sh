@@ -24,7 +24,7 @@ expect 0 "fields: Id integer, Name text, Joined date, Balance float, Zip text" -
   "$cdstool" import "$dir/in.csv" "$dir/t.cds"
 expect 0 "Records  2" -- "$cdstool" info "$dir/t.cds"
 cp "$dir/out" "$dir/info.txt"
-grep -q "Zip  *String" "$dir/info.txt" || fail "info does not show Zip as text"
+grep -q "Zip  *text" "$dir/info.txt" || fail "info does not show Zip as text"
 
 expect 0 "wrote 2 records to standard output" -- "$cdstool" export "$dir/t.cds" -
 printf 'Id,Name,Joined,Balance,Zip\n1,"Zoë, ""Z""",2024-01-05,12.5,01234\n2,東京,,-3.0,\n' >"$dir/expected.csv"

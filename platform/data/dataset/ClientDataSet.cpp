@@ -39,7 +39,7 @@ void TClientDataSet::Open() {
   auto engine = std::make_unique<Engine>(*this, LoadTableFile(fileName_));
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
   if (filtered_) {
-    engine->EnsureExpression();
+    engine->Expression();
     engine->filtering = true;
   }
   engine->RebuildView();
@@ -214,8 +214,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
     observers_.erase(it);
 }
 
-void TClientDataSet::Notify(TDataEvent event) {
-  if (disableCount_ > 0 || observers_.empty()) return;
+void TClientDataSet::SendToObservers(TDataEvent event) {
   struct Sending {
     TClientDataSet& dataSet;
     explicit Sending(TClientDataSet& d) : dataSet(d) { ++dataSet.notifying_; }

@@ -15,12 +15,9 @@ constexpr std::uint32_t kMaxFindBlock = 1024;
 constexpr std::uint32_t kFirstFindBlock = 16;
 }  // namespace
 
-void TClientDataSet::Engine::EnsureExpression() {
-  if (expression && expressionText == owner.filter_ && expressionOptions == owner.filterOptions_)
-    return;
-  expression = FilterExpression::Parse(owner.filter_, store, owner.filterOptions_);
-  expressionText = owner.filter_;
-  expressionOptions = owner.filterOptions_;
+FilterExpression& TClientDataSet::Engine::Expression() {
+  if (!expression) expression = FilterExpression::Parse(owner.Filter(), store, owner.FilterOptions());
+  return *expression;
 }
 
 std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
@@ -52,25 +49,28 @@ std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   return count;
 }
 
-void TClientDataSet::Engine::ReplaceFilter(const std::string& text, TFilterOptions options) {
+std::unique_ptr<FilterExpression> TClientDataSet::Engine::ParseFilter(const std::string& text,
+                                                                      TFilterOptions options) {
   CheckBrowseMode();
-  auto parsed = FilterExpression::Parse(text, store, options);
-  owner.filter_ = text;
-  owner.filterOptions_ = options;
+  return FilterExpression::Parse(text, store, options);
+}
+
+void TClientDataSet::Engine::UseExpression(std::unique_ptr<FilterExpression> parsed) {
   expression = std::move(parsed);
-  expressionText = text;
-  expressionOptions = options;
   RestartView();
 }
 
 // --- public operations ---------------------------------------------------------------------
 
 void TClientDataSet::SetFilter(const std::string& text) {
-  if (!engine_ || !filtered_) {
+  if (engine_ && filtered_) {
+    auto parsed = engine_->ParseFilter(text, filterOptions_);
     filter_ = text;
+    engine_->UseExpression(std::move(parsed));
     return;
   }
-  engine_->ReplaceFilter(text, filterOptions_);
+  if (engine_ && text != filter_) engine_->expression.reset();
+  filter_ = text;
 }
 
 void TClientDataSet::SetFiltered(bool filtered) {
@@ -81,7 +81,7 @@ void TClientDataSet::SetFiltered(bool filtered) {
   }
   Engine& engine = *engine_;
   engine.CheckBrowseMode();
-  if (filtered) engine.EnsureExpression();
+  if (filtered) engine.Expression();
   filtered_ = filtered;
   engine.filtering = filtered;
   if (!filtered) engine.matches = {};
@@ -90,24 +90,27 @@ void TClientDataSet::SetFiltered(bool filtered) {
 
 void TClientDataSet::SetFilterOptions(TFilterOptions options) {
   if (options == filterOptions_) return;
-  if (!engine_ || !filtered_) {
+  if (engine_ && filtered_) {
+    auto parsed = engine_->ParseFilter(filter_, options);
     filterOptions_ = options;
+    engine_->UseExpression(std::move(parsed));
     return;
   }
-  engine_->ReplaceFilter(filter_, options);
+  if (engine_) engine_->expression.reset();
+  filterOptions_ = options;
 }
 
 bool TClientDataSet::FindFirst() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   return found_ = engine.Land(engine.NextMatch(0));
 }
 
 bool TClientDataSet::FindLast() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   const std::uint32_t count = engine.Count();
   return found_ = engine.Land(count == 0 ? 0 : engine.PriorMatch(count - 1));
 }
@@ -115,14 +118,14 @@ bool TClientDataSet::FindLast() {
 bool TClientDataSet::FindNext() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   return found_ = engine.Land(engine.NextMatch(engine.cursor + 1));
 }
 
 bool TClientDataSet::FindPrior() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   const std::uint32_t count = engine.Count();
   return found_ = engine.Land(engine.cursor == 0 ? count : engine.PriorMatch(engine.cursor - 1));
 }

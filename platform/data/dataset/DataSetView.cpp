@@ -7,7 +7,7 @@
 #include "dataset/DataSetEngine.h"
 
 namespace {
-constexpr std::uint32_t kBlockRows = 1024;  // rows a filter selects from at a time
+constexpr std::uint32_t kMatchBlockRows = 1024;  // rows a filter selects from at a time
 constexpr std::uint32_t kPrefetchDistance = 64;  // records ahead of a walk
 }
 
@@ -61,8 +61,8 @@ const std::uint32_t* TClientDataSet::Engine::SliceRows(std::uint32_t p, std::uin
 void TClientDataSet::Engine::BuildMatches() {
   matches.clear();
   const std::uint32_t count = high - low;
-  for (std::uint32_t p = 0; p < count; p += kBlockRows) {
-    const std::uint32_t n = std::min(kBlockRows, count - p);
+  for (std::uint32_t p = 0; p < count; p += kMatchBlockRows) {
+    const std::uint32_t n = std::min(kMatchBlockRows, count - p);
     const std::size_t first = matches.size();
     expression->Select(SliceRows(p, n), n, matches);
     for (std::size_t i = first; i < matches.size(); ++i) matches[i] += low + p;

@@ -147,7 +147,8 @@ class TClientDataSet {
   void RemoveObserver(TDataSetObserver* observer);
   // Nested: while the count is above 0 no events are sent; the last EnableControls sends
   // deDataSetChange so that controls show the current record. An observer may be removed while
-  // it is being told; one added then hears from the next event on.
+  // it is being told; one added then hears from the next event on. TControlsDisabledScope, below,
+  // pairs the two for a scope.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;
@@ -281,7 +282,25 @@ class TClientDataSet {
   int disableCount_ = 0;
   int notifying_ = 0;
 
-  void Notify(TDataEvent event);
+  // Inline, as every step of a walk notifies; the sending itself is out of line.
+  void Notify(TDataEvent event) {
+    if (disableCount_ == 0 && !observers_.empty()) SendToObservers(event);
+  }
+  void SendToObservers(TDataEvent event);
   Engine& ActiveEngine() const;  // "<ds>: Cannot perform this operation on a closed dataset"
   void CloseDataSet(bool raiseAfterClose, bool tellObservers);
+};
+
+// DisableControls for the scope's lifetime, EnableControls however it ends.
+class TControlsDisabledScope {
+ public:
+  explicit TControlsDisabledScope(TClientDataSet& dataSet) : dataSet_(dataSet) {
+    dataSet_.DisableControls();
+  }
+  ~TControlsDisabledScope() { dataSet_.EnableControls(); }
+  TControlsDisabledScope(const TControlsDisabledScope&) = delete;
+  TControlsDisabledScope& operator=(const TControlsDisabledScope&) = delete;
+
+ private:
+  TClientDataSet& dataSet_;
 };

@@ -10,6 +10,23 @@ enum class TFieldType : std::uint8_t {
   ftBoolean = 5,
 };
 
+// The type's word in messages and in the tools: "text", "integer", "float", "date", "boolean".
+constexpr const char* FieldTypeWord(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftString:
+      return "text";
+    case TFieldType::ftInteger:
+      return "integer";
+    case TFieldType::ftFloat:
+      return "float";
+    case TFieldType::ftDate:
+      return "date";
+    case TFieldType::ftBoolean:
+      return "boolean";
+  }
+  return "unknown";
+}
+
 enum class TDataSetState : std::uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
 
 // Sets of options as bit masks.

@@ -9,19 +9,8 @@
 
 namespace {
 
-const char* TypeWord(TFieldType type) {
-  switch (type) {
-    case TFieldType::ftInteger: return "integer";
-    case TFieldType::ftFloat: return "float";
-    case TFieldType::ftDate: return "date";
-    case TFieldType::ftBoolean: return "boolean";
-    case TFieldType::ftString: break;
-  }
-  return "text";
-}
-
 [[noreturn]] void NotValidText(const FieldDef& field, std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid " + TypeWord(field.type) +
+  throw EConvertError("'" + std::string(text) + "' is not a valid " + FieldTypeWord(field.type) +
                       " value for field '" + field.name + "'");
 }
 

@@ -71,22 +71,6 @@ inline std::size_t ValueSize(TFieldType type) {
   }
 }
 
-inline const char* TypeName(TFieldType type) {
-  switch (type) {
-    case TFieldType::ftString:
-      return "String";
-    case TFieldType::ftInteger:
-      return "Integer";
-    case TFieldType::ftFloat:
-      return "Float";
-    case TFieldType::ftDate:
-      return "Date";
-    case TFieldType::ftBoolean:
-      return "Boolean";
-  }
-  return "unknown";
-}
-
 template <class T>
 T LoadLE(const char* bytes) {
   T value;
