@@ -10,6 +10,7 @@
 
 #include "ClientDataSet.h"
 #include "Controls.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
@@ -174,7 +175,8 @@ void TForm1::ScanBtnClick() {
     StartTiming();
     ClientDataSet1.First();
     const TField& field = ChosenField();
-    const Variant searchFor(ScanForEdit->text().toStdString());
+    // A date may be typed as the desktop writes dates; the comparison is the runtime's.
+    const Variant searchFor(FieldValueText(field.DataType(), ScanForEdit->text()));
     while (!ClientDataSet1.Eof()) {
       if (VarEquals(field.AsVariant(), searchFor)) {
         found = true;
@@ -189,14 +191,14 @@ void TForm1::ScanBtnClick() {
 
 void TForm1::FindKeyBtnClick() {
   StartTiming();
-  const bool found = ClientDataSet1.FindKey({Variant(ScanForEdit->text().toStdString())});
+  const bool found = ClientDataSet1.FindKey(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportSearch(found);
 }
 
 void TForm1::FindNearestBtnClick() {
   StartTiming();
-  ClientDataSet1.FindNearest({Variant(ScanForEdit->text().toStdString())});
+  ClientDataSet1.FindNearest(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportNearest();
 }
@@ -204,7 +206,9 @@ void TForm1::FindNearestBtnClick() {
 void TForm1::GotoKeyBtnClick() {
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(Trim(ScanForEdit->text().toStdString()));
+  TField& keyField = ChosenField();
+  keyField.SetAsString(
+      FieldValueText(keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
   const bool found = ClientDataSet1.GotoKey();
   EndTiming();
   ReportSearch(found);
@@ -213,7 +217,8 @@ void TForm1::GotoKeyBtnClick() {
 void TForm1::GotoNearestBtnClick() {
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(ScanForEdit->text().toStdString());
+  TField& keyField = ChosenField();
+  keyField.SetAsString(FieldValueText(keyField.DataType(), ScanForEdit->text()));
   ClientDataSet1.GotoNearest();
   EndTiming();
   ReportNearest();
@@ -239,7 +244,7 @@ std::string TForm1::GetResultFields() const {
 void TForm1::LocateBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, GetKeyValues(count));
   StartTiming();
   const bool found = ClientDataSet1.Locate(keyFields, keyValues, TLocateOptions{});
   EndTiming();
@@ -251,21 +256,22 @@ void TForm1::LocateBtnClick() {
 void TForm1::LookupBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, GetKeyValues(count));
   const std::string resultFields = GetResultFields();
   StartTiming();
   const Variant result = ClientDataSet1.Lookup(keyFields, keyValues, resultFields);
   EndTiming();
-  std::string report;
+  // Values in their string form, dates as the desktop writes them.
+  QString report;
   if (result.IsNull()) {
     report = "Lookup record not found";
   } else if (result.IsArray()) {
-    report = "Lookup result: " + VarToStr(result[0]);
-    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + VarToStr(result[i]);
+    report = "Lookup result: " + DisplayText(result[0]);
+    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + DisplayText(result[i]);
   } else {
-    report = VarToStr(result);
+    report = DisplayText(result);
   }
-  StatusBar1->SetPanelText(kOutcomePanel, QString::fromStdString(report));
+  StatusBar1->SetPanelText(kOutcomePanel, report);
 }
 
 void TForm1::ClearGridBtnClick() {
