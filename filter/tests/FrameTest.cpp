@@ -77,8 +77,12 @@ class FrameTest : public QObject {
         form->frameGeometry().center() - form->screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the screen");
     QCOMPARE(form->StatusBar1->PanelCount(), 4);
-    for (int panel = 0; panel < 3; ++panel)
-      QCOMPARE(form->StatusBar1->Panel(panel)->width(), (std::vector{120, 120, 180})[panel]);
+    // Edge to edge from the left, the last to the right edge.
+    const std::vector<QRect> panels = {{0, 0, 120, 23}, {120, 0, 120, 23}, {240, 0, 180, 23},
+                                       {420, 0, form->StatusBar1->width() - 420, 23}};
+    for (int panel = 0; panel < 4; ++panel)
+      QCOMPARE(form->StatusBar1->Panel(panel)->geometry(), panels[panel]);
+    QCOMPARE(form->StatusBar1->width(), form->width());
 
     form->About1->trigger();
     const QStringList about = Recorder().Messages();

@@ -37,6 +37,7 @@ class TDBGrid : public QTableView {
   TDataSetModel* Model() const { return model_; }
   // The editor open on the current cell, or nullptr.
   QLineEdit* CellEditor() const;
+  using QTableView::edit;  // edit(index) opens the editor, as F2 does
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -29,6 +29,16 @@ Variant ConvertedText(const TField* field, const Variant& value) {
   return Variant(FieldValueText(field->DataType(), QString::fromStdString(value.AsStringRef())));
 }
 
+// The format dates are read in: as shown, but taking a day or month of one digit or two, as
+// people type them ("1.2.2024" as well as "01.02.2024").
+QString ReadingFormat() {
+  static const QRegularExpression twoDigits(QStringLiteral("(?<![dM])(dd|MM)(?![dM])"));
+  QString format = DesktopDateFormat();
+  for (qsizetype at = format.indexOf(twoDigits); at >= 0; at = format.indexOf(twoDigits, at + 1))
+    format.remove(at, 1);
+  return format;
+}
+
 }  // namespace
 
 QString DesktopDateFormat() {
@@ -44,7 +54,7 @@ QString DesktopDateText(double dayNumber) {
 
 std::string FieldValueText(TFieldType type, const QString& text) {
   if (type == TFieldType::ftDate) {
-    const QDate date = QLocale().toDate(text, DesktopDateFormat());
+    const QDate date = QLocale().toDate(text, ReadingFormat());
     if (date.isValid()) return date.toString(Qt::ISODate).toStdString();
   }
   return text.toStdString();

@@ -15,7 +15,7 @@ QString DesktopDateFormat();
 // A day number (days since 1899-12-30) in the desktop's format.
 QString DesktopDateText(double dayNumber);
 // The text the dataset takes for a value of a field of `type`: a date written in the desktop's
-// format becomes YYYY-MM-DD; any other text, ISO dates included, is passed as it is, so that the
+// format (a day or month of one digit or two) becomes YYYY-MM-DD; any other text, ISO dates included, is passed as it is, so that the
 // field's own conversion takes it or refuses it with its message.
 std::string FieldValueText(TFieldType type, const QString& text);
 // A value as the windows show it: dates in the desktop's format, anything else as VarToStr
