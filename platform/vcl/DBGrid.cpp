@@ -17,6 +17,13 @@
 
 namespace {
 
+// Focus that goes to another window (a message box), a popup or the menu bar (Alt, or a menu's
+// shortcut) comes back to the grid: the cell has not been left.
+bool LeavesGrid(Qt::FocusReason reason) {
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+         reason != Qt::MenuBarFocusReason;
+}
+
 bool Editing(const TClientDataSet& dataSet) {
   return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
@@ -91,10 +98,10 @@ class TDBGridDelegate : public QStyledItemDelegate {
     } else if (event->type() == QEvent::FocusOut) {
       // Focus going to a dialog or a menu, or to the grid itself (a click on another cell, which
       // the grid handles), is not leaving the grid.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
       const QWidget* now = QApplication::focusWidget();
-      if (!now || now == grid_ || grid_->isAncestorOf(now)) return false;
+      if (!LeavesGrid(static_cast<QFocusEvent*>(event)->reason()) || !now || now == grid_ ||
+          grid_->isAncestorOf(now))
+        return false;
       grid_->LeftGrid();
       return false;
     }
@@ -364,9 +371,8 @@ void TDBGrid::mousePressEvent(QMouseEvent* event) {
 
 void TDBGrid::focusOutEvent(QFocusEvent* event) {
   QTableView::focusOutEvent(event);
-  // Focus going to the grid's own cell editor or to another window is not leaving the grid.
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-    return;
+  // Focus going to the grid's own cell editor, another window or the menus is not leaving it.
+  if (!LeavesGrid(event->reason())) return;
   if (const QWidget* now = QApplication::focusWidget(); now && isAncestorOf(now)) return;
   LeftGrid();
 }

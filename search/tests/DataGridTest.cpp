@@ -88,6 +88,7 @@ class TarnwickDataGridTest : public QObject {
   void eachKeyInEachState();
   void closeWritesWhatTheKeyboardPosted_data();
   void closeWritesWhatTheKeyboardPosted();
+  void theMenusLeaveTheCellOpen();
   void longValuesAreCutToTheFieldsSize();
   void numbersAreRightAligned();
   void datesAreTypedAsTheDesktopWritesThem_data();
@@ -260,6 +261,23 @@ void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted() {
   form.Open1->trigger();
   PickIndex(form, "CustNo");
   QCOMPARE(form.ClientDataSet1.RecordCount(), records);
+}
+
+// Alt (the menu bar taking the focus) and a menu's item do not leave the cell: a text that would
+// be refused shows nothing, and Close drops the edit with it.
+void TarnwickDataGridTest::theMenusLeaveTheCellOpen() {
+  GridSession session;
+  QVERIFY(session.ready);
+  TForm1& form = session.Form();
+  TypeInCell(form, 1, "abc");  // CustNo
+  form.MainMenu1->setFocus(Qt::MenuBarFocusReason);
+  QVERIFY(form.DBGrid1->CellEditor());
+  form.DBGrid1->CellEditor()->setFocus(Qt::OtherFocusReason);
+  const QByteArray before = FileBytes(session.window.folder.TablePath());
+  form.Close1->trigger();
+  QVERIFY(session.window.dialogs->shown.empty());
+  QVERIFY(!form.ClientDataSet1.Active());
+  QCOMPARE(FileBytes(session.window.folder.TablePath()), before);
 }
 
 // --- Field sizes and alignment -------------------------------------------------------------------
