@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "ClientDataSet.h"
+#include "DBNavigator.h"
 #include "DataSetModel.h"
 #include "Fixture.h"
 #include "RecordingDialogs.h"
@@ -88,6 +90,7 @@ class TarnwickDataGridTest : public QObject {
   void eachKeyInEachState();
   void closeWritesWhatTheKeyboardPosted_data();
   void closeWritesWhatTheKeyboardPosted();
+  void theNavigatorAndTheButtonsPostTheCellBeingEdited();
   void theMenusLeaveTheCellOpen();
   void longValuesAreCutToTheFieldsSize();
   void numbersAreRightAligned();
@@ -261,6 +264,28 @@ void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted() {
   form.Open1->trigger();
   PickIndex(form, "CustNo");
   QCOMPARE(form.ClientDataSet1.RecordCount(), records);
+}
+
+// With the editor still open, the navigator's Post (which takes no focus) writes the cell first;
+// a window button takes the focus, which writes the cell, and its search posts the record.
+void TarnwickDataGridTest::theNavigatorAndTheButtonsPostTheCellBeingEdited() {
+  GridSession session;
+  QVERIFY(session.ready);
+  TForm1& form = session.Form();
+  TypeInCell(form, kLastName, "Adamson");
+  form.DBNavigator1->ButtonOf(TDBNavigator::nbPost)->click();
+  QCOMPARE(form.ClientDataSet1.State(), TDataSetState::dsBrowse);
+  QCOMPARE(AdamsName(form), QString("Adamson"));
+
+  TypeInCell(form, kLastName, "Adamsby");
+  form.ScanForEdit->setText("40");
+  form.FindKeyBtn->setFocus(Qt::MouseFocusReason);  // as the click's press gives it
+  form.FindKeyBtn->click();
+  QCOMPARE(form.StatusBar1->PanelText(3), QString("40 found at record 5"));
+  QCOMPARE(form.ClientDataSet1.State(), TDataSetState::dsBrowse);
+  QCOMPARE(AdamsName(form), QString("Adamsby"));
+  QVERIFY(form.ClientDataSet1.ChangesPending());
+  QVERIFY(session.window.dialogs->shown.empty());
 }
 
 // Alt (the menu bar taking the focus) and a menu's item do not leave the cell: a text that would
