@@ -1,6 +1,5 @@
 #include "FormFrame.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScreen>
@@ -118,19 +117,3 @@ void TFormFrame::showEvent(QShowEvent* event) {
   }
 }
 
-void TFormFrame::closeEvent(QCloseEvent* event) {
-  bool closed = false;
-  RunHandler([&] {
-    ClientDataSet1.CloseForExit();
-    closed = true;
-  });
-  // The error has been shown; the user chooses between staying, with every change still held,
-  // and leaving without them. Leaving must stay possible when the table can never be written.
-  if (!closed)
-    closed = Application().Dialogs().Confirm(Application().Title(), QStringLiteral(
-        "The table could not be written back. Close anyway and lose the unsaved changes?"));
-  if (closed)
-    event->accept();
-  else
-    event->ignore();
-}

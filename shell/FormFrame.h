@@ -99,17 +99,35 @@ class TFormFrame : public QMainWindow {
   void EnableButtons(const QString& skipName = {});
   void DisableButtons();
 
+  // Closes the window as File > Exit does, without asking anyone, for a signal that ends the
+  // program (nobody may be there to answer a box): posted edits are written back, a table file
+  // that changed since it was opened is left alone and the table saved beside it, and a failure
+  // is reported on standard error. An open box is dismissed first, and the close waits until the
+  // handler that opened it has returned.
+  void CloseUnattended();
+
  protected:
-  // Writes posted edits back before the window closes; if that fails the error is shown and the
-  // window stays open, nothing lost.
+  // Writes posted edits back before the window closes. When the table file is no longer the one
+  // loaded the user chooses between writing over it, saving beside it and staying; when the
+  // write fails the error is shown and the user chooses between staying, nothing lost, saving
+  // beside it and closing without saving.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Closes ClientDataSet1 (CloseForExit when `forExit`, else Close), asking the user what to do
+  // when the table file is not the one loaded. False when the user chose to stay; a failed write
+  // raises its error.
+  bool CloseTable(bool forExit);
+  enum TAfterFailedWrite { kStayAfterFailure, kSaveBesideAfterFailure, kCloseWithoutSaving };
+  TAfterFailedWrite AskAfterFailedWrite(const std::string& beside);
+  void CloseTableUnattended();
+
   void BuildPanes(const TFrameLayout& layout);
   void BuildMenus();
   void ArrangeTabOrder();
 
   TFrameLayout layout_;
   bool placed_ = false;  // the first show has placed the window
+  bool unattended_ = false;
 };

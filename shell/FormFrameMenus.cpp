@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "EventBridge.h"
+#include "Exception.h"
 #include "FormFrame.h"
 #include "ShellOpen.h"
 
@@ -58,7 +59,10 @@ void TFormFrame::BuildMenus() {
 
 void TFormFrame::Open1Click() { ClientDataSet1.Open(); }
 
-void TFormFrame::Close1Click() { ClientDataSet1.Close(); }
+void TFormFrame::Close1Click() {
+  // Staying ends the handler here, so that a program's own steps after closing do not run.
+  if (!CloseTable(false)) Abort();
+}
 
 void TFormFrame::Exit1Click() { close(); }
 

@@ -5,12 +5,17 @@
 
 #include "Application.h"
 #include "EventBridge.h"
+#include "ExitSignals.h"
 
 template <class Form>
 int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   Application();  // the application object exists before the window
   std::unique_ptr<Form> form;
+  // SIGTERM and SIGHUP close the window as File > Exit does, with nobody asked.
+  TExitSignals exitSignals([&] {
+    if (form) form->CloseUnattended();
+  });
   RunHandler([&] {
     form = std::make_unique<Form>();
     form->show();

@@ -80,7 +80,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole) return {};
   QVariant text;
-  RunHandler([&] { text = DisplayText(DataSet()->CellValue(index.row() + 1, index.column())); });
+  RunGuarded([&] { text = DisplayText(DataSet()->CellValue(index.row() + 1, index.column())); });
   return text;
 }
 
@@ -90,7 +90,7 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     if (section < 0 || section >= columns_) return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     QVariant name;
-    RunHandler([&] { name = QString::fromStdString(DataSet()->Fields(section).FieldName()); });
+    RunGuarded([&] { name = QString::fromStdString(DataSet()->Fields(section).FieldName()); });
     return name;
   }
   if (section != indicatorRow_) return {};

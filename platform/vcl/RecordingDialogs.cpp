@@ -55,18 +55,39 @@ bool TRecordingDialogs::Confirm(const QString& caption, const QString& text) {
   return ok;
 }
 
+int TRecordingDialogs::Ask(const QString& caption, const QString& text, const QStringList& buttons,
+                           int defaultButton, int escapeButton) {
+  shown.push_back(
+      {Shown::Question, caption, text, StatusPanelsNow(), buttons, defaultButton, escapeButton});
+  if (answers_.empty()) return escapeButton;
+  const QString answer = answers_.front();
+  answers_.pop_front();
+  const int chosen = static_cast<int>(buttons.indexOf(answer));
+  if (chosen < 0) {
+    const QByteArray why = "no button \"" + answer.toUtf8() + "\" in: " + buttons.join(", ").toUtf8();
+    QTest::qFail(why.constData(), __FILE__, __LINE__);
+    return escapeButton;
+  }
+  return chosen;
+}
+
 void TRecordingDialogs::QueueInput(bool ok, QString text) { inputs_.emplace_back(ok, std::move(text)); }
 
 void TRecordingDialogs::QueueConfirm(bool ok) { confirms_.push_back(ok); }
+
+void TRecordingDialogs::QueueAnswer(QString button) { answers_.push_back(std::move(button)); }
 
 QStringList TRecordingDialogs::Messages() const { return TextsOf(Shown::Message); }
 
 QStringList TRecordingDialogs::Errors() const { return TextsOf(Shown::Error); }
 
+QStringList TRecordingDialogs::Questions() const { return TextsOf(Shown::Question); }
+
 void TRecordingDialogs::Clear() {
   shown.clear();
   inputs_.clear();
   confirms_.clear();
+  answers_.clear();
 }
 
 QStringList TRecordingDialogs::TextsOf(Shown::Kind kind) const {

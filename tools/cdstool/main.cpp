@@ -4,11 +4,13 @@
 //   cdstool info FILE                                  checks a table file and describes it
 //   cdstool import [--types NAME:TYPE,...] [--delimiter C] INPUT.csv OUTPUT
 //                                                      makes a table file of a CSV file
-//   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output)
+//   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output;
+//                                                      a device or a pipe is written into)
 #include <sys/stat.h>
 
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -76,6 +78,15 @@ void ReportWritten(std::uint64_t records, const std::string& path,
                SecondsSince(start));
 }
 
+// A table file is binary and must be a file that programs can open; "-" would make a file named
+// "-" in its place.
+bool RefuseStandardOutput(const std::string& output) {
+  if (output != "-") return false;
+  std::fputs("cdstool: a table cannot be written to standard output; name the table file\n",
+             stderr);
+  return true;
+}
+
 // The output would be renamed over the input, which would be lost.
 bool RefuseSameFile(const std::string& input, const std::string& output) {
   if (!IsSameFile(input, output)) return false;
@@ -109,6 +120,8 @@ int Generate(const Args& args) {
     }
   }
   if (output.empty()) return Usage();
+  if (RefuseStandardOutput(output)) return 2;
+  CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   ColumnStore table;
@@ -177,7 +190,9 @@ int Import(const Args& args) {
   if (paths.size() != 2) return Usage();
   options.types = ParseTypeList(typeList);
   const std::string &input = paths[0], &output = paths[1];
+  if (RefuseStandardOutput(output)) return 2;
   if (RefuseSameFile(input, output)) return 1;
+  CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   struct stat info {};
@@ -217,6 +232,9 @@ int Export(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is reported and its
+  // temporary file removed, instead of the signal ending the program half way.
+  std::signal(SIGXFSZ, SIG_IGN);
   const Args args(argv + 1, argv + argc);
   try {
     if (args.size() >= 1 && args[0] == "generate")

@@ -30,6 +30,7 @@
 #include "store/FieldValue.h"
 #include "filter/FilterExpression.h"
 #include "index/RowOrder.h"
+#include "tablefile/TableFile.h"
 
 enum KeyIndex : int { kSearchKey = 0, kRangeStart = 1, kRangeEnd = 2 };
 
@@ -81,6 +82,7 @@ class TClientDataSet::Engine {
   const KeyBuffer& EditedKey() const { return keys[static_cast<std::size_t>(editingKey)]; }
 
   bool changesPending = false;
+  TableFileIdentity loadedFile;  // what the table was read from, for the check on writing back
 
   // Reused by searches so that they do not allocate.
   RecordBuffer probe;

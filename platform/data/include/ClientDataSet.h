@@ -98,9 +98,21 @@ class TClientDataSet {
   // changes were posted since loading or the file no longer exists; becomes inactive; raises
   // AfterClose. If the write fails the error is raised and the dataset stays open, in browse
   // state, with its posted changes. Inactive: nothing.
+  // The write goes only over the file that was loaded (the same device, inode, size and
+  // modification time): when another program has written or replaced it, when it has gone or
+  // can no longer be looked at, ETableFileChanged is raised and nothing is written. The caller
+  // may then choose another write-back (SetWriteBack) and close again.
   void Close();
   // Close without AfterClose, for a window that is going away (data sources are still told).
   void CloseForExit();
+  // How the next Close or CloseForExit writes back (wbChecked unless set). The setting holds for
+  // that one attempt and is forgotten afterwards, whether it succeeds or not, and on Open. wbBeside writes to
+  // `besidePath`, which must name nothing yet (else the write is refused); wbDiscard closes
+  // without writing. A write refused for being unable to write the file is plain EDBClient.
+  void SetWriteBack(TWriteBack mode, std::string besidePath = {});
+  // A name beside FileName that names nothing yet, for wbBeside: "<name>-edits-<n><extension>"
+  // in FileName's folder, with the smallest n from 1.
+  std::string BesideFileName() const;
   bool Active() const;
   TDataSetState State() const;
   // True when changes were posted since the table was loaded or last written.
@@ -274,6 +286,8 @@ class TClientDataSet {
   bool filtered_ = false;
   TFilterOptions filterOptions_ = 0;
   bool found_ = false;
+  TWriteBack writeBack_ = TWriteBack::wbChecked;
+  std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
@@ -289,6 +303,7 @@ class TClientDataSet {
   void SendToObservers(TDataEvent event);
   Engine& ActiveEngine() const;  // "<ds>: Cannot perform this operation on a closed dataset"
   void CloseDataSet(bool raiseAfterClose, bool tellObservers);
+  void WriteBack(Engine& engine);
 };
 
 // DisableControls for the scope's lifetime, EnableControls however it ends.

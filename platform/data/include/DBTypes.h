@@ -38,6 +38,14 @@ using TFilterOptions = std::uint8_t;
 inline constexpr TFilterOptions foCaseInsensitive = 1;   // string comparisons ignore case
 inline constexpr TFilterOptions foNoPartialCompare = 2;  // a trailing '*' is a plain character
 
+// How a dataset writes its table back when it closes (TClientDataSet::SetWriteBack).
+enum class TWriteBack : std::uint8_t {
+  wbChecked,    // to FileName, only while it is the file that was loaded
+  wbOverwrite,  // to FileName, over whatever is there now
+  wbBeside,     // to a new file that names nothing yet; FileName's file is left alone
+  wbDiscard,    // nowhere: the posted changes are dropped
+};
+
 // What a data source is told.
 enum class TDataEvent : std::uint8_t {
   deDataSetChange,  // the view changed as a whole: open, index, range, filter, delete, insert
