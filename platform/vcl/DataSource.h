@@ -3,6 +3,7 @@
 // signals and the window's data-change handler.
 #include <QObject>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "ClientDataSet.h"

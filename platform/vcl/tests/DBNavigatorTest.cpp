@@ -114,7 +114,9 @@ class DBNavigatorTest : public QObject {
     layout->addWidget(before);
     layout->addWidget(navigator_.get());
     layout->addWidget(after);
+    QCOMPARE(navigator_->TabStop(), nullptr);  // closed: every button off, no stop
     dataSet_->Open();
+    QCOMPARE(navigator_->TabStop(), navigator_->ButtonOf(TDBNavigator::nbNext));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     before->setFocus();
