@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "Controls.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
@@ -102,11 +103,14 @@ void TForm1::SetRangeBtnClick() {
   NoteInput(RangeInput(rows));
   StartTiming();
   // Untrimmed and by position in the index: the values go through each field's text conversion.
-  std::vector<Variant> startValues, endValues;
+  std::vector<QString> startTexts, endTexts;
   for (int row = 1; row <= rows; ++row) {
-    endValues.emplace_back(StringGrid1->Cell(kEndCol, row).toStdString());
-    startValues.emplace_back(StringGrid1->Cell(kStartCol, row).toStdString());
+    endTexts.push_back(StringGrid1->Cell(kEndCol, row));
+    startTexts.push_back(StringGrid1->Cell(kStartCol, row));
   }
+  // Dates may be typed as the desktop writes them.
+  const std::vector<Variant> startValues = IndexKeyValues(ClientDataSet1, startTexts);
+  const std::vector<Variant> endValues = IndexKeyValues(ClientDataSet1, endTexts);
   const bool exclusive = KeyExclusiveCheckBox->isChecked();
   ClientDataSet1.SetRange(startValues, endValues, exclusive, exclusive);
   EndTiming();
@@ -125,9 +129,11 @@ void TForm1::ApplyRangeBtnClick() {
   const bool exclusive = KeyExclusiveCheckBox->isChecked();
   const auto writeBound = [&](int col) {
     ClientDataSet1.SetKeyExclusive(exclusive);
-    for (int row = 1; row <= rows; ++row)
-      ClientDataSet1.FieldByName(StringGrid1->Cell(kNameCol, row).toStdString())
-          .SetAsVariant(Variant(Trim(StringGrid1->Cell(col, row).toStdString())));
+    for (int row = 1; row <= rows; ++row) {
+      TField& field = ClientDataSet1.FieldByName(StringGrid1->Cell(kNameCol, row).toStdString());
+      const QString value = QString::fromStdString(Trim(StringGrid1->Cell(col, row).toStdString()));
+      field.SetAsVariant(Variant(FieldValueText(field.DataType(), value)));
+    }
   };
   ClientDataSet1.SetRangeStart();
   writeBound(kStartCol);

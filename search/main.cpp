@@ -10,6 +10,7 @@
 
 #include "ClientDataSet.h"
 #include "Controls.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
 #include "SearchHow.h"
 #include "StatusBar.h"
@@ -194,7 +195,8 @@ void TForm1::ScanBtnClick() {
     StartTiming();
     ClientDataSet1.First();
     const TField& field = ChosenField();
-    const Variant searchFor(ScanForEdit->text().toStdString());
+    // A date may be typed as the desktop writes dates; the comparison is the runtime's.
+    const Variant searchFor(FieldValueText(field.DataType(), ScanForEdit->text()));
     while (!ClientDataSet1.Eof()) {
       if (VarEquals(field.AsVariant(), searchFor)) {
         found = true;
@@ -211,7 +213,7 @@ void TForm1::ScanBtnClick() {
 void TForm1::FindKeyBtnClick() {
   NoteInput(SearchInput());
   StartTiming();
-  const bool found = ClientDataSet1.FindKey({Variant(ScanForEdit->text().toStdString())});
+  const bool found = ClientDataSet1.FindKey(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportSearch(found);
 }
@@ -219,7 +221,7 @@ void TForm1::FindKeyBtnClick() {
 void TForm1::FindNearestBtnClick() {
   NoteInput(SearchInput());
   StartTiming();
-  ClientDataSet1.FindNearest({Variant(ScanForEdit->text().toStdString())});
+  ClientDataSet1.FindNearest(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportNearest();
 }
@@ -228,7 +230,9 @@ void TForm1::GotoKeyBtnClick() {
   NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(Trim(ScanForEdit->text().toStdString()));
+  TField& keyField = ChosenField();
+  keyField.SetAsString(
+      FieldValueText(keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
   const bool found = ClientDataSet1.GotoKey();
   EndTiming();
   ReportSearch(found);
@@ -238,7 +242,8 @@ void TForm1::GotoNearestBtnClick() {
   NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(ScanForEdit->text().toStdString());
+  TField& keyField = ChosenField();
+  keyField.SetAsString(FieldValueText(keyField.DataType(), ScanForEdit->text()));
   ClientDataSet1.GotoNearest();
   EndTiming();
   ReportNearest();
@@ -264,8 +269,9 @@ std::string TForm1::GetResultFields() const {
 void TForm1::LocateBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
-  NoteInput(CriteriaInput(keyFields, keyValues, {}));
+  const Variant typed = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, typed);
+  NoteInput(CriteriaInput(keyFields, typed, {}));
   StartTiming();
   const bool found = ClientDataSet1.Locate(keyFields, keyValues, TLocateOptions{});
   EndTiming();
@@ -277,22 +283,24 @@ void TForm1::LocateBtnClick() {
 void TForm1::LookupBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant typed = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, typed);
   const std::string resultFields = GetResultFields();
-  NoteInput(CriteriaInput(keyFields, keyValues, resultFields));
+  NoteInput(CriteriaInput(keyFields, typed, resultFields));
   StartTiming();
   const Variant result = ClientDataSet1.Lookup(keyFields, keyValues, resultFields);
   EndTiming();
-  std::string report;
+  // Values in their string form, dates as the desktop writes them.
+  QString report;
   if (result.IsNull()) {
     report = "Lookup record not found";
   } else if (result.IsArray()) {
-    report = "Lookup result: " + VarToStr(result[0]);
-    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + VarToStr(result[i]);
+    report = "Lookup result: " + DisplayText(result[0]);
+    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + DisplayText(result[i]);
   } else {
-    report = VarToStr(result);
+    report = DisplayText(result);
   }
-  StatusBar1->SetPanelText(kOutcomePanel, QString::fromStdString(report));
+  StatusBar1->SetPanelText(kOutcomePanel, report);
 }
 
 void TForm1::ClearGridBtnClick() {

@@ -191,10 +191,10 @@ class FrameTest : public QObject {
     for (QWidget* widget = form.nextInFocusChain(); widget != &form; widget = widget->nextInFocusChain())
       if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty())
         chain << widget->objectName();
+    // The navigator is one stop: on the first record, its first button that is on.
     const QStringList expected = {"ScanForEdit", "ScanBtn", "FindKeyBtn", "LocateBtn", "CancelRangeBtn",
-                                  "DBNavigator1First"};
-    QCOMPARE(chain.mid(0, expected.size()), expected);
-    QCOMPARE(chain.last(), QString("DBGrid1"));
+                                  "DBNavigator1Next", "DBGrid1"};
+    QCOMPARE(chain, expected);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(QApplication::focusWidget(), form.ScanForEdit);

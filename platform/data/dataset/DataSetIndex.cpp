@@ -40,6 +40,7 @@ void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>&
       TextToCell(def, values[i].AsStringRef(), cell);
     else
       TextToCell(def, VarToStr(values[i]), cell);
+    CutToFieldSize(def, cell);  // as a write to the field would be: "CAX" on a size of 2 seeks "CA"
   }
 }
 
