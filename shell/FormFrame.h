@@ -43,8 +43,8 @@ class TTimingsWindow;
 // What differs between the two programs' frames.
 struct TFrameLayout {
   QString caption;
-  QSize clientSize;                    // the client area below the menu bar
-  bool centred = false;                // centred on the screen, else the system's placement
+  QSize clientSize;      // the client area below the menu bar
+  bool centred = false;  // centred on the screen, else the system's placement
   int panel1Height = 0;
   std::vector<int> statusPanelWidths;  // the last panel stretches whatever its width
   QString programName;                 // first word of the About text
@@ -142,6 +142,8 @@ class TFormFrame : public QMainWindow {
   // is reported on standard error. An open box is dismissed first, and the close waits until the
   // handler that opened it has returned.
   void CloseUnattended();
+  // Dismisses the box a handler is waiting on, if any, as its Cancel or close button would.
+  static void DismissOpenBox();
 
  protected:
   // Writes posted edits back before the window closes. When the table file is no longer the one
@@ -171,8 +173,8 @@ class TFormFrame : public QMainWindow {
   // The timed click being handled.
   struct TRunningOperation {
     bool active = false;
-    bool started = false;  // StartTiming has run
-    bool ended = false;    // EndTiming has run
+    bool started = false;          // StartTiming has run
+    bool ended = false;            // EndTiming has run
     std::uint64_t searchCall = 0;  // ClientDataSet1's search count at StartTiming
     TSearchCounters search;        // its last search at EndTiming
     QString how, notice;

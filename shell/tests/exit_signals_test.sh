@@ -69,6 +69,14 @@ for program in "$1" "$2"; do
     fail "$name past the file-size limit said: $(cat "$dir/err")"
   leftovers=$(ls -A "$dir/bigcds")
   [ -z "$leftovers" ] || fail "$name left files past the file-size limit: $leftovers"
+
+  # No table: the signal comes while the window is still being made, its start-up notice up.
+  rm -rf "$dir/bigcds" && mkdir -p "$dir/bigcds"
+  "$dir/bin/$name" 2>"$dir/err" &
+  pid=$!
+  sleep 1
+  stop TERM
+  [ "$status" -eq 0 ] || fail "$name exited $status after SIGTERM at its start-up notice"
 done
 
 [ "$failures" -eq 0 ] && echo "all exit-signal checks passed"
