@@ -10,7 +10,9 @@
 
 #include "ClientDataSet.h"
 #include "Controls.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
+#include "SearchHow.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
@@ -33,6 +35,9 @@ constexpr int kLastCriteriaRow = 20;
 constexpr int kKeyFieldCol = 0;
 constexpr int kKeyValueCol = 1;
 constexpr int kResultFieldCol = 2;
+
+// A value as typed, its spaces showing.
+QString Quoted(const QString& text) { return '"' + text + '"'; }
 
 struct NameList {
   std::string names;  // joined by ';'
@@ -114,13 +119,13 @@ void TForm1::ConnectHandlers() {
   // activated, not currentIndexChanged: only the user's choice changes the index, not the
   // program selecting the first entry after the table opens.
   ConnectHandler(IndexOnComboBox, &QComboBox::activated, this, &TForm1::IndexOnComboBoxChange);
-  ConnectHandler(ScanBtn, &QPushButton::clicked, this, &TForm1::ScanBtnClick);
-  ConnectHandler(FindKeyBtn, &QPushButton::clicked, this, &TForm1::FindKeyBtnClick);
-  ConnectHandler(FindNearestBtn, &QPushButton::clicked, this, &TForm1::FindNearestBtnClick);
-  ConnectHandler(GotoNearestBtn, &QPushButton::clicked, this, &TForm1::GotoNearestBtnClick);
-  ConnectHandler(GotoKeyBtn, &QPushButton::clicked, this, &TForm1::GotoKeyBtnClick);
-  ConnectHandler(LocateBtn, &QPushButton::clicked, this, &TForm1::LocateBtnClick);
-  ConnectHandler(LookupBtn, &QPushButton::clicked, this, &TForm1::LookupBtnClick);
+  ConnectTimed(ScanBtn, this, &TForm1::ScanBtnClick);
+  ConnectTimed(FindKeyBtn, this, &TForm1::FindKeyBtnClick);
+  ConnectTimed(FindNearestBtn, this, &TForm1::FindNearestBtnClick);
+  ConnectTimed(GotoNearestBtn, this, &TForm1::GotoNearestBtnClick);
+  ConnectTimed(GotoKeyBtn, this, &TForm1::GotoKeyBtnClick);
+  ConnectTimed(LocateBtn, this, &TForm1::LocateBtnClick);
+  ConnectTimed(LookupBtn, this, &TForm1::LookupBtnClick);
   ConnectHandler(ClearGridBtn, &QPushButton::clicked, this, &TForm1::ClearGridBtnClick);
 }
 
@@ -154,6 +159,21 @@ void TForm1::IndexOnComboBoxChange() {
 
 TField& TForm1::ChosenField() { return ClientDataSet1.Fields(IndexOnComboBox->currentIndex()); }
 
+QString TForm1::SearchInput() const {
+  return Quoted(ScanForEdit->text()) + " in " + IndexOnComboBox->currentText() + "; " +
+         IndexInForce();
+}
+
+QString TForm1::CriteriaInput(const std::string& keyFields, const Variant& keyValues,
+                              const std::string& resultFields) const {
+  QStringList values;
+  for (int i = 0; i <= keyValues.HighBound(); ++i)
+    values << Quoted(QString::fromStdString(VarToStr(keyValues[i])));
+  QString input = QString::fromStdString(keyFields) + " = " + values.join(';');
+  if (!resultFields.empty()) input += "; return " + QString::fromStdString(resultFields);
+  return input + "; " + IndexInForce();
+}
+
 void TForm1::ReportSearch(bool found) {
   const QString text = ScanForEdit->text();
   StatusBar1->SetPanelText(
@@ -168,13 +188,15 @@ void TForm1::ReportNearest() {
 }
 
 void TForm1::ScanBtnClick() {
+  NoteInput(SearchInput());
   bool found = false;
   {
     const TControlsDisabledScope controlsOff(ClientDataSet1);
     StartTiming();
     ClientDataSet1.First();
     const TField& field = ChosenField();
-    const Variant searchFor(ScanForEdit->text().toStdString());
+    // A date may be typed as the desktop writes dates; the comparison is the runtime's.
+    const Variant searchFor(FieldValueText(field.DataType(), ScanForEdit->text()));
     while (!ClientDataSet1.Eof()) {
       if (VarEquals(field.AsVariant(), searchFor)) {
         found = true;
@@ -184,36 +206,44 @@ void TForm1::ScanBtnClick() {
     }
     EndTiming();
   }
+  NoteHow(CursorScanHowText(found ? ClientDataSet1.RecNo() : ClientDataSet1.RecordCount()));
   ReportSearch(found);
 }
 
 void TForm1::FindKeyBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
-  const bool found = ClientDataSet1.FindKey({Variant(ScanForEdit->text().toStdString())});
+  const bool found = ClientDataSet1.FindKey(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportSearch(found);
 }
 
 void TForm1::FindNearestBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
-  ClientDataSet1.FindNearest({Variant(ScanForEdit->text().toStdString())});
+  ClientDataSet1.FindNearest(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportNearest();
 }
 
 void TForm1::GotoKeyBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(Trim(ScanForEdit->text().toStdString()));
+  TField& keyField = ChosenField();
+  keyField.SetAsString(
+      FieldValueText(keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
   const bool found = ClientDataSet1.GotoKey();
   EndTiming();
   ReportSearch(found);
 }
 
 void TForm1::GotoNearestBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(ScanForEdit->text().toStdString());
+  TField& keyField = ChosenField();
+  keyField.SetAsString(FieldValueText(keyField.DataType(), ScanForEdit->text()));
   ClientDataSet1.GotoNearest();
   EndTiming();
   ReportNearest();
@@ -239,7 +269,9 @@ std::string TForm1::GetResultFields() const {
 void TForm1::LocateBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant typed = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, typed);
+  NoteInput(CriteriaInput(keyFields, typed, {}));
   StartTiming();
   const bool found = ClientDataSet1.Locate(keyFields, keyValues, TLocateOptions{});
   EndTiming();
@@ -251,21 +283,24 @@ void TForm1::LocateBtnClick() {
 void TForm1::LookupBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant typed = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, typed);
   const std::string resultFields = GetResultFields();
+  NoteInput(CriteriaInput(keyFields, typed, resultFields));
   StartTiming();
   const Variant result = ClientDataSet1.Lookup(keyFields, keyValues, resultFields);
   EndTiming();
-  std::string report;
+  // Values in their string form, dates as the desktop writes them.
+  QString report;
   if (result.IsNull()) {
     report = "Lookup record not found";
   } else if (result.IsArray()) {
-    report = "Lookup result: " + VarToStr(result[0]);
-    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + VarToStr(result[i]);
+    report = "Lookup result: " + DisplayText(result[0]);
+    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + DisplayText(result[i]);
   } else {
-    report = VarToStr(result);
+    report = DisplayText(result);
   }
-  StatusBar1->SetPanelText(kOutcomePanel, QString::fromStdString(report));
+  StatusBar1->SetPanelText(kOutcomePanel, report);
 }
 
 void TForm1::ClearGridBtnClick() {

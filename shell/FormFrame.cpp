@@ -10,6 +10,7 @@
 #include "DBNavigator.h"
 #include "EventBridge.h"
 #include "StatusBar.h"
+#include "TimingsWindow.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ TFormFrame::~TFormFrame() {
   // they are detached first.
   DBGrid1->SetDataSource(nullptr);
   DBNavigator1->SetDataSource(nullptr);
+  // The Timings window shows Timings, which goes before the window's children.
+  delete timingsWindow_;
 }
 
 void TFormFrame::BuildPanes(const TFrameLayout& layout) {

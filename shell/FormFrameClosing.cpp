@@ -81,15 +81,19 @@ void TFormFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void TFormFrame::CloseUnattended() {
-  // A box's handler is still waiting on it: dismissed, it returns before the table is closed, so
-  // that no handler goes on with a closed table.
+void TFormFrame::DismissOpenBox() {
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();
     else
       modal->close();
   }
+}
+
+void TFormFrame::CloseUnattended() {
+  // A box's handler is still waiting on it: dismissed, it returns before the table is closed, so
+  // that no handler goes on with a closed table.
+  DismissOpenBox();
   if (QApplication::activeModalWidget() || TWaitCursor::Running() > 0) {
     QTimer::singleShot(50, this, [this] { CloseUnattended(); });
     return;

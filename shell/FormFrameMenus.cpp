@@ -1,4 +1,4 @@
-// The File and Help menus of the frame and their handlers.
+// The File, View and Help menus of the frame and their handlers.
 #include <QMenuBar>
 
 #include "Application.h"
@@ -41,6 +41,11 @@ void TFormFrame::BuildMenus() {
   N1 = AddSeparator(File1, "N1");
   Exit1 = AddItem(File1, "Exit1", QStringLiteral("E&xit"));
 
+  View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  Timings1 = AddItem(View1, "Timings1", QStringLiteral("&Timings…"));
+  Timings1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+
   Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   VisitBrenmoor1 = AddItem(Help1, "VisitBrenmoor1", QStringLiteral("Visit www.brenmoor.example"));
@@ -52,6 +57,7 @@ void TFormFrame::BuildMenus() {
   ConnectHandler(Open1, &QAction::triggered, this, [this] { Open1Click(); });
   ConnectHandler(Close1, &QAction::triggered, this, [this] { Close1Click(); });
   ConnectHandler(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  ConnectHandler(Timings1, &QAction::triggered, this, [this] { Timings1Click(); });
   ConnectHandler(VisitBrenmoor1, &QAction::triggered, this, [this] { VisitBrenmoor1Click(); });
   ConnectHandler(VisitKestaval1, &QAction::triggered, this, [this] { VisitKestaval1Click(); });
   ConnectHandler(About1, &QAction::triggered, this, [this] { About1Click(); });

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -111,5 +112,13 @@ bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QStri
   const ArrowWhileOpen arrow;
   if (dialog.exec() != QDialog::Accepted) return false;
   value = edit->text();
+  return true;
+}
+
+bool TQtDialogs::PromptForFileName(const QString& caption, const QString& filter,
+                                   QString& fileName) {
+  const QString chosen = QFileDialog::getSaveFileName(DialogParent(), caption, fileName, filter);
+  if (chosen.isEmpty()) return false;
+  fileName = chosen;
   return true;
 }

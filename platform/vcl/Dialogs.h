@@ -22,6 +22,11 @@ class TDialogs {
   // `escapeButton`.
   virtual int Ask(const QString& caption, const QString& text, const QStringList& buttons,
                   int defaultButton, int escapeButton) = 0;
+  // Asks where to save a file; `fileName` is the suggested name on entry and the chosen path on
+  // OK. `filter` names the kinds of file offered ("CSV files (*.csv)"). Returns false (fileName
+  // unchanged) when the user cancels.
+  virtual bool PromptForFileName(const QString& caption, const QString& filter,
+                                 QString& fileName) = 0;
 };
 
 // The real Qt dialogs, parented to the active window.
@@ -34,4 +39,6 @@ class TQtDialogs : public TDialogs {
   bool Confirm(const QString& caption, const QString& text) override;
   int Ask(const QString& caption, const QString& text, const QStringList& buttons,
           int defaultButton, int escapeButton) override;
+  bool PromptForFileName(const QString& caption, const QString& filter,
+                         QString& fileName) override;
 };

@@ -71,7 +71,24 @@ int TRecordingDialogs::Ask(const QString& caption, const QString& text, const QS
   return chosen;
 }
 
+bool TRecordingDialogs::PromptForFileName(const QString& caption, const QString&,
+                                          QString& fileName) {
+  shown.push_back({Shown::FileName, caption, fileName, StatusPanelsNow()});
+  if (fileNames_.empty()) {
+    QTest::qFail("PromptForFileName asked with no answer queued", __FILE__, __LINE__);
+    return false;
+  }
+  auto [ok, path] = std::move(fileNames_.front());
+  fileNames_.pop_front();
+  if (ok) fileName = path;
+  return ok;
+}
+
 void TRecordingDialogs::QueueInput(bool ok, QString text) { inputs_.emplace_back(ok, std::move(text)); }
+
+void TRecordingDialogs::QueueFileName(bool ok, QString path) {
+  fileNames_.emplace_back(ok, std::move(path));
+}
 
 void TRecordingDialogs::QueueConfirm(bool ok) { confirms_.push_back(ok); }
 
@@ -88,6 +105,7 @@ void TRecordingDialogs::Clear() {
   inputs_.clear();
   confirms_.clear();
   answers_.clear();
+  fileNames_.clear();
 }
 
 QStringList TRecordingDialogs::TextsOf(Shown::Kind kind) const {

@@ -54,8 +54,18 @@ void TProgramFolder::WriteTable() const {
   scratch_.Write(store);
 }
 
+void TProgramFolder::WriteTable(const ColumnStore& table) const { scratch_.Write(table); }
+
 TarnwickWindow::TarnwickWindow(bool withTable) {
   if (withTable) folder.WriteTable();
+  Application().SetExeName(folder.ExePath());
+  dialogs = InstallRecordingDialogs();
+  form = std::make_unique<TForm1>();
+  form->show();
+}
+
+TarnwickWindow::TarnwickWindow(const ColumnStore& table) {
+  folder.WriteTable(table);
   Application().SetExeName(folder.ExePath());
   dialogs = InstallRecordingDialogs();
   form = std::make_unique<TForm1>();

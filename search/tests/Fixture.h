@@ -20,6 +20,7 @@
 #include "TestTable.h"
 #include "main.h"
 
+class ColumnStore;
 class QPushButton;
 class TRecordingDialogs;
 
@@ -30,6 +31,7 @@ class TProgramFolder {
   QString ExeFolder() const;  // <root>/bin/, with the trailing separator
   QString TablePath() const;  // <root>/bigcds/bigcds.cds
   void WriteTable() const;
+  void WriteTable(const ColumnStore& table) const;  // a table of a test's own
 
  private:
   TScratchTable scratch_;
@@ -38,6 +40,7 @@ class TProgramFolder {
 // A shown Tarnwick window started from a fresh program folder.
 struct TarnwickWindow {
   explicit TarnwickWindow(bool withTable = true);
+  explicit TarnwickWindow(const ColumnStore& table);
 
   TProgramFolder folder;
   TRecordingDialogs* dialogs = nullptr;  // owned by the application object

@@ -98,7 +98,8 @@ void TarnwickFrameTest::windowLayout() {
   QVERIFY(!control->accessibleName().isEmpty() || !control->property("text").toString().isEmpty());
 }
 
-// The window's own controls, then the navigator's buttons, then the data grid.
+// The window's own controls, then the navigator's one stop (its first button that is on, Next on
+// the first record), then the data grid.
 void TarnwickFrameTest::focusChainFollowsDesign() {
   TarnwickWindow window;
   TForm1& form = *window.form;
@@ -109,12 +110,7 @@ void TarnwickFrameTest::focusChainFollowsDesign() {
        widget = widget->nextInFocusChain())
     if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
       chain << widget->objectName();
-  QStringList designed = kDesignedTabOrder;
-  for (const char* button :
-       {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"})
-    designed << QString("DBNavigator1") + button;
-  designed << "DBGrid1";
-  QCOMPARE(chain, designed);
+  QCOMPARE(chain, kDesignedTabOrder + QStringList({"DBNavigator1Next", "DBGrid1"}));
 }
 
 void TarnwickFrameTest::aboutBoxDescribesTarnwick() {
@@ -261,15 +257,9 @@ void TarnwickFrameTest::tabKeyWalksTheDesignedOrder() {
   TForm1& form = *window.form;
   QVERIFY(Activate(form));
   QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
-  // On the first record the navigator's First, Prior, Post and Cancel are off; Tab passes them.
-  // The criteria grid takes Tab from cell to cell and lets it go after the last one.
-  const QStringList data = {"DBNavigator1Next",
-                            "DBNavigator1Last",
-                            "DBNavigator1Insert",
-                            "DBNavigator1Delete",
-                            "DBNavigator1Edit",
-                            "DBNavigator1Refresh",
-                            "DBGrid1"};
+  // The criteria grid takes Tab from cell to cell and lets it go after the last one; the
+  // navigator is one stop.
+  const QStringList data = {"DBNavigator1Next", "DBGrid1"};
   QCOMPARE(TabWalk("DBGrid1"), kDesignedTabOrder + data);
   // The data grid keeps Tab for its columns; Ctrl+Tab leaves it, round to the first control,
   // and Ctrl+Shift+Tab back to the navigator.
@@ -277,7 +267,7 @@ void TarnwickFrameTest::tabKeyWalksTheDesignedOrder() {
   QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
   form.DBGrid1->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form.DBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  QCOMPARE(FocusedControl(), QString("DBNavigator1Refresh"));
+  QCOMPARE(FocusedControl(), QString("DBNavigator1Next"));
 
   form.DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);
   QStringList back = kDesignedTabOrder;

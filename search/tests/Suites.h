@@ -3,3 +3,5 @@
 int RunFrameTests(int argc, char** argv);
 int RunSearchTests(int argc, char** argv);
 int RunCriteriaTests(int argc, char** argv);
+int RunDataGridTests(int argc, char** argv);
+int RunTimingsTests(int argc, char** argv);

@@ -124,12 +124,17 @@ class FrameTest : public QObject {
   void menusInOrderWithCaptionsAndShortcut() {
     TTestForm form;
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->menu(), form.File1);
-    QCOMPARE(menus[1]->menu(), form.Help1);
+    QCOMPARE(menus[1]->menu(), form.View1);
+    QCOMPARE(menus[2]->menu(), form.Help1);
     QCOMPARE(form.File1->title(), QString("&File"));
+    QCOMPARE(form.View1->title(), QString("&View"));
     QCOMPARE(form.Help1->title(), QString("Help"));
     QCOMPARE(ActionNames(form.File1), QStringList({"Open1", "Close1", "N1", "Exit1"}));
+    QCOMPARE(ActionNames(form.View1), QStringList({"Timings1"}));
+    QCOMPARE(form.Timings1->text(), QString("&Timings…"));
+    QCOMPARE(form.Timings1->shortcut(), QKeySequence("Ctrl+T"));
     QCOMPARE(ActionNames(form.Help1),
              QStringList({"VisitBrenmoor1", "VisitKestaval1", "N3", "About1"}));
     QCOMPARE(form.Open1->text(), QString("&Open"));
@@ -186,10 +191,10 @@ class FrameTest : public QObject {
     for (QWidget* widget = form.nextInFocusChain(); widget != &form; widget = widget->nextInFocusChain())
       if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty())
         chain << widget->objectName();
+    // The navigator is one stop: on the first record, its first button that is on.
     const QStringList expected = {"ScanForEdit", "ScanBtn", "FindKeyBtn", "LocateBtn", "CancelRangeBtn",
-                                  "DBNavigator1First"};
-    QCOMPARE(chain.mid(0, expected.size()), expected);
-    QCOMPARE(chain.last(), QString("DBGrid1"));
+                                  "DBNavigator1Next", "DBGrid1"};
+    QCOMPARE(chain, expected);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(QApplication::focusWidget(), form.ScanForEdit);

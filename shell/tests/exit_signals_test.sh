@@ -13,28 +13,20 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # start PROGRAM LIMIT: the program from a scratch layout (<dir>/bin, <dir>/bigcds), under a
-# file-size limit in KiB, once it has read its whole table: once the table's access time has
-# moved (its first read after it was written, on the default relatime mounts) and the program
-# then reads nothing more for a while. (The bytes the program has read say nothing alone: fonts
-# and plugins, read before the table, may come to its size.)
+# file-size limit in KiB, once it has read its whole table. The bytes read count everything the
+# program reads, and a sanitizer build reads some 430 KiB of its own before it opens the table,
+# so the table is ten times that: the count passes its size only once the table is being read.
 start() {
   rm -rf "$dir/bigcds" && mkdir -p "$dir/bin" "$dir/bigcds"
   cp "$1" "$dir/bin/"
-  "$cdstool" generate --records 2000 "$dir/bigcds/bigcds.cds" 2>/dev/null
-  local written read_bytes last=-1 still=0
-  written=$(stat -c %x "$dir/bigcds/bigcds.cds")
+  "$cdstool" generate --records 20000 "$dir/bigcds/bigcds.cds" 2>/dev/null
+  local size
+  size=$(stat -c %s "$dir/bigcds/bigcds.cds")
   bash -c 'ulimit -f "$1" && exec "$2"' limited "$2" "$dir/bin/$(basename "$1")" 2>"$dir/err" &
   pid=$!
-  for _ in $(seq 400); do
+  for _ in $(seq 200); do
     read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$pid/io" 2>/dev/null) || break
-    if [ "$(stat -c %x "$dir/bigcds/bigcds.cds")" != "$written" ] && [ "$read_bytes" -eq "$last" ]
-    then
-      still=$((still + 1))
-      [ "$still" -ge 5 ] && return 0
-    else
-      still=0
-    fi
-    last=$read_bytes
+    [ "$read_bytes" -ge "$size" ] && return 0
     sleep 0.05
   done
   fail "$1 did not open its table: $(cat "$dir/err")"
@@ -77,6 +69,14 @@ for program in "$1" "$2"; do
     fail "$name past the file-size limit said: $(cat "$dir/err")"
   leftovers=$(ls -A "$dir/bigcds")
   [ -z "$leftovers" ] || fail "$name left files past the file-size limit: $leftovers"
+
+  # No table: the signal comes while the window is still being made, its start-up notice up.
+  rm -rf "$dir/bigcds" && mkdir -p "$dir/bigcds"
+  "$dir/bin/$name" 2>"$dir/err" &
+  pid=$!
+  sleep 1
+  stop TERM
+  [ "$status" -eq 0 ] || fail "$name exited $status after SIGTERM at its start-up notice"
 done
 
 [ "$failures" -eq 0 ] && echo "all exit-signal checks passed"

@@ -112,14 +112,18 @@ TEST(CsvImport, GivenTypesOverrideInference) {
   EXPECT_EQ(table.Str(3, 0), "2024-01-05");
 }
 
-TEST(CsvImport, TextWidthIsTheLongestValueInCharacters) {
+TEST(CsvImport, TextSizeIsTheLongestValueInCharacters) {
   const ColumnStore table = Import("Name,Empty,Long,Number\nZoë,\"\",x,1\n東京 Müller,,\"" +
-                                   std::string(300, 'y') + "\",22222\n");
+                                   std::string(kMaxTextSize, 'y') + "\",22222\n");
   EXPECT_EQ(table.Field(0).size, 9);
   EXPECT_EQ(table.Field(1).size, 1);
-  EXPECT_EQ(table.Field(2).size, kMaxTextWidth);
+  EXPECT_EQ(table.Field(2).size, kMaxTextSize);
   EXPECT_EQ(table.Field(3).size, 0);
-  EXPECT_EQ(table.Str(2, 1).size(), 300u);  // the width is for display; the text is whole
+  EXPECT_EQ(table.Str(2, 1).size(), kMaxTextSize);
+  // One character more than a size can say is refused, not cut.
+  EXPECT_EQ(ImportError("Long\n\"" + std::string(kMaxTextSize + 1, 'y') + "\"\n"),
+            "line 2, column 1 (Long): the text is 65536 characters long, more than the 65535 a "
+            "text field holds");
 }
 
 TEST(CsvImport, EmptyLinesAreSkippedExceptInOneFieldTables) {

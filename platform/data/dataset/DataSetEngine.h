@@ -111,6 +111,7 @@ class TClientDataSet::Engine {
   void RebuildView() {
     ComputeSlice();
     if (filtering) BuildMatches();
+    NoteView();
   }
   // The rows at view positions [p, p + n) of the unfiltered slice as an array.
   const std::uint32_t* SliceRows(std::uint32_t p, std::uint32_t n);
@@ -186,4 +187,16 @@ class TClientDataSet::Engine {
   // that a refused one leaves the filter as it was; UseExpression then restarts the view on it.
   std::unique_ptr<FilterExpression> ParseFilter(const std::string& text, TFilterOptions options);
   void UseExpression(std::unique_ptr<FilterExpression> parsed);
+
+  // --- how the last search went (DataSetCounters.cpp; NoteView in DataSetView.cpp) ---
+  // Each call that searches notes it once, from the figures it has at hand when done.
+  TSearchCounters& NoteSearch(TSearchKind kind);
+  void NoteKeySearch(int keyFields);  // a binary search over the slice [low, high)
+  void NoteRecordScan(int keyFields, std::uint32_t scanned);
+  void NoteView();  // after the view was rebuilt
+  void NoteFindScan(std::uint32_t evaluated, std::uint32_t blocks, bool found);
+  void NoteFindInList();
 };
+
+// The note of a call that searched, emptied but for its kind and the call count.
+TSearchCounters& NoteSearch(TSearchCounters& counters, TSearchKind kind);

@@ -22,30 +22,47 @@ FilterExpression& TClientDataSet::Engine::Expression() {
 
 std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
-  if (filtering || from >= count) return std::min(from, count);
-  std::uint32_t block = kFirstFindBlock;
+  if (from >= count) return count;
+  if (filtering) {
+    NoteFindInList();
+    return from;
+  }
+  std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t p = from; p < count; p += block, block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, count - p);
     blockHits.clear();
     expression->Select(SliceRows(p, n), n, blockHits);
-    if (!blockHits.empty()) return p + blockHits.front();
+    ++blocks;
+    if (!blockHits.empty()) {
+      NoteFindScan(p + n - from, blocks, true);
+      return p + blockHits.front();
+    }
   }
+  NoteFindScan(count - from, blocks, false);
   return count;
 }
 
 std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
   if (from >= count) return count;
-  if (filtering) return from;
-  std::uint32_t block = kFirstFindBlock;
+  if (filtering) {
+    NoteFindInList();
+    return from;
+  }
+  std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t end = from + 1; end > 0; block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, end);
     const std::uint32_t p = end - n;
     blockHits.clear();
     expression->Select(SliceRows(p, n), n, blockHits);
-    if (!blockHits.empty()) return p + blockHits.back();
+    ++blocks;
+    if (!blockHits.empty()) {
+      NoteFindScan(from + 1 - p, blocks, true);
+      return p + blockHits.back();
+    }
     end = p;
   }
+  NoteFindScan(from + 1, blocks, false);
   return count;
 }
 
@@ -71,6 +88,7 @@ void TClientDataSet::SetFilter(const std::string& text) {
   }
   if (engine_ && text != filter_) engine_->expression.reset();
   filter_ = text;
+  NoteSearch(lastSearch_, TSearchKind::skStored);
 }
 
 void TClientDataSet::SetFiltered(bool filtered) {
@@ -98,6 +116,7 @@ void TClientDataSet::SetFilterOptions(TFilterOptions options) {
   }
   if (engine_) engine_->expression.reset();
   filterOptions_ = options;
+  NoteSearch(lastSearch_, TSearchKind::skStored);
 }
 
 bool TClientDataSet::FindFirst() {

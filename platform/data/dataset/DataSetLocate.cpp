@@ -64,7 +64,10 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
   const std::vector<int> fieldList = FieldList(keyFields);
   const std::uint32_t count = Count();
   // Decided: an empty field list sets no condition, so the first record of the view matches.
-  if (fieldList.empty()) return 0;
+  if (fieldList.empty()) {
+    NoteSearch(TSearchKind::skNone);
+    return 0;
+  }
 
   std::vector<Term> terms;
   terms.reserve(fieldList.size());
@@ -91,6 +94,7 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
       probe[static_cast<std::size_t>(fieldList[i])] = terms[i].value;
     const SearchKey key{&probe, static_cast<int>(fieldList.size())};
     const std::uint32_t p = ViewPosFrom(order.Bound(store, key, false, low, high));
+    NoteKeySearch(static_cast<int>(fieldList.size()));
     if (p < count && order.EqualAt(store, key, BasePos(p))) return p;
     return count;
   }
@@ -100,20 +104,25 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
       if (!term.Matches(row)) return false;
     return true;
   };
-  if (!filtering) {
-    // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
-    if (const std::uint32_t* rows = order.RowData(low)) {
-      for (std::uint32_t p = 0; p < count; ++p)
-        if (matchesAll(rows[p])) return p;
-    } else {
-      for (std::uint32_t p = 0; p < count; ++p)
-        if (matchesAll(low + p)) return p;
+  const auto scan = [&]() -> std::uint32_t {
+    if (!filtering) {
+      // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
+      if (const std::uint32_t* rows = order.RowData(low)) {
+        for (std::uint32_t p = 0; p < count; ++p)
+          if (matchesAll(rows[p])) return p;
+      } else {
+        for (std::uint32_t p = 0; p < count; ++p)
+          if (matchesAll(low + p)) return p;
+      }
+      return count;
     }
+    for (std::uint32_t p = 0; p < count; ++p)
+      if (matchesAll(order.RowAt(matches[p]))) return p;
     return count;
-  }
-  for (std::uint32_t p = 0; p < count; ++p)
-    if (matchesAll(order.RowAt(matches[p]))) return p;
-  return count;
+  };
+  const std::uint32_t p = scan();
+  NoteRecordScan(static_cast<int>(terms.size()), p < count ? p + 1 : count);
+  return p;
 }
 
 bool TClientDataSet::Locate(const std::string& keyFields, const Variant& keyValues,

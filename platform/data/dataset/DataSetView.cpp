@@ -123,3 +123,25 @@ void TClientDataSet::Engine::PrefetchAhead() const {
     }
   }
 }
+
+// Here beside BuildMatches, whose blocks it counts.
+void TClientDataSet::Engine::NoteView() {
+  TSearchCounters& note = NoteSearch(TSearchKind::skView);
+  note.ranged = rangeActive;
+  if (rangeActive) {
+    note.binarySearches =
+        (appliedStart.fieldCount > 0 ? 1 : 0) + (appliedEnd.fieldCount > 0 ? 1 : 0);
+    note.keyFields = std::max(appliedStart.fieldCount, appliedEnd.fieldCount);
+  }
+  if (note.binarySearches > 0) {
+    note.searched = order.Size();
+    note.steps = std::bit_width(note.searched);
+  }
+  note.slice = high - low;
+  note.filtered = filtering;
+  if (filtering) {
+    note.scanned = note.slice;
+    note.blocks = (note.slice + kMatchBlockRows - 1) / kMatchBlockRows;
+  }
+  note.kept = Count();
+}

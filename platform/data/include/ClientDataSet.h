@@ -45,7 +45,11 @@ class TField {
   const std::string& FieldName() const;
   TFieldType DataType() const;
   int Index() const { return index_; }  // position in Fields, from 0
-  int DisplayWidth() const;             // in characters
+  // A text field's size in characters (at least 1; 0 for other types): every write to the
+  // field, and every search key or range bound written for it, is cut to it, never inside a
+  // character.
+  int Size() const;
+  int DisplayWidth() const;  // in characters: a text field's size
 
   bool IsNull() const;
   Variant AsVariant() const;
@@ -56,7 +60,7 @@ class TField {
   // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
   // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
   // or boolean field raises "Invalid value for field '<name>'".
-  // Dates keep whole days. REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in
+  // A text longer than Size() is cut to it. Dates keep whole days. REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in
   // edit or insert mode". In set-key state with an index active, a field that is not part of it
   // raises "Field '<name>' is not indexed and cannot be modified" and the state stays; with no
   // index the write is kept and no search uses it.
@@ -187,8 +191,8 @@ class TClientDataSet {
   int IndexFieldCount() const;
 
   // --- Key searches ---------------------------------------------------------------------------
-  // The values fill the first index fields in order through each field's text conversion (the
-  // search key is then those values); the search is on those fields only and stays in the view.
+  // The values fill the first index fields in order through each field's text conversion, cut to
+  // the field's size as a write is (the search key is then those values); the search is on those fields only and stays in the view.
   // No values: the first record of the view matches. More values than index fields: "<ds>: List
   // index out of bounds (<index field count>)". REQUIRES an active index: "<ds>: No index
   // currently active".
@@ -271,6 +275,9 @@ class TClientDataSet {
   bool FindPrior();
   bool Found() const { return found_; }
 
+  // --- How the last search went (DBTypes.h) -------------------------------------------------
+  const TSearchCounters& LastSearch() const { return lastSearch_; }
+
  private:
   class Engine;
   friend class TField;
@@ -282,6 +289,7 @@ class TClientDataSet {
   bool filtered_ = false;
   TFilterOptions filterOptions_ = 0;
   bool found_ = false;
+  TSearchCounters lastSearch_;
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DBErrors.h"
+#include "store/FieldValue.h"
 #include "tablefile/PosixFile.h"
 #include "SysUtils.h"
 #include "tablefile/TableFileFormat.h"
@@ -217,11 +218,14 @@ class TableReader {
         column.arena.resize(static_cast<std::size_t>(blocks[2].length));
         ReadPayload(blocks[2], column.arena.data());
         const std::uint64_t arenaSize = column.arena.size();
+        std::uint32_t longestBytes = 0;
         for (std::uint32_t row = 0; row < n; ++row) {
           const StrRef ref = column.strings[row];
           if (std::uint64_t{ref.offset} + ref.length > arenaSize)
             BadCell(row, field, "points past the end of its text");
+          longestBytes = std::max(longestBytes, column.nulls[row] ? 0 : ref.length);
         }
+        FitSizeToValues(store, columnIndex, longestBytes);
         break;
       }
       case TFieldType::ftFloat:
@@ -241,6 +245,21 @@ class TableReader {
         ReadPayload(blocks[1], column.ints.data());
         break;
     }
+  }
+
+  // A table written before sizes bound its values may hold texts longer than its field's size:
+  // the size grows to the longest, so nothing loaded is ever cut and every value written back
+  // fits the size it is written with. A size of 0 becomes 1, the least a text field has.
+  static void FitSizeToValues(ColumnStore& store, int columnIndex, std::uint32_t longestBytes) {
+    const Column& column = store.Col(columnIndex);
+    std::size_t longest = store.Field(columnIndex).size;
+    // Characters never outnumber bytes, so only a text longer in bytes than the size is counted.
+    if (longestBytes > longest)
+      for (std::uint32_t row = 0; row < column.strings.size(); ++row)
+        if (!column.nulls[row] && column.strings[row].length > longest)
+          longest = std::max(longest, CharCount(column.Str(row)));
+    longest = std::clamp<std::size_t>(longest, 1, std::numeric_limits<std::uint16_t>::max());
+    store.SetFieldSize(columnIndex, static_cast<std::uint16_t>(longest));
   }
 
   ByteSource& source_;
