@@ -276,12 +276,10 @@ ColumnStore ImportCsv(std::istream& input, const ImportOptions& options,
   ColumnStore table;
   for (const ColumnPlan& plan : plans) table.AddField(plan.Field());
   table.ResizeForLoad(static_cast<std::uint32_t>(count));
-  for (std::size_t column = 0; column < plans.size(); ++column)
-    if (plans[column].Type() == TFieldType::ftString)
-      table.Col(static_cast<int>(column)).arena.reserve(plans[column].textBytes);
 
   Rewind(input);
   SecondPass(input, options, table, count, progress);
+  table.ChooseEncodings();
   return table;
 }
 

@@ -135,8 +135,7 @@ int Info(const std::string& path) {
   std::printf("  %-3s %-20s %-8s %5s %12s\n", "#", "Name", "Type", "Size", "Nulls");
   for (int column = 0; column < table.FieldCount(); ++column) {
     const FieldDef& field = table.Field(column);
-    std::uint64_t nulls = 0;
-    for (std::uint8_t isNull : table.Col(column).nulls) nulls += isNull;
+    const std::uint64_t nulls = table.Col(column).nulls.Count();
     blocks += field.type == TFieldType::ftString ? 3 : 2;
     std::printf("  %-3d %-20s %-8s %5s %12s\n", column + 1, field.name.c_str(),
                 tablefile::TypeName(field.type),

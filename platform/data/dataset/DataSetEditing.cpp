@@ -11,7 +11,7 @@ void CheckTextsFit(const ColumnStore& store, const RecordBuffer& cells, std::uin
   for (int f = 0; f < store.FieldCount(); ++f) {
     const Cell& cell = cells[static_cast<std::size_t>(f)];
     if (store.Field(f).type != TFieldType::ftString || cell.null) continue;
-    if (newRow || !SameValue(store.Col(f), row, cell)) store.CheckTextFits(f, cell.s.size());
+    if (newRow || !SameValue(store.Col(f), row, cell)) store.CheckText(f, cell.s);
   }
 }
 

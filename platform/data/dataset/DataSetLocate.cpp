@@ -25,22 +25,38 @@ struct Term {
   Cell value;
   bool caseless = false;
   bool partial = false;
+  // A dictionary-coded text column's match for each code, made when a code is first met:
+  // 0 not yet decided, 1 no match, 2 a match.
+  mutable std::vector<std::uint8_t> decided;
 
-  // Empty texts match empty values; with loPartialKey an empty text begins every text.
+  // The match of a text cell's value (the empty text for null). Empty texts match empty values;
+  // with loPartialKey an empty text begins every text.
+  bool MatchesText(std::string_view text) const {
+    const std::string_view key = value.s;
+    if (partial ? text.size() < key.size() : text.size() != key.size()) return false;
+    if (key.empty()) return true;
+    return caseless ? EqualCaseless(key, text.substr(0, key.size()))
+                    : std::memcmp(key.data(), text.data(), key.size()) == 0;
+  }
+
+  // Before a walk: a dictionary-coded column is matched by code.
+  void DecideByCode() {
+    if (column->type == TFieldType::ftString && column->text.encoding == TextEncoding::kDictionary)
+      decided.assign(column->text.dict.Size(), 0);
+  }
+
   bool Matches(std::uint32_t row) const {
     const Column& c = *column;
     switch (c.type) {
       case TFieldType::ftString: {
-        const std::string_view text = c.nulls[row] ? std::string_view() : c.Str(row);
-        const std::string_view key = value.s;
-        if (partial ? text.size() < key.size() : text.size() != key.size()) return false;
-        if (key.empty()) return true;
-        return caseless ? EqualCaseless(key, text.substr(0, key.size()))
-                        : std::memcmp(key.data(), text.data(), key.size()) == 0;
+        if (decided.empty()) return MatchesText(c.Str(row));
+        const std::uint32_t code = c.text.Code(row);
+        if (decided[code] == 0) decided[code] = MatchesText(c.text.dict.Value(code)) ? 2 : 1;
+        return decided[code] == 2;
       }
       case TFieldType::ftFloat:
-        return value.null ? c.nulls[row] != 0 : (!c.nulls[row] && c.floats[row] == value.f);
-      default: return value.null ? c.nulls[row] != 0 : (!c.nulls[row] && c.ints[row] == value.i);
+        return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.floats[row] == value.f);
+      default: return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.ints[row] == value.i);
     }
   }
 };
@@ -95,6 +111,7 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
     return count;
   }
 
+  for (Term& term : terms) term.DecideByCode();
   const auto matchesAll = [&](std::uint32_t row) {
     for (const Term& term : terms)
       if (!term.Matches(row)) return false;

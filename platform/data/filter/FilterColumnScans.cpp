@@ -1,5 +1,10 @@
 // Conditions that compare one column with a constant: the common filters. Their block scans
-// read the column vectors directly and keep survivors without a branch per row.
+// read the column's arrays directly and keep survivors without a branch per row.
+//
+// A text condition is a test of one value (Decide). On a dictionary-coded column it is decided
+// once per distinct value, on first need, into a table by code, and a row is then one lookup of
+// its code; dictionaries only grow while a filter is bound to them, so the table grows with
+// them. Other text is tested row by row.
 #include <type_traits>
 #include <utility>
 
@@ -9,54 +14,54 @@
 
 namespace {
 
-// A condition decided by a per-cell test `Test(const Column&, row)` on non-null cells. A derived
-// class whose test may read a null cell's slot sets kTestsAnyCell, which lets the block scan
-// run without a branch per row.
+// Rows in physical order are read well by the hardware alone; rows in index order are
+// scattered over the table, and fetching their cells ahead pays several times over.
+bool Scattered(const std::uint32_t* rows, const std::uint32_t* sel, std::uint32_t count) {
+  const std::uint32_t first = rows[sel[0]], last = rows[sel[count - 1]];
+  return (first < last ? last - first : first - last) > 4 * count;
+}
+
+constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
+
+// --- numbers and booleans ------------------------------------------------------------------
+
+// A condition decided by a per-cell test `Test(const Column&, row)` that may read any cell's
+// slot; null cells are then dropped without a branch.
 template <class Derived>
-class ColumnCondition : public CondNode {
+class NumberCondition : public CondNode {
  public:
-  ColumnCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
+  NumberCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
 
   bool Eval(std::uint32_t row) const final {
     const Column& c = store_.Col(column_);
-    return !c.nulls[row] && Self().Test(c, row);
+    return !c.IsNull(row) && Self().Test(c, row);
   }
 
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                        BlockScratch&) const final {
     if (count == 0) return 0;
-    // Rows in physical order are read well by the hardware alone; rows in index order are
-    // scattered over the table, and fetching their cells ahead pays several times over.
-    const std::uint32_t first = rows[sel[0]], last = rows[sel[count - 1]];
-    const bool scattered = (first < last ? last - first : first - last) > 4 * count;
-    return scattered ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
+    return Scattered(rows, sel, count) ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
   }
 
  private:
-  static constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
-
   template <bool fetchAhead>
   std::uint32_t Scan(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count) const {
     const Column& c = store_.Col(column_);
-    const std::uint8_t* nulls = c.nulls.data();
+    const std::uint64_t* nulls = c.nulls.Words();
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       if constexpr (fetchAhead) {
-        // Text in two steps: its reference first, then the bytes it points to.
         if (i + kFarAhead < count) {
           const std::uint32_t far = rows[sel[i + kFarAhead]];
-          __builtin_prefetch(nulls + far);
+          __builtin_prefetch(nulls + far / 64);
           Derived::PrefetchCell(c, far);
         }
-        if (i + kNearAhead < count) Derived::PrefetchText(c, rows[sel[i + kNearAhead]]);
       }
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;
-      if constexpr (Derived::kTestsAnyCell)
-        kept += static_cast<std::uint32_t>(!nulls[row] & Self().Test(c, row));
-      else
-        kept += static_cast<std::uint32_t>(!nulls[row] && Self().Test(c, row));
+      const auto notNull = static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+      kept += notNull & static_cast<std::uint32_t>(Self().Test(c, row));
     }
     return kept;
   }
@@ -66,42 +71,29 @@ class ColumnCondition : public CondNode {
   int column_;
 };
 
-// How the scans fetch ahead, by storage.
 struct IntCells {
   static void PrefetchCell(const Column& c, std::uint32_t row) { __builtin_prefetch(&c.ints[row]); }
-  static void PrefetchText(const Column&, std::uint32_t) {}
 };
 struct FloatCells {
   static void PrefetchCell(const Column& c, std::uint32_t row) {
     __builtin_prefetch(&c.floats[row]);
   }
-  static void PrefetchText(const Column&, std::uint32_t) {}
-};
-struct TextCells {
-  static void PrefetchCell(const Column& c, std::uint32_t row) {
-    __builtin_prefetch(&c.strings[row]);
-  }
-  static void PrefetchText(const Column& c, std::uint32_t row) {
-    __builtin_prefetch(c.arena.data() + c.strings[row].offset);
-  }
 };
 template <class T>
 using NumberCells = std::conditional_t<std::is_same_v<T, double>, FloatCells, IntCells>;
 
-class ColumnTruth final : public ColumnCondition<ColumnTruth>, public IntCells {
+class ColumnTruth final : public NumberCondition<ColumnTruth>, public IntCells {
  public:
-  using ColumnCondition::ColumnCondition;
-  static constexpr bool kTestsAnyCell = true;
+  using NumberCondition::NumberCondition;
   bool Test(const Column& c, std::uint32_t row) const { return c.ints[row] != 0; }
 };
 
 template <CompareOp op, class T>
-class ColumnNumberCompare final : public ColumnCondition<ColumnNumberCompare<op, T>>,
+class ColumnNumberCompare final : public NumberCondition<ColumnNumberCompare<op, T>>,
                                   public NumberCells<T> {
  public:
   ColumnNumberCompare(const ColumnStore& store, int column, double value)
-      : ColumnCondition<ColumnNumberCompare<op, T>>(store, column), value_(value) {}
-  static constexpr bool kTestsAnyCell = true;
+      : NumberCondition<ColumnNumberCompare<op, T>>(store, column), value_(value) {}
   bool Test(const Column& c, std::uint32_t row) const {
     if constexpr (std::is_same_v<T, double>)
       return Holds<op>(c.floats[row], value_);
@@ -133,107 +125,13 @@ CondPtr MakeNumberScan(const ColumnStore& store, int column, CompareOp op, doubl
   return nullptr;
 }
 
-// Whether the first value.size() bytes of `text` are `value` (already upper-cased when ignoring
-// case). No early exit: how far the bytes agree is data the branch predictor cannot learn.
-template <bool caseInsensitive>
-bool SameBytes(const char* text, const std::string& value) {
-  unsigned difference = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const unsigned char mapped = caseInsensitive ? filter_text::UpperAscii(c) : c;
-    difference |= mapped ^ static_cast<unsigned char>(value[i]);
-  }
-  return difference == 0;
-}
-
-template <bool caseInsensitive, bool negated>
-class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensitive, negated>>,
-                              public TextCells {
- public:
-  ColumnTextEqual(const ColumnStore& store, int column, std::string value)
-      : ColumnCondition<ColumnTextEqual>(store, column), value_(std::move(value)) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const StrRef ref = c.strings[row];
-    const bool equal = ref.length == value_.size() &&
-                       SameBytes<caseInsensitive>(c.arena.data() + ref.offset, value_);
-    return equal != negated;
-  }
-
- private:
-  std::string value_;
-};
-
-template <bool caseInsensitive, bool negated>
-class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsensitive, negated>>,
-                               public TextCells {
- public:
-  ColumnTextPrefix(const ColumnStore& store, int column, std::string prefix)
-      : ColumnCondition<ColumnTextPrefix>(store, column), prefix_(std::move(prefix)) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const StrRef ref = c.strings[row];
-    const bool begins = ref.length >= prefix_.size() &&
-                        SameBytes<caseInsensitive>(c.arena.data() + ref.offset, prefix_);
-    return begins != negated;
-  }
-
- private:
-  std::string prefix_;
-};
-
-class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public TextCells {
- public:
-  ColumnTextOrder(const ColumnStore& store, int column, CompareOp op, std::string value,
-                  bool caseInsensitive)
-      : ColumnCondition(store, column), op_(op), value_(std::move(value)), ci_(caseInsensitive) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const int order = filter_text::Compare(TextValue{c.Str(row)}, TextValue{value_}, ci_);
-    return Holds(op_, order, 0);
-  }
-
- private:
-  CompareOp op_;
-  std::string value_;
-  bool ci_;
-};
-
-// A column against a list of constants; a text item may stand for every text beginning with it.
-class ColumnTextIn final : public ColumnCondition<ColumnTextIn>, public TextCells {
- public:
-  ColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
-               bool caseInsensitive)
-      : ColumnCondition(store, column),
-        items_(std::move(items)),
-        negated_(negated),
-        ci_(caseInsensitive) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const StrRef ref = c.strings[row];
-    const char* text = c.arena.data() + ref.offset;
-    for (const ColumnInText& item : items_) {
-      const bool fits =
-          item.prefix ? ref.length >= item.text.size() : ref.length == item.text.size();
-      if (fits && (ci_ ? SameBytes<true>(text, item.text) : SameBytes<false>(text, item.text)))
-        return !negated_;
-    }
-    return negated_;
-  }
-
- private:
-  std::vector<ColumnInText> items_;
-  bool negated_, ci_;
-};
-
 template <class T>
-class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>>, public NumberCells<T> {
+class ColumnNumberIn final : public NumberCondition<ColumnNumberIn<T>>, public NumberCells<T> {
  public:
   ColumnNumberIn(const ColumnStore& store, int column, std::vector<double> items, bool negated)
-      : ColumnCondition<ColumnNumberIn<T>>(store, column),
+      : NumberCondition<ColumnNumberIn<T>>(store, column),
         items_(std::move(items)),
         negated_(negated) {}
-  static constexpr bool kTestsAnyCell = true;
   bool Test(const Column& c, std::uint32_t row) const {
     double value;
     if constexpr (std::is_same_v<T, double>)
@@ -248,6 +146,171 @@ class ColumnNumberIn final : public ColumnCondition<ColumnNumberIn<T>>, public N
  private:
   std::vector<double> items_;
   bool negated_;
+};
+
+// --- text ----------------------------------------------------------------------------------
+
+// A condition on the non-null cells of a text column, decided by Derived::Decide(value).
+template <class Derived>
+class TextCondition : public CondNode {
+ public:
+  TextCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
+
+  bool Eval(std::uint32_t row) const final {
+    const Column& c = store_.Col(column_);
+    if (c.IsNull(row)) return false;
+    if (c.text.encoding == TextEncoding::kDictionary) return Decided(c)[c.text.Code(row)] != 0;
+    return Self().Decide(c.text.HeapOrFixedValue(row));
+  }
+
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch&) const final {
+    if (count == 0) return 0;
+    const Column& c = store_.Col(column_);
+    const bool scattered = Scattered(rows, sel, count);
+    if (c.text.encoding == TextEncoding::kDictionary)
+      return c.text.WithCodes([&](const auto* codes) {
+        return scattered ? ScanCodes<true>(c, codes, rows, sel, count)
+                         : ScanCodes<false>(c, codes, rows, sel, count);
+      });
+    return scattered ? ScanValues<true>(c, rows, sel, count) : ScanValues<false>(c, rows, sel, count);
+  }
+
+ private:
+  // The decision for every code of the column's dictionary.
+  const std::uint8_t* Decided(const Column& c) const {
+    const Dictionary& dict = c.text.dict;
+    for (std::uint32_t code = static_cast<std::uint32_t>(decided_.size()); code < dict.Size(); ++code)
+      decided_.push_back(Self().Decide(dict.Value(code)) ? 1 : 0);
+    return decided_.data();
+  }
+
+  template <bool fetchAhead, class Code>
+  std::uint32_t ScanCodes(const Column& c, const Code* codes, const std::uint32_t* rows,
+                          std::uint32_t* sel, std::uint32_t count) const {
+    const std::uint8_t* decided = Decided(c);
+    // Null cells hold code 0, the empty text: unless the empty text passes, the codes alone
+    // decide.
+    const bool emptyPasses = decided[0] != 0;
+    const std::uint64_t* nulls = c.nulls.Words();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if constexpr (fetchAhead)
+        if (i + kFarAhead < count) __builtin_prefetch(codes + rows[sel[i + kFarAhead]]);
+      const std::uint32_t p = sel[i];
+      const std::uint32_t row = rows[p];
+      sel[kept] = p;
+      std::uint32_t keep = decided[codes[row]];
+      if (emptyPasses) keep &= static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+      kept += keep;
+    }
+    return kept;
+  }
+
+  template <bool fetchAhead>
+  std::uint32_t ScanValues(const Column& c, const std::uint32_t* rows, std::uint32_t* sel,
+                           std::uint32_t count) const {
+    const TextStore& text = c.text;
+    const bool heap = text.encoding == TextEncoding::kHeap;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if constexpr (fetchAhead) {
+        // In two steps for a heap: the offset first, then the bytes it points to.
+        if (i + kFarAhead < count) {
+          const std::uint32_t far = rows[sel[i + kFarAhead]];
+          if (heap)
+            __builtin_prefetch(&text.offsets[far]);
+          else
+            __builtin_prefetch(text.bytes.data() + std::size_t{far} * text.width);
+        }
+        if (heap && i + kNearAhead < count)
+          __builtin_prefetch(text.bytes.data() + text.offsets[rows[sel[i + kNearAhead]]]);
+      }
+      const std::uint32_t p = sel[i];
+      const std::uint32_t row = rows[p];
+      sel[kept] = p;
+      kept += static_cast<std::uint32_t>(!c.IsNull(row) && Self().Decide(text.HeapOrFixedValue(row)));
+    }
+    return kept;
+  }
+
+  const Derived& Self() const { return static_cast<const Derived&>(*this); }
+  const ColumnStore& store_;
+  int column_;
+  mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
+};
+
+// Case-sensitive tests compare bytes; the others go through the evaluator's text comparisons,
+// which decide what ignoring case means.
+template <bool caseInsensitive, bool negated>
+class ColumnTextEqual final : public TextCondition<ColumnTextEqual<caseInsensitive, negated>> {
+ public:
+  ColumnTextEqual(const ColumnStore& store, int column, std::string value)
+      : TextCondition<ColumnTextEqual>(store, column), value_(std::move(value)) {}
+  bool Decide(std::string_view text) const {
+    if constexpr (caseInsensitive)
+      return filter_text::Equal(TextValue{text}, TextValue{value_}, true) != negated;
+    else
+      return (text == value_) != negated;
+  }
+
+ private:
+  std::string value_;
+};
+
+template <bool caseInsensitive, bool negated>
+class ColumnTextPrefix final : public TextCondition<ColumnTextPrefix<caseInsensitive, negated>> {
+ public:
+  ColumnTextPrefix(const ColumnStore& store, int column, std::string prefix)
+      : TextCondition<ColumnTextPrefix>(store, column), prefix_(std::move(prefix)) {}
+  bool Decide(std::string_view text) const {
+    if constexpr (caseInsensitive)
+      return filter_text::StartsWith(TextValue{text}, prefix_, true) != negated;
+    else
+      return text.starts_with(prefix_) != negated;
+  }
+
+ private:
+  std::string prefix_;
+};
+
+class ColumnTextOrder final : public TextCondition<ColumnTextOrder> {
+ public:
+  ColumnTextOrder(const ColumnStore& store, int column, CompareOp op, std::string value,
+                  bool caseInsensitive)
+      : TextCondition(store, column), op_(op), value_(std::move(value)), ci_(caseInsensitive) {}
+  bool Decide(std::string_view text) const {
+    return Holds(op_, filter_text::Compare(TextValue{text}, TextValue{value_}, ci_), 0);
+  }
+
+ private:
+  CompareOp op_;
+  std::string value_;
+  bool ci_;
+};
+
+// A column against a list of constants; a text item may stand for every text beginning with it.
+class ColumnTextIn final : public TextCondition<ColumnTextIn> {
+ public:
+  ColumnTextIn(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
+               bool caseInsensitive)
+      : TextCondition(store, column),
+        items_(std::move(items)),
+        negated_(negated),
+        ci_(caseInsensitive) {}
+  bool Decide(std::string_view text) const {
+    const TextValue value{text};
+    for (const ColumnInText& item : items_) {
+      const bool hit = item.prefix ? filter_text::StartsWith(value, item.text, ci_)
+                                   : filter_text::Equal(value, TextValue{item.text}, ci_);
+      if (hit) return !negated_;
+    }
+    return negated_;
+  }
+
+ private:
+  std::vector<ColumnInText> items_;
+  bool negated_, ci_;
 };
 
 template <template <bool, bool> class Node>

@@ -7,8 +7,11 @@
 #include "index/KeyOrder.h"
 
 struct BuiltIndex {
-  std::vector<std::uint32_t> rows;    // the row at each index position
-  std::vector<KeyPrefix> prefixes;    // the key prefix of the first field at each position
+  std::vector<std::uint32_t> rows;  // the row at each index position
+  // The first field's key at each position: its code when the field is dictionary-coded
+  // (`codes`), else its key prefix (`prefixes`).
+  std::vector<std::uint32_t> codes;
+  std::vector<KeyPrefix> prefixes;
 };
 
 // Sorts the live rows of `store` by `fields` (KeyOrder.h), ascending, ties in physical order.

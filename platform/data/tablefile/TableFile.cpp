@@ -45,8 +45,10 @@ std::string SpaceOrErrno(int error) {
 class FileSink : public ByteSink {
  public:
   FileSink(int fd, const std::string& path) : fd_(fd), path_(path) {}
-  void Write(const void* data, std::size_t length) override {
-    if (const int error = WriteAll(fd_, data, length)) RefuseWrite(path_, SpaceOrErrno(error));
+  void Begin(std::uint64_t) override {}
+  void WriteAt(std::uint64_t offset, const void* data, std::size_t length) override {
+    if (const int error = WriteAllAt(fd_, offset, data, length))
+      RefuseWrite(path_, SpaceOrErrno(error));
   }
 
  private:

@@ -1,3 +1,6 @@
+// Reading a table file of the current version: every block's slices read straight into the
+// column vectors and checked against their checksums on several threads, then every cell
+// checked, again in parallel; ReadTableVersion1 reads the older files.
 #include "tablefile/TableFileReader.h"
 
 #include <xxhash.h>
@@ -5,15 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <memory>
-#include <unordered_set>
-#include <vector>
+#include <functional>
 
 #include "DBErrors.h"
+#include "Utf8Check.h"
+#include "store/FieldValue.h"
+#include "tablefile/Parallel.h"
 #include "tablefile/PosixFile.h"
-#include "SysUtils.h"
 #include "tablefile/TableFileFormat.h"
+#include "tablefile/TableFileHeader.h"
 
 namespace tablefile {
 
@@ -27,235 +30,266 @@ void RefuseTableFile(const std::string& path, const std::string& what) {
 
 namespace {
 
-enum class BlockKind { kNulls, kValues, kTextRefs, kText };
+// Rows checked by one task.
+constexpr std::uint32_t kCheckRows = 1 << 16;
 
-struct Block {
-  BlockKind kind;
-  const FieldDef* field;
-  int number;            // from 1, in file order
-  std::uint64_t offset;  // of the payload
-  std::uint64_t length;
-  std::uint64_t checksum;
-};
-
-std::string UnexpectedBytes(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " unexpected byte" : " unexpected bytes");
-}
-
-// Payloads are hashed a slice at a time right after the slice is read, while it is in cache.
-constexpr std::size_t kSliceSize = std::size_t{1} << 20;
-
-class TableReader {
+class Version2Reader {
  public:
-  TableReader(ByteSource& source, const std::string& path)
-      : source_(source), path_(path), size_(source.Size()) {}
+  Version2Reader(ByteSource& source, const FileHeader& header, const std::vector<Block>& blocks,
+                 const Refusal& refusal)
+      : source_(source), header_(header), blocks_(blocks), refusal_(refusal) {}
 
   ColumnStore Read() {
-    ColumnStore store;
-    ReadHeader(store);
-    ReadBlockDirectory(store);
-    store.ResizeForLoad(records_);
-    for (int column = 0; column < store.FieldCount(); ++column) ReadColumn(store, column);
-    return store;
+    for (const FieldLayout& field : header_.fields) store_.AddField(field.def);
+    store_.SetLoadedRowCount(header_.records);
+    valueOffsets_.resize(header_.fields.size());
+    valueText_.resize(header_.fields.size());
+    destinations_.resize(blocks_.size());
+    for (std::size_t block = 0; block < blocks_.size();)
+      block = AllocateField(static_cast<int>(blocks_[block].field), block);
+    ReadBlocks();
+    CheckCells();
+    for (int field = 0; field < store_.FieldCount(); ++field) {
+      TextStore& text = store_.Col(field).text;
+      if (store_.Field(field).type == TFieldType::ftString &&
+          text.encoding == TextEncoding::kDictionary)
+        text.dict.AssignInOrder(std::move(valueOffsets_[static_cast<std::size_t>(field)]),
+                                std::move(valueText_[static_cast<std::size_t>(field)]));
+    }
+    return std::move(store_);
   }
 
  private:
-  [[noreturn]] void Refuse(const std::string& what) const { RefuseTableFile(path_, what); }
-  [[noreturn]] void Damaged(const std::string& what) const {
-    Refuse("the file is damaged (" + what + ")");
-  }
-  [[noreturn]] void HeaderDamaged(const std::string& what) const {
-    Refuse("the header is damaged (" + what + ")");
-  }
-  [[noreturn]] void HeaderTruncated() const {
-    Refuse("the file is truncated (the header ends past the end of the file)");
-  }
-
-  void ReadHeader(ColumnStore& store) {
-    if (size_ == 0) Refuse("the file is empty");
-    char prefix[kPrefixSize];
-    const std::size_t prefixBytes =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size_, kPrefixSize));
-    source_.Read(0, prefix, prefixBytes);
-    if (std::memcmp(prefix, kMagic, std::min(prefixBytes, sizeof kMagic)) != 0)
-      Refuse("it is not a table file (wrong magic number)");
-    if (prefixBytes < kPrefixSize) HeaderTruncated();
-    const auto version = LoadLE<std::uint32_t>(prefix + 8);
-    if (version != kVersion)
-      Refuse("the file has version " + std::to_string(version) + ", but only version " +
-             std::to_string(kVersion) + " can be read");
-    const auto sectionLength = LoadLE<std::uint32_t>(prefix + 12);
-    if (sectionLength > size_ - kPrefixSize || size_ - kPrefixSize - sectionLength < kChecksumSize)
-      HeaderTruncated();
-
-    std::vector<char> header(kPrefixSize + sectionLength + kChecksumSize);
-    source_.Read(0, header.data(), header.size());
-    const std::size_t checked = kPrefixSize + sectionLength;
-    if (XXH3_64bits(header.data(), checked) != LoadLE<std::uint64_t>(header.data() + checked))
-      Refuse("the header is damaged (checksum mismatch)");
-    ParseDescriptors(store, header.data() + kPrefixSize, sectionLength);
-    pos_ = header.size();
-  }
-
-  void ParseDescriptors(ColumnStore& store, const char* section, std::size_t length) {
-    if (length < 8) HeaderDamaged("the field and record counts are missing");
-    const auto fieldCount = LoadLE<std::uint32_t>(section);
-    records_ = LoadLE<std::uint32_t>(section + 4);
-    if (fieldCount == 0) HeaderDamaged("the table has no fields");
-    if (fieldCount > (length - 8) / kDescriptorMinSize)
-      HeaderDamaged(std::to_string(fieldCount) + " field descriptors do not fit in it");
-
-    std::unordered_set<std::string> upperNames;
-    std::size_t at = 8;
-    for (std::uint32_t field = 1; field <= fieldCount; ++field) {
-      const std::string which = "field " + std::to_string(field);
-      if (length - at < kDescriptorMinSize)
-        HeaderDamaged(which + " ends past the end of the header");
-      const auto type = static_cast<std::uint8_t>(section[at]);
-      const auto size = LoadLE<std::uint16_t>(section + at + 1);
-      const auto nameLength = LoadLE<std::uint16_t>(section + at + 3);
-      at += kDescriptorMinSize;
-      if (nameLength > length - at) HeaderDamaged(which + " ends past the end of the header");
-      std::string name(section + at, nameLength);
-      at += nameLength;
-      if (name.empty()) HeaderDamaged(which + " has no name");
-      if (!IsKnownType(type))
-        HeaderDamaged(which + ", '" + name + "', has unknown type " + std::to_string(type));
-      // Fields are looked up ignoring case, so names differing only in case would clash.
-      if (!upperNames.insert(UpperCase(name)).second)
-        HeaderDamaged("the field name '" + name + "' appears twice");
-      store.AddField(FieldDef{std::move(name), static_cast<TFieldType>(type), size});
+  // Sizes the vectors of a field for its blocks, from `block` on, and returns the next field's
+  // first block. Sizes come from the directory, so they are bounded by the file's size.
+  std::size_t AllocateField(int field, std::size_t block) {
+    Column& column = store_.Col(field);
+    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(field)];
+    const std::uint32_t n = header_.records;
+    column.nulls.ResizeUninitialised(n);
+    Place(block++, column.nulls.Words());
+    if (layout.def.type != TFieldType::ftString) {
+      if (layout.def.type == TFieldType::ftFloat) {
+        column.floats.resize(n);
+        Place(block++, column.floats.data());
+      } else {
+        column.ints.resize(n);
+        Place(block++, column.ints.data());
+      }
+      return block;
     }
-    if (at != length) HeaderDamaged(UnexpectedBytes(length - at) + " after the field descriptors");
+    TextStore& text = column.text;
+    text.encoding = layout.encoding;
+    switch (layout.encoding) {
+      case TextEncoding::kDictionary: {
+        text.codeWidth = TextStore::WidthFor(layout.parameter);
+        text.ResizeCodes(n);
+        Place(block++, text.CodeData());
+        auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
+        offsets.resize(std::size_t{layout.parameter} + 1);
+        Place(block++, offsets.data());
+        auto& values = valueText_[static_cast<std::size_t>(field)];
+        values.resize(static_cast<std::size_t>(blocks_[block].length));
+        Place(block++, values.data());
+        break;
+      }
+      case TextEncoding::kHeap:
+        text.offsets.resize(n);
+        Place(block++, text.offsets.data());
+        text.bytes.resize(static_cast<std::size_t>(blocks_[block].length));
+        Place(block++, text.bytes.data());
+        text.pristine = true;
+        break;
+      case TextEncoding::kFixed:
+        text.width = layout.parameter;
+        text.bytes.resize(static_cast<std::size_t>(blocks_[block].length));
+        Place(block++, text.bytes.data());
+        break;
+    }
+    return block;
   }
 
-  std::string BlockName(int number, BlockKind kind, const FieldDef& field) const {
-    static constexpr const char* kKindNames[] = {"null flags", "values", "text offsets", "text"};
-    return "block " + std::to_string(number) + ", the " + kKindNames[static_cast<int>(kind)] +
-           " of field '" + field.name + "',";
+  void Place(std::size_t block, void* dest) { destinations_[block] = static_cast<char*>(dest); }
+
+  void ReadBlocks() {
+    struct Slice {
+      std::size_t block;
+      std::size_t index;
+    };
+    std::vector<Slice> slices;
+    sums_.resize(blocks_.size());
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      const std::size_t count = SliceCount(blocks_[block].length);
+      sums_[block].resize(count);
+      for (std::size_t index = 0; index < count; ++index) slices.push_back(Slice{block, index});
+      AdviseHugePages(destinations_[block], static_cast<std::size_t>(blocks_[block].length));
+    }
+    ParallelFor(slices.size(), [&](std::size_t task) {
+      const Slice& slice = slices[task];
+      const Block& block = blocks_[slice.block];
+      const std::uint64_t at = std::uint64_t{slice.index} * kSliceSize;
+      const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, block.length - at));
+      char* dest = destinations_[slice.block] + at;
+      source_.Read(block.offset + at, dest, length);
+      sums_[slice.block][slice.index] = XXH3_64bits(dest, length);
+    });
+    for (std::size_t block = 0; block < blocks_.size(); ++block)
+      if (CombineSliceSums(sums_[block].data(), sums_[block].size()) != blocks_[block].checksum)
+        refusal_.Damaged(BlockName(blocks_[block], FieldOf(blocks_[block])) + " fails its checksum");
   }
 
-  [[noreturn]] void BlockTruncated(int number, BlockKind kind, const FieldDef& field) const {
-    Refuse("the file is truncated (" + BlockName(number, kind, field) +
-           " ends past the end of the file)");
+  const FieldDef& FieldOf(const Block& block) const {
+    return header_.fields[static_cast<std::size_t>(block.field)].def;
   }
 
-  // Walks the block headers before anything is allocated for the records: each block must have
-  // the length the header implies (text blocks any length) and end inside the file, so memory is
-  // bounded by the file's size whatever its counts say.
-  void ReadBlockDirectory(const ColumnStore& store) {
-    for (const FieldDef& field : store.Fields()) {
-      const std::uint64_t n = records_;
-      const std::uint64_t expected[] = {n, n * ValueSize(field.type), 0};
-      const int blocks = field.type == TFieldType::ftString ? 3 : 2;
-      for (int block = 0; block < blocks; ++block) {
-        const BlockKind kind = block == 0                           ? BlockKind::kNulls
-                               : block == 2                         ? BlockKind::kText
-                               : field.type == TFieldType::ftString ? BlockKind::kTextRefs
-                                                                    : BlockKind::kValues;
-        const int number = static_cast<int>(blocks_.size()) + 1;
-        if (size_ - pos_ < kBlockHeaderSize) BlockTruncated(number, kind, field);
-        char blockHeader[kBlockHeaderSize];
-        source_.Read(pos_, blockHeader, sizeof blockHeader);
-        pos_ += kBlockHeaderSize;
-        const auto length = LoadLE<std::uint64_t>(blockHeader);
-        if (kind != BlockKind::kText && length != expected[block])
-          Damaged(BlockName(number, kind, field) + " has length " + std::to_string(length) +
-                  " where " + std::to_string(expected[block]) + " was expected");
-        if (length > size_ - pos_) BlockTruncated(number, kind, field);
-        if (length > std::numeric_limits<std::uint32_t>::max())
-          Damaged(BlockName(number, kind, field) + " holds more than 4 GiB");
-        blocks_.push_back(
-            Block{kind, &field, number, pos_, length, LoadLE<std::uint64_t>(blockHeader + 8)});
-        pos_ += length;
+  // --- cell checks, as tasks in the order a sequential check would meet them ---
+
+  void CheckCells() {
+    std::vector<std::function<void()>> checks;
+    const std::uint32_t n = header_.records;
+    for (int field = 0; field < store_.FieldCount(); ++field) {
+      const Column& column = store_.Col(field);
+      const FieldDef& def = store_.Field(field);
+      checks.push_back([this, &column, &def, n] {
+        if (n % 64 != 0 && (column.nulls.Words()[n / 64] >> (n % 64)) != 0)
+          refusal_.Damaged("the null bits of field '" + def.name +
+                           "' mark records past the last one");
+      });
+      if (def.type == TFieldType::ftString && column.text.encoding == TextEncoding::kDictionary)
+        checks.push_back([this, field] { CheckDictionary(field); });
+      for (std::uint32_t begin = 0; begin < n; begin += kCheckRows) {
+        const std::uint32_t end = std::min(n, begin + kCheckRows);
+        checks.push_back([this, field, begin, end] { CheckRows(field, begin, end); });
       }
     }
-    if (pos_ != size_) Damaged(UnexpectedBytes(size_ - pos_) + " after the last block");
+    ParallelFor(checks.size(), [&](std::size_t task) { checks[task](); });
   }
 
-  // Reads a block's payload into `dest` and checks its checksum.
-  void ReadPayload(const Block& block, void* dest) {
-    XXH3_state_t* state = XXH3_createState();
-    if (state == nullptr) throw std::bad_alloc();
-    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state,
-                                                                              XXH3_freeState);
-    XXH3_64bits_reset(state);
-    auto* out = static_cast<char*>(dest);
-    const auto length = static_cast<std::size_t>(block.length);
-    AdviseHugePages(out, length);
-    for (std::size_t done = 0; done < length;) {
-      const std::size_t slice = std::min(kSliceSize, length - done);
-      source_.Read(block.offset + done, out + done, slice);
-      XXH3_64bits_update(state, out + done, slice);
-      done += slice;
+  void CheckDictionary(int field) {
+    const FieldDef& def = store_.Field(field);
+    const auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
+    const auto& text = valueText_[static_cast<std::size_t>(field)];
+    const std::size_t values = offsets.size() - 1;
+    const std::string of = " of the dictionary of field '" + def.name + "'";
+    if (offsets[0] != 0 || offsets[1] != 0)
+      refusal_.Damaged("the first value" + of + " is not the empty text");
+    for (std::size_t value = 1; value < values; ++value) {
+      const std::string which = "value " + std::to_string(value + 1) + of;
+      if (offsets[value + 1] < offsets[value] || offsets[value + 1] > text.size())
+        refusal_.Damaged(which + " ends outside its value text");
+      const std::string_view current(text.data() + offsets[value], offsets[value + 1] - offsets[value]);
+      const std::string_view before(text.data() + offsets[value - 1], offsets[value] - offsets[value - 1]);
+      if (!IsValidUtf8(current)) refusal_.Damaged(which + " is not UTF-8");
+      if (!(before < current)) refusal_.Damaged(which + " does not follow the one before it in order");
     }
-    if (XXH3_64bits_digest(state) != block.checksum)
-      Damaged(BlockName(block.number, block.kind, *block.field) + " fails its checksum");
+    if (offsets[values] != text.size())
+      refusal_.Damaged("the value text of field '" + def.name + "' holds " +
+                       UnexpectedBytes(text.size() - offsets[values]) + " after its last value");
   }
 
-  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field,
-                            const std::string& what) const {
-    Damaged("record " + std::to_string(std::uint64_t{row} + 1) + " of field '" + field.name + "' " +
-            what);
+  void CheckRows(int field, std::uint32_t begin, std::uint32_t end) {
+    const Column& column = store_.Col(field);
+    const FieldDef& def = store_.Field(field);
+    const auto bad = [&](std::uint32_t row, const std::string& what) {
+      refusal_.BadCell(row, def, what);
+    };
+    switch (def.type) {
+      case TFieldType::ftInteger: break;
+      case TFieldType::ftBoolean:
+        for (std::uint32_t row = begin; row < end; ++row)
+          if (column.ints[row] != 0 && column.ints[row] != 1)
+            bad(row, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
+        break;
+      case TFieldType::ftDate:
+        for (std::uint32_t row = begin; row < end; ++row)
+          if (!column.IsNull(row) && (column.ints[row] < kFirstDay || column.ints[row] > kLastDay))
+            bad(row, "holds day " + std::to_string(column.ints[row]) +
+                         ", outside the years 1 to 9999");
+        break;
+      case TFieldType::ftFloat:
+        // A NaN has no place in an order, and indexes and searches rely on one.
+        for (std::uint32_t row = begin; row < end; ++row) {
+          if (std::isnan(column.floats[row])) bad(row, "is not a number");
+          if (std::isinf(column.floats[row])) bad(row, "is infinite");
+        }
+        break;
+      case TFieldType::ftString: CheckTextRows(field, begin, end); break;
+    }
   }
 
-  void ReadColumn(ColumnStore& store, int columnIndex) {
-    const FieldDef& field = store.Field(columnIndex);
-    Column& column = store.Col(columnIndex);
-    const std::uint32_t n = records_;
-
-    const Block* blocks = &blocks_[nextBlock_];
-    nextBlock_ += field.type == TFieldType::ftString ? 3 : 2;
-    ReadPayload(blocks[0], column.nulls.data());
-    for (std::uint32_t row = 0; row < n; ++row)
-      if (column.nulls[row] > 1)
-        BadCell(row, field, "has a null flag of " + std::to_string(column.nulls[row]));
-
-    switch (field.type) {
-      case TFieldType::ftString: {
-        ReadPayload(blocks[1], column.strings.data());
-        column.arena.resize(static_cast<std::size_t>(blocks[2].length));
-        ReadPayload(blocks[2], column.arena.data());
-        const std::uint64_t arenaSize = column.arena.size();
-        for (std::uint32_t row = 0; row < n; ++row) {
-          const StrRef ref = column.strings[row];
-          if (std::uint64_t{ref.offset} + ref.length > arenaSize)
-            BadCell(row, field, "points past the end of its text");
+  void CheckTextRows(int field, std::uint32_t begin, std::uint32_t end) {
+    const Column& column = store_.Col(field);
+    const FieldDef& def = store_.Field(field);
+    const TextStore& text = column.text;
+    const auto bad = [&](std::uint32_t row, const std::string& what) {
+      refusal_.BadCell(row, def, what);
+    };
+    switch (text.encoding) {
+      case TextEncoding::kDictionary: {
+        const std::uint32_t values = header_.fields[static_cast<std::size_t>(field)].parameter;
+        text.WithCodes([&](const auto* codes) {
+          for (std::uint32_t row = begin; row < end; ++row) {
+            const std::uint32_t code = codes[row];
+            if (code >= values)
+              bad(row, "has code " + std::to_string(code) + ", but its dictionary holds " +
+                           std::to_string(values) + (values == 1 ? " value" : " values"));
+            if (code != 0 && column.IsNull(row))
+              bad(row, "is null but holds code " + std::to_string(code));
+          }
+        });
+        break;
+      }
+      case TextEncoding::kHeap: {
+        const char* heap = text.bytes.data();
+        const char* heapEnd = heap + text.bytes.size();
+        std::uint64_t at = begin == 0 ? 0 : text.offsets[begin];
+        const std::string misplaced = "does not begin where the value before it ends";
+        if (at > text.bytes.size()) bad(begin, misplaced);
+        for (std::uint32_t row = begin; row < end; ++row) {
+          if (text.offsets[row] != at) bad(row, misplaced);
+          if (column.IsNull(row)) continue;
+          std::string_view value;
+          std::size_t size;
+          if (!ReadHeapEntry(heap + at, heapEnd, value, size)) bad(row, "has a damaged length");
+          if (!IsValidUtf8(value)) bad(row, "is not UTF-8");
+          at += size;
+        }
+        if (end < header_.records) {
+          if (text.offsets[end] != at) bad(end, misplaced);
+        } else if (at != text.bytes.size()) {
+          refusal_.Damaged("the text of field '" + def.name + "' holds " +
+                           UnexpectedBytes(text.bytes.size() - at) + " after its last value");
         }
         break;
       }
-      case TFieldType::ftFloat:
-        ReadPayload(blocks[1], column.floats.data());
-        // A NaN has no place in an order, and indexes and searches rely on one.
-        for (std::uint32_t row = 0; row < n; ++row)
-          if (std::isnan(column.floats[row])) BadCell(row, field, "is not a number");
-        break;
-      case TFieldType::ftBoolean:
-        ReadPayload(blocks[1], column.ints.data());
-        for (std::uint32_t row = 0; row < n; ++row)
-          if (column.ints[row] != 0 && column.ints[row] != 1)
-            BadCell(row, field, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
-        break;
-      case TFieldType::ftInteger:
-      case TFieldType::ftDate:
-        ReadPayload(blocks[1], column.ints.data());
+      case TextEncoding::kFixed:
+        for (std::uint32_t row = begin; row < end; ++row)
+          if (!column.IsNull(row) && !IsValidUtf8(text.HeapOrFixedValue(row)))
+            bad(row, "is not UTF-8");
         break;
     }
   }
 
   ByteSource& source_;
-  const std::string& path_;
-  const std::uint64_t size_;
-  std::uint64_t pos_ = 0;
-  std::uint32_t records_ = 0;
-  std::vector<Block> blocks_;
-  std::size_t nextBlock_ = 0;
+  const FileHeader& header_;
+  const std::vector<Block>& blocks_;
+  const Refusal& refusal_;
+  ColumnStore store_;
+  std::vector<char*> destinations_;
+  std::vector<std::vector<std::uint64_t>> sums_;
+  // Dictionary values, by field, until they are checked.
+  std::vector<PodVector<std::uint32_t>> valueOffsets_;
+  std::vector<PodVector<char>> valueText_;
 };
 
 }  // namespace
 
 ColumnStore ReadTable(ByteSource& source, const std::string& path) {
-  return TableReader(source, path).Read();
+  const Refusal refusal(path);
+  const FileHeader header = ReadFileHeader(source, refusal);
+  const std::vector<Block> blocks = ReadBlockDirectory(source, header, refusal);
+  if (header.version == 1) return ReadTableVersion1(source, header, blocks, refusal);
+  return Version2Reader(source, header, blocks, refusal).Read();
 }
 
 }  // namespace tablefile

@@ -14,7 +14,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual std::uint64_t Size() const = 0;
   // Copies `length` bytes from `offset` into `dest`; throws EDBClient when they cannot be read.
-  // REQUIRES: offset + length <= Size().
+  // Called from several threads at once. REQUIRES: offset + length <= Size().
   virtual void Read(std::uint64_t offset, void* dest, std::size_t length) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "TableFileTestSupport.h"
 
 #include <sys/wait.h>
+#include <xxhash.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "DBErrors.h"
+#include "tablefile/TableFileFormat.h"
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tablefile-XXXXXX").string();
@@ -46,6 +48,51 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Version1Bytes(const ColumnStore& store) {
+  using tablefile::AppendLE;
+  std::string section;
+  AppendLE<std::uint32_t>(section, static_cast<std::uint32_t>(store.FieldCount()));
+  AppendLE<std::uint32_t>(section, store.RowCount());
+  for (const FieldDef& field : store.Fields()) {
+    AppendLE<std::uint8_t>(section, static_cast<std::uint8_t>(field.type));
+    AppendLE<std::uint16_t>(section, field.size);
+    AppendLE<std::uint16_t>(section, static_cast<std::uint16_t>(field.name.size()));
+    section += field.name;
+  }
+  std::string bytes(tablefile::kMagic, sizeof tablefile::kMagic);
+  AppendLE<std::uint32_t>(bytes, 1);
+  AppendLE<std::uint32_t>(bytes, static_cast<std::uint32_t>(section.size()));
+  bytes += section;
+  AppendLE<std::uint64_t>(bytes, XXH3_64bits(bytes.data(), bytes.size()));
+  const auto block = [&](const std::string& payload) {
+    AppendLE<std::uint64_t>(bytes, payload.size());
+    AppendLE<std::uint64_t>(bytes, XXH3_64bits(payload.data(), payload.size()));
+    bytes += payload;
+  };
+  for (int column = 0; column < store.FieldCount(); ++column) {
+    std::string nulls, values, text;
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row) {
+      const bool null = store.IsNull(column, row);
+      nulls += static_cast<char>(null ? 1 : 0);
+      switch (store.Field(column).type) {
+        case TFieldType::ftString: {
+          const std::string_view value = null ? std::string_view() : store.Str(column, row);
+          AppendLE<std::uint32_t>(values, null ? 0 : static_cast<std::uint32_t>(text.size()));
+          AppendLE<std::uint32_t>(values, static_cast<std::uint32_t>(value.size()));
+          text += value;
+          break;
+        }
+        case TFieldType::ftFloat: AppendLE<double>(values, store.Float(column, row)); break;
+        default: AppendLE<std::int32_t>(values, store.Int(column, row)); break;
+      }
+    }
+    block(nulls);
+    block(values);
+    if (store.Field(column).type == TFieldType::ftString) block(text);
+  }
+  return bytes;
 }
 
 ColumnStore MakeTable(std::uint32_t rows) {

@@ -28,6 +28,9 @@ class TempFolder {
 };
 
 std::string ReadBytes(const std::string& path);
+// The table as a file of version 1, the format older files are in: a null flag byte a cell,
+// text as {offset, length} references into one text block per field.
+std::string Version1Bytes(const ColumnStore& store);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Fields CustNo (integer), Name (text, size 20), Balance (float), Joined (date), Active
