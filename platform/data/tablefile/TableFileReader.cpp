@@ -170,17 +170,23 @@ class Version2Reader {
     const auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
     const auto& text = valueText_[static_cast<std::size_t>(field)];
     const std::size_t values = offsets.size() - 1;
-    const std::string of = " of the dictionary of field '" + def.name + "'";
-    if (offsets[0] != 0 || offsets[1] != 0)
-      refusal_.Damaged("the first value" + of + " is not the empty text");
+    const auto bad = [&](std::size_t value, const std::string& what) {
+      refusal_.Damaged((value == 0 ? std::string("the first value") : "value " + std::to_string(value + 1)) +
+                       " of the dictionary of field '" + def.name + "' " + what);
+    };
+    if (offsets[0] != 0 || offsets[1] != 0) bad(0, "is not the empty text");
+    // The values lie back to back: when all of them together are UTF-8, each one is as long as
+    // it begins on a character.
+    const std::string_view all(text.data(), text.size());
+    const bool allValid = IsValidUtf8(all);
     for (std::size_t value = 1; value < values; ++value) {
-      const std::string which = "value " + std::to_string(value + 1) + of;
       if (offsets[value + 1] < offsets[value] || offsets[value + 1] > text.size())
-        refusal_.Damaged(which + " ends outside its value text");
-      const std::string_view current(text.data() + offsets[value], offsets[value + 1] - offsets[value]);
-      const std::string_view before(text.data() + offsets[value - 1], offsets[value] - offsets[value - 1]);
-      if (!IsValidUtf8(current)) refusal_.Damaged(which + " is not UTF-8");
-      if (!(before < current)) refusal_.Damaged(which + " does not follow the one before it in order");
+        bad(value, "ends outside its value text");
+      const std::string_view current = all.substr(offsets[value], offsets[value + 1] - offsets[value]);
+      const std::string_view before = all.substr(offsets[value - 1], offsets[value] - offsets[value - 1]);
+      if (allValid ? !AtCharacterStart(all, offsets[value]) : !IsValidUtf8(current))
+        bad(value, "is not UTF-8");
+      if (!(before < current)) bad(value, "does not follow the one before it in order");
     }
     if (offsets[values] != text.size())
       refusal_.Damaged("the value text of field '" + def.name + "' holds " +
@@ -193,25 +199,40 @@ class Version2Reader {
     const auto bad = [&](std::uint32_t row, const std::string& what) {
       refusal_.BadCell(row, def, what);
     };
+    // Each check first runs without a branch on the data over the whole range, and only a range
+    // that fails is walked again for its first fault.
+    const auto check = [&](auto faulty, auto report) {
+      bool any = false;
+      for (std::uint32_t row = begin; row < end; ++row) any |= faulty(row);
+      if (!any) return;
+      for (std::uint32_t row = begin; row < end; ++row)
+        if (faulty(row)) report(row);
+    };
     switch (def.type) {
       case TFieldType::ftInteger: break;
       case TFieldType::ftBoolean:
-        for (std::uint32_t row = begin; row < end; ++row)
-          if (column.ints[row] != 0 && column.ints[row] != 1)
-            bad(row, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
+        check([&](std::uint32_t row) { return (column.ints[row] & ~1) != 0; },
+              [&](std::uint32_t row) {
+                bad(row, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
+              });
         break;
       case TFieldType::ftDate:
-        for (std::uint32_t row = begin; row < end; ++row)
-          if (!column.IsNull(row) && (column.ints[row] < kFirstDay || column.ints[row] > kLastDay))
-            bad(row, "holds day " + std::to_string(column.ints[row]) +
-                         ", outside the years 1 to 9999");
+        check(
+            [&](std::uint32_t row) {
+              const std::int32_t day = column.ints[row];
+              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
+            },
+            [&](std::uint32_t row) {
+              bad(row, "holds day " + std::to_string(column.ints[row]) +
+                           ", outside the years 1 to 9999");
+            });
         break;
       case TFieldType::ftFloat:
         // A NaN has no place in an order, and indexes and searches rely on one.
-        for (std::uint32_t row = begin; row < end; ++row) {
-          if (std::isnan(column.floats[row])) bad(row, "is not a number");
-          if (std::isinf(column.floats[row])) bad(row, "is infinite");
-        }
+        check([&](std::uint32_t row) { return !std::isfinite(column.floats[row]); },
+              [&](std::uint32_t row) {
+                bad(row, std::isnan(column.floats[row]) ? "is not a number" : "is infinite");
+              });
         break;
       case TFieldType::ftString: CheckTextRows(field, begin, end); break;
     }
@@ -228,6 +249,10 @@ class Version2Reader {
       case TextEncoding::kDictionary: {
         const std::uint32_t values = header_.fields[static_cast<std::size_t>(field)].parameter;
         text.WithCodes([&](const auto* codes) {
+          bool any = false;
+          for (std::uint32_t row = begin; row < end; ++row)
+            any |= (codes[row] >= values) | ((codes[row] != 0) & column.IsNull(row));
+          if (!any) return;
           for (std::uint32_t row = begin; row < end; ++row) {
             const std::uint32_t code = codes[row];
             if (code >= values)
@@ -245,15 +270,36 @@ class Version2Reader {
         std::uint64_t at = begin == 0 ? 0 : text.offsets[begin];
         const std::string misplaced = "does not begin where the value before it ends";
         if (at > text.bytes.size()) bad(begin, misplaced);
+        // While every length prefix is one byte, which is ASCII, entries are UTF-8 together
+        // exactly when each value is: the run of such rows is checked in one call, before any
+        // later fault is reported, so that the first fault is the one reported.
+        std::uint32_t runRow = begin;
+        std::uint64_t runFrom = at;
+        bool inRun = true;
+        const auto endRun = [&](std::uint32_t row) {
+          if (!inRun) return;
+          inRun = false;
+          if (IsValidUtf8(std::string_view(heap + runFrom, at - runFrom))) return;
+          for (std::uint32_t r = runRow; r < row; ++r)
+            if (!column.IsNull(r) && !IsValidUtf8(text.HeapOrFixedValue(r))) bad(r, "is not UTF-8");
+        };
         for (std::uint32_t row = begin; row < end; ++row) {
-          if (text.offsets[row] != at) bad(row, misplaced);
+          if (text.offsets[row] != at) {
+            endRun(row);
+            bad(row, misplaced);
+          }
           if (column.IsNull(row)) continue;
           std::string_view value;
           std::size_t size;
-          if (!ReadHeapEntry(heap + at, heapEnd, value, size)) bad(row, "has a damaged length");
-          if (!IsValidUtf8(value)) bad(row, "is not UTF-8");
+          if (!ReadHeapEntry(heap + at, heapEnd, value, size)) {
+            endRun(row);
+            bad(row, "has a damaged length");
+          }
+          if (inRun && size - value.size() > 1) endRun(row);
+          if (!inRun && !IsValidUtf8(value)) bad(row, "is not UTF-8");
           at += size;
         }
+        endRun(end);
         if (end < header_.records) {
           if (text.offsets[end] != at) bad(end, misplaced);
         } else if (at != text.bytes.size()) {
@@ -262,11 +308,20 @@ class Version2Reader {
         }
         break;
       }
-      case TextEncoding::kFixed:
+      case TextEncoding::kFixed: {
+        // A run with no null cell whose bytes are UTF-8 together holds UTF-8 in every cell
+        // that begins on a character; anything else is checked cell by cell.
+        const std::size_t width = text.width;
+        const std::string_view run(text.bytes.data() + width * begin, width * (end - begin));
+        bool whole = width != 0 && IsValidUtf8(run);
+        for (std::uint32_t row = begin; whole && row < end; ++row)
+          whole = !column.IsNull(row) && AtCharacterStart(run, width * (row - begin));
+        if (whole) break;
         for (std::uint32_t row = begin; row < end; ++row)
           if (!column.IsNull(row) && !IsValidUtf8(text.HeapOrFixedValue(row)))
             bad(row, "is not UTF-8");
         break;
+      }
     }
   }
 
