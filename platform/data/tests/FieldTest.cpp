@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Conversion{"Balance", "", "Invalid value for field 'Balance'"},
                     Conversion{"Joined", "", "Invalid value for field 'Joined'"},
                     Conversion{"Joined", "2021-13-01", "Invalid value for field 'Joined'"},
+                    Conversion{"Joined", "3000000", "Invalid value for field 'Joined'"},
                     Conversion{"Active", "True", "True"},
                     Conversion{"LastName", "", ""}, Conversion{"LastName", "Text", "Text"}));
 

@@ -19,45 +19,9 @@ namespace {
 
 using tablefile::LoadLE;
 
-template <class T>
-void Put(std::string& bytes, std::size_t at, T value) {
-  std::memcpy(bytes.data() + at, &value, sizeof value);
-}
-
 // The layout of the fixture's file, of version 1: the table of MakeTable(kRows), whose fields are
 // CustNo (blocks 1-2), Name (3-5), Balance (6-7), Joined (8-9) and Active (10-11).
 constexpr std::uint32_t kRows = 10;
-
-struct BlockAt {
-  std::size_t header;  // offset of the block's length
-  std::size_t payload;
-  std::size_t length;
-};
-
-struct Layout {
-  std::size_t headerEnd = 0;
-  std::vector<std::size_t> fields;  // offset of each field descriptor
-  std::vector<BlockAt> blocks;
-
-  Layout() = default;
-  explicit Layout(const std::string& bytes) {
-    const std::size_t section = tablefile::kPrefixSize;
-    const auto fieldCount = LoadLE<std::uint32_t>(bytes.data() + section);
-    std::size_t at = section + 8;
-    for (std::uint32_t i = 0; i < fieldCount; ++i) {
-      fields.push_back(at);
-      at += tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3);
-    }
-    headerEnd = at + tablefile::kChecksumSize;
-    for (std::size_t pos = headerEnd; pos < bytes.size();) {
-      const auto length = static_cast<std::size_t>(LoadLE<std::uint64_t>(bytes.data() + pos));
-      blocks.push_back({pos, pos + tablefile::kBlockHeaderSize, length});
-      pos += tablefile::kBlockHeaderSize + length;
-    }
-  }
-  std::size_t Field(int number) const { return fields[static_cast<std::size_t>(number - 1)]; }
-  const BlockAt& Block(int number) const { return blocks[static_cast<std::size_t>(number - 1)]; }
-};
 
 class TableFileCorruption : public ::testing::Test {
  protected:

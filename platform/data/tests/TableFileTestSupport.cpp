@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "DBErrors.h"
+#include "store/TextStore.h"
 #include "tablefile/TableFileFormat.h"
+
+using tablefile::LoadLE;
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tablefile-XXXXXX").string();
@@ -115,6 +118,53 @@ ColumnStore MakeTable(std::uint32_t rows) {
     if (i % 9 != 8) store.SetInt(4, row, n % 2);
   }
   return store;
+}
+
+ColumnStore MakeEncodedTable(std::uint32_t rows) {
+  const ColumnStore base = MakeTable(rows);
+  ColumnStore store;
+  for (const FieldDef& field : base.Fields()) store.AddField(field);
+  store.AddField({"Code", TFieldType::ftString, 2});
+  store.AddField({"Note", TFieldType::ftString, 40});
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    store.AppendRow();
+    for (int column = 0; column < base.FieldCount(); ++column) {
+      if (base.IsNull(column, row)) continue;
+      switch (base.Field(column).type) {
+        case TFieldType::ftString: store.SetString(column, row, base.Str(column, row)); break;
+        case TFieldType::ftFloat: store.SetFloat(column, row, base.Float(column, row)); break;
+        default: store.SetInt(column, row, base.Int(column, row)); break;
+      }
+    }
+    const char code[] = {static_cast<char>('A' + row % 26), static_cast<char>('0' + row % 10), 0};
+    if (row % 4 != 1) store.SetString(5, row, code);
+    if (row % 9 != 8) store.SetString(6, row, "note " + std::string(row % 7, '+') + std::to_string(row));
+  }
+  store.ChooseEncodings();
+  return store;
+}
+
+Layout::Layout(const std::string& bytes) {
+  const auto version = LoadLE<std::uint32_t>(bytes.data() + 8);
+  const std::size_t section = tablefile::kPrefixSize;
+  const auto fieldCount = LoadLE<std::uint32_t>(bytes.data() + section);
+  std::size_t at = section + 8;
+  for (std::uint32_t i = 0; i < fieldCount; ++i) {
+    fields.push_back(at);
+    at += tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3) +
+          (version >= 2 ? tablefile::kEncodingSize : 0);
+  }
+  headerEnd = at + tablefile::kChecksumSize;
+  for (std::size_t pos = headerEnd; pos < bytes.size();) {
+    const auto length = static_cast<std::size_t>(LoadLE<std::uint64_t>(bytes.data() + pos));
+    blocks.push_back({pos, pos + tablefile::kBlockHeaderSize, length});
+    pos += tablefile::kBlockHeaderSize + length;
+  }
+}
+
+std::size_t Layout::Encoding(const std::string& bytes, int number) const {
+  const std::size_t at = Field(number);
+  return at + tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3);
 }
 
 std::string Dump(const ColumnStore& store) {
