@@ -5,6 +5,7 @@
 // loosens the comparison, a binary search finds the first match; otherwise the view is walked.
 // Both give the first match in view order.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "DBErrors.h"
@@ -39,10 +40,19 @@ struct Term {
                     : std::memcmp(key.data(), text.data(), key.size()) == 0;
   }
 
-  // Before a walk: a dictionary-coded column is matched by code.
-  void DecideByCode() {
-    if (column->type == TFieldType::ftString && column->text.encoding == TextEncoding::kDictionary)
-      decided.assign(column->text.dict.Size(), 0);
+  // Before a walk: a dictionary-coded column is matched by code, each distinct value decided at
+  // once when there are few of them for the rows walked, else when first met.
+  void DecideByCode(std::uint32_t rowsWalked) {
+    if (column->type != TFieldType::ftString || column->text.encoding != TextEncoding::kDictionary)
+      return;
+    const Dictionary& dict = column->text.dict;
+    decided.assign(dict.Size(), 0);
+    if (dict.Size() <= rowsWalked / 8)
+      for (std::uint32_t code = 0; code < dict.Size(); ++code) Decide(code);
+  }
+
+  std::uint8_t Decide(std::uint32_t code) const {
+    return decided[code] = MatchesText(column->text.dict.Value(code)) ? 2 : 1;
   }
 
   bool Matches(std::uint32_t row) const {
@@ -51,15 +61,48 @@ struct Term {
       case TFieldType::ftString: {
         if (decided.empty()) return MatchesText(c.Str(row));
         const std::uint32_t code = c.text.Code(row);
-        if (decided[code] == 0) decided[code] = MatchesText(c.text.dict.Value(code)) ? 2 : 1;
-        return decided[code] == 2;
+        return (decided[code] != 0 ? decided[code] : Decide(code)) == 2;
       }
       case TFieldType::ftFloat:
         return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.floats[row] == value.f);
       default: return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.ints[row] == value.i);
     }
   }
+
+  // Bit i set when the row at position base + i matches, for i below n (at most 64).
+  template <class RowAt>
+  std::uint64_t Mask(const RowAt& rowAt, std::uint32_t base, std::uint32_t n) const {
+    std::uint64_t bits = 0;
+    if (!decided.empty()) {
+      column->text.WithCodes([&](const auto* codes) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+          const std::uint32_t code = codes[rowAt(base + i)];
+          const std::uint8_t d = decided[code] != 0 ? decided[code] : Decide(code);
+          bits |= std::uint64_t{d == 2} << i;
+        }
+      });
+      return bits;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) bits |= std::uint64_t{Matches(rowAt(base + i))} << i;
+    return bits;
+  }
 };
+
+// The first position below `count` whose row (rowAt) every term matches, or count: 64 rows at
+// a time, each term narrowing the mask of those that matched the terms before it.
+template <class RowAt>
+std::uint32_t FirstMatch(const std::vector<Term>& terms, std::uint32_t count, const RowAt& rowAt) {
+  for (std::uint32_t base = 0; base < count; base += 64) {
+    const std::uint32_t n = std::min<std::uint32_t>(64, count - base);
+    std::uint64_t mask = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    for (const Term& term : terms) {
+      mask &= term.Mask(rowAt, base, n);
+      if (mask == 0) break;
+    }
+    if (mask != 0) return base + static_cast<std::uint32_t>(std::countr_zero(mask));
+  }
+  return count;
+}
 
 // The key fields, in index order, when they are exactly the first fields of the index.
 bool IndexLeadsWith(const std::vector<int>& indexFields, std::vector<int> keyFields) {
@@ -111,26 +154,14 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
     return count;
   }
 
-  for (Term& term : terms) term.DecideByCode();
-  const auto matchesAll = [&](std::uint32_t row) {
-    for (const Term& term : terms)
-      if (!term.Matches(row)) return false;
-    return true;
-  };
-  if (!filtering) {
-    // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
-    if (const std::uint32_t* rows = order.RowData(low)) {
-      for (std::uint32_t p = 0; p < count; ++p)
-        if (matchesAll(rows[p])) return p;
-    } else {
-      for (std::uint32_t p = 0; p < count; ++p)
-        if (matchesAll(low + p)) return p;
-    }
-    return count;
-  }
-  for (std::uint32_t p = 0; p < count; ++p)
-    if (matchesAll(order.RowAt(matches[p]))) return p;
-  return count;
+  for (Term& term : terms) term.DecideByCode(count);
+  if (filtering)
+    return FirstMatch(terms, count, [&](std::uint32_t p) { return order.RowAt(matches[p]); });
+  // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
+  if (const std::uint32_t* rows = order.RowData(low))
+    return FirstMatch(terms, count, [rows](std::uint32_t p) { return rows[p]; });
+  const std::uint32_t first = low;
+  return FirstMatch(terms, count, [first](std::uint32_t p) { return first + p; });
 }
 
 bool TClientDataSet::Locate(const std::string& keyFields, const Variant& keyValues,

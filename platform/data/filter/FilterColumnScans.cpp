@@ -5,6 +5,8 @@
 // once per distinct value, on first need, into a table by code, and a row is then one lookup of
 // its code; dictionaries only grow while a filter is bound to them, so the table grows with
 // them. Other text is tested row by row.
+#include <bit>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -14,14 +16,48 @@
 
 namespace {
 
-// Rows in physical order are read well by the hardware alone; rows in index order are
-// scattered over the table, and fetching their cells ahead pays several times over.
+// Rows in physical order are read well by the hardware alone, however few of a block's rows a
+// condition still sees; rows in index order are scattered over the table, and fetching their
+// cells ahead pays several times over.
 bool Scattered(const std::uint32_t* rows, const std::uint32_t* sel, std::uint32_t count) {
   const std::uint32_t first = rows[sel[0]], last = rows[sel[count - 1]];
-  return (first < last ? last - first : first - last) > 4 * count;
+  return (first < last ? last - first : first - last) > 4 * kBlockRows;
 }
 
 constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
+
+// Keeps, in order, the entries p of sel[0, count) for which keep(rows[p]) is 1 and returns how
+// many are kept. The first condition of a scan sees every entry of a block, and in physical
+// order their rows are consecutive: then keep runs straight through the column into flags, and
+// the entries whose flag is set are found eight at a time.
+template <class Keep>
+std::uint32_t KeepSelected(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                           const Keep& keep) {
+  std::uint32_t kept = 0;
+  if (sel[count - 1] == count - 1) {  // sel holds every entry: it is ascending and distinct
+    const std::uint32_t first = rows[0];
+    std::uint32_t gaps = 0;  // no early exit: the loop vectorises
+    for (std::size_t i = 1; i < count; ++i) gaps |= rows[i] ^ (first + static_cast<std::uint32_t>(i));
+    if (gaps == 0) {
+      alignas(8) std::uint8_t flags[kBlockRows + 8] = {};
+      for (std::size_t i = 0; i < count; ++i)
+        flags[i] = static_cast<std::uint8_t>(keep(first + static_cast<std::uint32_t>(i)));
+      for (std::uint32_t i = 0; i < count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        for (; word != 0; word &= word - 1)
+          sel[kept++] = i + static_cast<std::uint32_t>(std::countr_zero(word) / 8);
+      }
+      return kept;
+    }
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t p = sel[i];
+    sel[kept] = p;
+    kept += keep(rows[p]);
+  }
+  return kept;
+}
 
 // --- numbers and booleans ------------------------------------------------------------------
 
@@ -48,6 +84,11 @@ class NumberCondition : public CondNode {
   std::uint32_t Scan(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count) const {
     const Column& c = store_.Col(column_);
     const std::uint64_t* nulls = c.nulls.Words();
+    if constexpr (!fetchAhead)
+      return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+        const auto notNull = static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+        return notNull & static_cast<std::uint32_t>(Self().Test(c, row));
+      });
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       if constexpr (fetchAhead) {
@@ -193,10 +234,16 @@ class TextCondition : public CondNode {
     // decide.
     const bool emptyPasses = decided[0] != 0;
     const std::uint64_t* nulls = c.nulls.Words();
+    if constexpr (!fetchAhead) {
+      if (!emptyPasses)
+        return KeepSelected(rows, sel, count, [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
+      return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+        return decided[codes[row]] & static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+      });
+    }
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-      if constexpr (fetchAhead)
-        if (i + kFarAhead < count) __builtin_prefetch(codes + rows[sel[i + kFarAhead]]);
+      if (i + kFarAhead < count) __builtin_prefetch(codes + rows[sel[i + kFarAhead]]);
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;

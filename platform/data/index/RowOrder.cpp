@@ -190,7 +190,14 @@ int RowOrder::CompareFieldsAt(const ColumnStore& store, const SearchKey& key, in
 bool RowOrder::EqualAt(const ColumnStore& store, const SearchKey& key,
                        std::uint32_t position) const {
   if (key.count == 0) return true;
-  const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])]);
+  const Cell& first = (*key.cells)[static_cast<std::size_t>(fields_[0])];
+  if (coded_) {
+    // The entry's value itself, rather than the sought text's place in the dictionary.
+    const std::string_view value = DictionaryOf(store, fields_[0]).Value(codes_[position]);
+    if (first.null ? !value.empty() : value != first.s) return false;
+    return CompareFieldsAt(store, key, 1, position) == 0;
+  }
+  const LeadKey lead = CellLeadKey(store, first);
   if (!LeadEqualAt(store, lead, position)) return false;
   return CompareFieldsAt(store, key, lead.exact ? 1 : 0, position) == 0;
 }

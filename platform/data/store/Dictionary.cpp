@@ -87,6 +87,7 @@ void Dictionary::EnsureRanks() const {
   }
   identity_ = identity;
   rankedCount_ = size;
+  prefixedCount_ = 0;
 }
 
 const std::uint32_t* Dictionary::Ranks() const {
@@ -112,19 +113,41 @@ bool Dictionary::InOrder() const {
   return identity_;
 }
 
+namespace {
+
+// The first eight bytes, big-endian and zero-padded: in the order of the texts, ties aside.
+std::uint64_t Prefix8(std::string_view text) {
+  std::uint64_t value = 0;
+  const std::size_t n = std::min<std::size_t>(text.size(), 8);
+  for (std::size_t i = 0; i < n; ++i)
+    value |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+  return value;
+}
+
+}  // namespace
+
 Dictionary::Place Dictionary::Find(std::string_view text) const {
   EnsureRanks();
-  const std::uint32_t* byRank = identity_ ? nullptr : byRank_.data();
-  const auto valueAt = [&](std::uint32_t rank) { return Value(byRank ? byRank[rank] : rank); };
-  std::uint32_t lo = 0, hi = Size();
+  if (const auto code = Lookup(text)) return Place{Rank(*code), true};
+  const std::uint32_t* byRank = CodesByRank();
+  if (prefixedCount_ != Size() || rankPrefixes_.size() != Size()) {
+    rankPrefixes_.resize(Size());
+    for (std::uint32_t rank = 0; rank < Size(); ++rank) rankPrefixes_[rank] = Prefix8(Value(byRank[rank]));
+    prefixedCount_ = Size();
+  }
+  // The run of ranks whose prefix is the text's, then the text's place within it.
+  const std::uint64_t prefix = Prefix8(text);
+  const auto [first, last] = std::equal_range(rankPrefixes_.begin(), rankPrefixes_.end(), prefix);
+  auto lo = static_cast<std::uint32_t>(first - rankPrefixes_.begin());
+  auto hi = static_cast<std::uint32_t>(last - rankPrefixes_.begin());
   while (lo < hi) {
     const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (valueAt(mid) < text)
+    if (Value(byRank[mid]) < text)
       lo = mid + 1;
     else
       hi = mid;
   }
-  return Place{lo, lo < Size() && valueAt(lo) == text};
+  return Place{lo, false};
 }
 
 void Dictionary::AssignInOrder(PodVector<std::uint32_t> offsets, PodVector<char> bytes) {
@@ -134,6 +157,8 @@ void Dictionary::AssignInOrder(PodVector<std::uint32_t> offsets, PodVector<char>
   identity_ = true;
   ranks_ = {};
   byRank_ = {};
+  rankPrefixes_ = {};
+  prefixedCount_ = 0;
   slots_ = {};
   hashedCount_ = 0;
 }

@@ -42,7 +42,8 @@ class Dictionary {
   bool InOrder() const;
 
   // Where `text` stands among the values: the rank of the first value not below it, and whether
-  // that value is `text`.
+  // that value is `text`. A held text is found by its hash, another by a search over the first
+  // eight bytes of each value by rank, which stay in cache.
   struct Place {
     std::uint32_t rank;
     bool found;
@@ -69,6 +70,8 @@ class Dictionary {
   mutable std::uint32_t rankedCount_ = 1;
   mutable bool identity_ = true;
   mutable PodVector<std::uint32_t> ranks_, byRank_;
+  mutable PodVector<std::uint64_t> rankPrefixes_;  // made by Find, for ranks as they stand
+  mutable std::uint32_t prefixedCount_ = 0;
 
   // Open addressing: each slot holds a code + 1, or 0 when free; at most half are used.
   mutable std::vector<std::uint32_t> slots_;
