@@ -212,7 +212,7 @@ void TForm1::ScanBtnClick() {
     const TField& field = ChosenField();
     const Variant searchFor(ScanForEdit->text().toStdString());
     while (!ClientDataSet1.Eof()) {
-      if (VarEquals(field.AsVariant(), searchFor)) {
+      if (field.ValueEquals(searchFor)) {
         found = true;
         break;
       }

@@ -50,6 +50,9 @@ class TField {
   bool IsNull() const;
   Variant AsVariant() const;
   std::string AsString() const;  // "" for null
+  // VarEquals(AsVariant(), value), without building the field's variant: a text field's value is
+  // compared with a string where it lies, its bytes not copied. For scans over records.
+  bool ValueEquals(const Variant& value) const;
 
   // Writes convert to the field's type. Text conversion (SetAsString): an empty text clears the
   // field; a text that does not convert raises "'<text>' is not a valid integer value for field

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "tablefile/PosixFile.h"
 #include "tablefile/TableFileReader.h"
@@ -55,6 +57,15 @@ class FileSink : public ByteSink {
   int fd_;
   const std::string& path_;
 };
+
+// Closes the descriptor on a thread of its own; closes it here when no thread can be started.
+void CloseInBackground(UniqueFd fd) {
+  if (!fd.Valid()) return;
+  try {
+    std::thread([owned = std::move(fd)]() mutable { owned.Close(); }).detach();
+  } catch (const std::system_error&) {
+  }
+}
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -146,8 +157,13 @@ void SaveTableFile(const std::string& path, const ColumnStore& store) {
   WriteTable(sink, store, path);
   if (::fsync(temp.Fd()) != 0) RefuseWrite(path, SpaceOrErrno(errno));
   if (!temp.Close()) RefuseWrite(path, SpaceOrErrno(errno));
+  // Held open across the rename, the old file is freed when this descriptor closes rather than
+  // inside the rename, which is then quick; freeing a large file's blocks takes long on disks
+  // that discard them.
+  UniqueFd replaced(exists ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
   if (::rename(temp.Path().c_str(), path.c_str()) != 0) RefuseWrite(path, ErrnoText(errno));
   temp.MarkRenamed();
+  CloseInBackground(std::move(replaced));
 
   // Makes the rename itself durable. The new table is in place by now, so a failure here is not
   // reported as a failed write.

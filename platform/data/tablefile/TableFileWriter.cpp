@@ -39,28 +39,40 @@ void CheckLoadable(const ColumnStore& store, const std::string& path) {
     if (!upperNames.insert(UpperCase(field.name)).second)
       RefuseWrite(path, "the field name '" + field.name + "' appears twice");
   }
+  const bool anyDead = store.LiveRowCount() != store.RowCount();
   for (int columnIndex = 0; columnIndex < store.FieldCount(); ++columnIndex) {
     const Column& column = store.Col(columnIndex);
-    auto refuseCell = [&](std::uint32_t row, const char* what) {
-      RefuseWrite(path, "record " + std::to_string(row + 1ULL) + " of field '" +
-                            store.Field(columnIndex).name + "' " + what);
+    // A pass without branches on the data finds whether anything is wrong, and only then is
+    // the first wrong live record looked for.
+    const auto check = [&](auto faulty, auto what) {
+      bool any = false;
+      for (std::uint32_t row = 0; row < store.RowCount(); ++row) any |= faulty(row);
+      if (!any) return;
+      for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+        if (faulty(row) && !(anyDead && store.IsDead(row)))
+          RefuseWrite(path, "record " + std::to_string(row + 1ULL) + " of field '" +
+                                store.Field(columnIndex).name + "' " + what(row));
     };
-    for (std::uint32_t row = 0; row < store.RowCount(); ++row) {
-      if (store.IsDead(row)) continue;
-      switch (column.type) {
-        case TFieldType::ftFloat:
-          if (std::isnan(column.floats[row])) refuseCell(row, "is not a number");
-          if (std::isinf(column.floats[row])) refuseCell(row, "is infinite");
-          break;
-        case TFieldType::ftBoolean:
-          if ((column.ints[row] & ~1) != 0) refuseCell(row, "is not a boolean");
-          break;
-        case TFieldType::ftDate:
-          if (!column.IsNull(row) && (column.ints[row] < kFirstDay || column.ints[row] > kLastDay))
-            refuseCell(row, "is a date outside the years 1 to 9999");
-          break;
-        default: break;
-      }
+    switch (column.type) {
+      case TFieldType::ftFloat:
+        check([&](std::uint32_t row) { return !std::isfinite(column.floats[row]); },
+              [&](std::uint32_t row) {
+                return std::isnan(column.floats[row]) ? "is not a number" : "is infinite";
+              });
+        break;
+      case TFieldType::ftBoolean:
+        check([&](std::uint32_t row) { return (column.ints[row] & ~1) != 0; },
+              [](std::uint32_t) { return "is not a boolean"; });
+        break;
+      case TFieldType::ftDate:
+        check(
+            [&](std::uint32_t row) {
+              const std::int32_t day = column.ints[row];
+              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
+            },
+            [](std::uint32_t) { return "is a date outside the years 1 to 9999"; });
+        break;
+      default: break;
     }
   }
 }
@@ -312,6 +324,10 @@ class TableWriter {
     });
   }
 
+  // Slices are checksummed (and made, where they must be) on several threads a batch at a time,
+  // and each batch is then written in file order by one thread: writes into one file do not run
+  // side by side in the kernel, and big writes in order are what it handles best. Only made
+  // slices take memory, at most a batch of them.
   void WriteBlocks() {
     struct Slice {
       std::size_t block;
@@ -324,27 +340,51 @@ class TableWriter {
       for (std::size_t index = 0; index < sums[block].size(); ++index)
         slices.push_back(Slice{block, index});
     }
-    ParallelFor(slices.size(), [&](std::size_t task) {
-      thread_local std::unique_ptr<char[]> buffer;
-      const Slice& slice = slices[task];
-      const OutBlock& block = blocks_[slice.block];
-      const std::uint64_t offset = std::uint64_t{slice.index} * kSliceSize;
-      const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, block.length - offset));
-      const char* data = block.direct ? block.direct + offset : nullptr;
-      if (!data) {
-        if (!buffer) buffer = std::make_unique<char[]>(kSliceSize);
-        block.produce(offset, buffer.get(), length);
-        data = buffer.get();
+    constexpr std::size_t kBatchSlices = 64;
+    std::vector<std::unique_ptr<char[]>> made(kBatchSlices);
+    for (std::size_t first = 0; first < slices.size(); first += kBatchSlices) {
+      const std::size_t count = std::min(kBatchSlices, slices.size() - first);
+      std::vector<const char*> data(count);
+      ParallelFor(count, [&](std::size_t i) {
+        const Slice& slice = slices[first + i];
+        const OutBlock& block = blocks_[slice.block];
+        const std::uint64_t offset = std::uint64_t{slice.index} * kSliceSize;
+        const auto length = SliceLength(block, slice.index);
+        if (block.direct) {
+          data[i] = block.direct + offset;
+        } else {
+          if (!made[i]) made[i] = std::make_unique<char[]>(kSliceSize);
+          block.produce(offset, made[i].get(), length);
+          data[i] = made[i].get();
+        }
+        sums[slice.block][slice.index] = XXH3_64bits(data[i], length);
+      });
+      // Runs of slices that lie back to back in memory go in one write.
+      for (std::size_t i = 0; i < count;) {
+        const Slice& slice = slices[first + i];
+        const OutBlock& block = blocks_[slice.block];
+        std::size_t length = SliceLength(block, slice.index);
+        std::size_t next = i + 1;
+        while (block.direct && next < count && slices[first + next].block == slice.block) {
+          length += SliceLength(block, slices[first + next].index);
+          ++next;
+        }
+        sink_.WriteAt(block.at + kBlockHeaderSize + std::uint64_t{slice.index} * kSliceSize,
+                      data[i], length);
+        i = next;
       }
-      sums[slice.block][slice.index] = XXH3_64bits(data, length);
-      sink_.WriteAt(block.at + kBlockHeaderSize + offset, data, length);
-    });
+    }
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
       std::string blockHeader;
       AppendLE<std::uint64_t>(blockHeader, blocks_[block].length);
       AppendLE<std::uint64_t>(blockHeader, CombineSliceSums(sums[block].data(), sums[block].size()));
       sink_.WriteAt(blocks_[block].at, blockHeader.data(), blockHeader.size());
     }
+  }
+
+  static std::size_t SliceLength(const OutBlock& block, std::size_t index) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(kSliceSize, block.length - std::uint64_t{index} * kSliceSize));
   }
 
   ByteSink& sink_;

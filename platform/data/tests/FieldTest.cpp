@@ -119,3 +119,33 @@ TEST_F(FieldTest, ARefusedWriteKeepsTheFieldsValue) {
 }
 
 }  // namespace
+
+// ValueEquals is the variant equality of the field's value, record by record: every record's
+// value of every field against texts that hit, miss, are empty or do not convert.
+TEST_F(FieldTest, ValueEqualsIsTheVariantEqualityOfTheValue) {
+  OpenCustomers();
+  const Variant probes[] = {Variant("Smith"),    Variant(""),
+                            Variant("smith"),    Variant("Smithers"),
+                            Variant("Smitherz"), Variant("Smithson-Longname"),
+                            Variant("Smithson-Longnamf"), Variant("CA"),
+                            Variant("1005"),     Variant("42"),
+                            Variant("x"),        Variant(1005),
+                            Variant()};
+  for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo) {
+    ds.SetRecNo(recNo);
+    for (int field = 0; field < ds.FieldCount(); ++field)
+      for (const Variant& probe : probes) {
+        const TField& f = ds.Fields(field);
+        const auto outcome = [](auto&& compare) {
+          try {
+            return std::string(compare() ? "equal" : "unequal");
+          } catch (const std::exception& error) {
+            return std::string(error.what());
+          }
+        };
+        EXPECT_EQ(outcome([&] { return f.ValueEquals(probe); }),
+                  outcome([&] { return VarEquals(f.AsVariant(), probe); }))
+            << f.FieldName() << " " << recNo << " " << VarToStr(probe);
+      }
+  }
+}
