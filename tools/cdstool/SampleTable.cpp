@@ -237,6 +237,5 @@ ColumnStore GenerateSampleTable(std::uint32_t records, std::uint64_t seed,
     if (progress && (i + 1) % 65536 == 0) progress(i + 1);
   }
   if (progress) progress(records);
-  store.ChooseEncodings();
   return store;
 }

@@ -195,7 +195,27 @@ void ColumnStore::SetString(int column, std::uint32_t row, std::string_view valu
   }
 }
 
-void ColumnStore::ChooseEncodings() {
-  for (Column& column : columns_)
-    if (column.type == TFieldType::ftString) ChooseEncoding(column, rowCount_);
+std::uint64_t ColumnStore::ColumnBytes(int column) const {
+  const Column& c = Col(column);
+  std::uint64_t bytes = 8 * c.nulls.WordCount() + 4 * c.ints.size() + 8 * c.floats.size();
+  if (c.type == TFieldType::ftString) {
+    const TextStore& text = c.text;
+    bytes += text.codes8.size() + 2 * text.codes16.size() + 4 * text.codes32.size() +
+             4 * text.offsets.size() + text.bytes.size();
+    if (text.encoding == TextEncoding::kDictionary)
+      bytes += 4 * text.dict.Offsets().size() + text.dict.Bytes().size();
+  }
+  return bytes;
+}
+
+void ColumnStore::ChooseEncodings(const std::function<void(int done, int total)>& progress) {
+  int texts = 0, done = 0;
+  for (const Column& column : columns_) texts += column.type == TFieldType::ftString;
+  for (Column& column : columns_) {
+    if (column.type != TFieldType::ftString) continue;
+    if (progress) progress(done, texts);
+    ChooseEncoding(column, rowCount_);
+    ++done;
+  }
+  if (progress) progress(done, texts);
 }

@@ -16,6 +16,7 @@
 //  - A column's text stays below 4 GiB (a dictionary's values, or a heap), so that 4-byte offsets
 //    reach it all.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,9 +89,13 @@ class ColumnStore {
   // check them all before writing any.
   void CheckText(int column, std::string_view value) const;
 
+  // The bytes a column holds: its null bits and its arrays.
+  std::uint64_t ColumnBytes(int column) const;
+
   // Gives every text column the smallest of the encodings its values fit, a dictionary in order
-  // where one is chosen, and a pristine heap. For tables built value by value.
-  void ChooseEncodings();
+  // where one is chosen, and a pristine heap. For tables built value by value. `progress` hears
+  // of each text column done.
+  void ChooseEncodings(const std::function<void(int done, int total)>& progress = {});
 
  private:
   [[noreturn]] void TextTooLarge(int column) const;

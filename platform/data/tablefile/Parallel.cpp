@@ -16,16 +16,18 @@ unsigned WorkerCount() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task) {
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task,
+                 const std::function<void()>& betweenTasks) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> firstFailed{count};
   std::mutex failureLock;
   std::exception_ptr failure;
-  const auto work = [&] {
+  const auto work = [&](bool calling) {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       if (i > firstFailed.load()) continue;
       try {
         task(i);
+        if (calling && betweenTasks) betweenTasks();
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failureLock);
         if (i < firstFailed.load()) {
@@ -39,10 +41,10 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
   std::vector<std::thread> threads;
   threads.reserve(helpers);
   try {
-    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work, false);
   } catch (...) {  // fewer threads than hoped: those started and this one do the work
   }
-  work();
+  work(true);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
 }

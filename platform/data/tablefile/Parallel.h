@@ -13,6 +13,9 @@ unsigned WorkerCount();
 // the exception of the lowest-numbered one that threw is rethrown once all threads have
 // stopped; tasks numbered above a failed one may be skipped. So numbering tasks in the order a
 // sequential run would meet them keeps the reported error the one it would report.
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task);
+// `betweenTasks`, when given, runs on the calling thread after each task it ran (to report
+// progress where the caller's thread must).
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task,
+                 const std::function<void()>& betweenTasks = {});
 
 }  // namespace tablefile

@@ -126,7 +126,7 @@ class TempFile {
 
 using namespace tablefile;
 
-ColumnStore LoadTableFile(const std::string& path) {
+ColumnStore LoadTableFile(const std::string& path, const FileProgress& progress) {
   // Non-blocking, so that a pipe in the file's place is refused rather than waited on.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) {
@@ -141,10 +141,11 @@ ColumnStore LoadTableFile(const std::string& path) {
   if (S_ISDIR(info.st_mode)) RefuseTableFile(path, "it is a folder, not a file");
   if (!S_ISREG(info.st_mode)) RefuseTableFile(path, "it is not a regular file");
   FileSource source(fd.Get(), static_cast<std::uint64_t>(info.st_size), path);
-  return ReadTable(source, path);
+  return ReadTable(source, path, progress);
 }
 
-void SaveTableFile(const std::string& path, const ColumnStore& store) {
+void SaveTableFile(const std::string& path, const ColumnStore& store,
+                   const FileProgress& progress) {
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) RefuseWrite(path, "it is a folder, not a file");
@@ -154,7 +155,7 @@ void SaveTableFile(const std::string& path, const ColumnStore& store) {
   // The new file keeps the old one's permissions; failing to copy them is not worth a refusal.
   if (exists) (void)::fchmod(temp.Fd(), old.st_mode & 07777);
   FileSink sink(temp.Fd(), path);
-  WriteTable(sink, store, path);
+  WriteTable(sink, store, path, progress);
   if (::fsync(temp.Fd()) != 0) RefuseWrite(path, SpaceOrErrno(errno));
   if (!temp.Close()) RefuseWrite(path, SpaceOrErrno(errno));
   // Held open across the rename, the old file is freed when this descriptor closes rather than

@@ -80,6 +80,7 @@ std::string UnexpectedBytes(std::uint64_t count);
 
 // The records of a version 1 file (TableFileReaderV1.cpp).
 ColumnStore ReadTableVersion1(ByteSource& source, const FileHeader& header,
-                              const std::vector<Block>& blocks, const Refusal& refusal);
+                              const std::vector<Block>& blocks, const Refusal& refusal,
+                              const ReadProgress& progress);
 
 }  // namespace tablefile

@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -36,8 +37,8 @@ constexpr std::uint32_t kCheckRows = 1 << 16;
 class Version2Reader {
  public:
   Version2Reader(ByteSource& source, const FileHeader& header, const std::vector<Block>& blocks,
-                 const Refusal& refusal)
-      : source_(source), header_(header), blocks_(blocks), refusal_(refusal) {}
+                 const Refusal& refusal, const ReadProgress& progress)
+      : source_(source), header_(header), blocks_(blocks), refusal_(refusal), progress_(progress) {}
 
   ColumnStore Read() {
     for (const FieldLayout& field : header_.fields) store_.AddField(field.def);
@@ -124,15 +125,24 @@ class Version2Reader {
       for (std::size_t index = 0; index < count; ++index) slices.push_back(Slice{block, index});
       AdviseHugePages(destinations_[block], static_cast<std::size_t>(blocks_[block].length));
     }
-    ParallelFor(slices.size(), [&](std::size_t task) {
-      const Slice& slice = slices[task];
-      const Block& block = blocks_[slice.block];
-      const std::uint64_t at = std::uint64_t{slice.index} * kSliceSize;
-      const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, block.length - at));
-      char* dest = destinations_[slice.block] + at;
-      source_.Read(block.offset + at, dest, length);
-      sums_[slice.block][slice.index] = XXH3_64bits(dest, length);
-    });
+    const std::uint64_t total = source_.Size();
+    std::atomic<std::uint64_t> done{header_.size + kBlockHeaderSize * blocks_.size()};
+    ParallelFor(
+        slices.size(),
+        [&](std::size_t task) {
+          const Slice& slice = slices[task];
+          const Block& block = blocks_[slice.block];
+          const std::uint64_t at = std::uint64_t{slice.index} * kSliceSize;
+          const auto length =
+              static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, block.length - at));
+          char* dest = destinations_[slice.block] + at;
+          source_.Read(block.offset + at, dest, length);
+          sums_[slice.block][slice.index] = XXH3_64bits(dest, length);
+          done += length;
+        },
+        [&] {
+          if (progress_) progress_(done.load(), total);
+        });
     for (std::size_t block = 0; block < blocks_.size(); ++block)
       if (CombineSliceSums(sums_[block].data(), sums_[block].size()) != blocks_[block].checksum)
         refusal_.Damaged(BlockName(blocks_[block], FieldOf(blocks_[block])) + " fails its checksum");
@@ -329,6 +339,7 @@ class Version2Reader {
   const FileHeader& header_;
   const std::vector<Block>& blocks_;
   const Refusal& refusal_;
+  const ReadProgress& progress_;
   ColumnStore store_;
   std::vector<char*> destinations_;
   std::vector<std::vector<std::uint64_t>> sums_;
@@ -339,12 +350,16 @@ class Version2Reader {
 
 }  // namespace
 
-ColumnStore ReadTable(ByteSource& source, const std::string& path) {
+ColumnStore ReadTable(ByteSource& source, const std::string& path, const ReadProgress& progress) {
   const Refusal refusal(path);
+  if (progress) progress(0, source.Size());
   const FileHeader header = ReadFileHeader(source, refusal);
   const std::vector<Block> blocks = ReadBlockDirectory(source, header, refusal);
-  if (header.version == 1) return ReadTableVersion1(source, header, blocks, refusal);
-  return Version2Reader(source, header, blocks, refusal).Read();
+  ColumnStore store = header.version == 1
+                          ? ReadTableVersion1(source, header, blocks, refusal, progress)
+                          : Version2Reader(source, header, blocks, refusal, progress).Read();
+  if (progress) progress(source.Size(), source.Size());
+  return store;
 }
 
 }  // namespace tablefile

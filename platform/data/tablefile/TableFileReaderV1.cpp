@@ -71,7 +71,7 @@ class Utf8Ranges {
 
 // Payloads are hashed a slice at a time right after the slice is read, while it is in cache.
 void ReadPayload(ByteSource& source, const Block& block, const FieldDef& field, void* dest,
-                 const Refusal& refusal) {
+                 const Refusal& refusal, const ReadProgress& progress) {
   XXH3_state_t* state = XXH3_createState();
   if (state == nullptr) throw std::bad_alloc();
   const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state, XXH3_freeState);
@@ -84,19 +84,23 @@ void ReadPayload(ByteSource& source, const Block& block, const FieldDef& field, 
     source.Read(block.offset + done, out + done, slice);
     XXH3_64bits_update(state, out + done, slice);
     done += slice;
+    if (progress) progress(block.offset + done, source.Size());
   }
   if (XXH3_64bits_digest(state) != block.checksum)
     refusal.Damaged(BlockName(block, field) + " fails its checksum");
 }
 
 void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const FieldDef& field,
-                std::uint32_t n, const Refusal& refusal) {
+                std::uint32_t n, const Refusal& refusal, const ReadProgress& progress) {
+  const auto read = [&](const Block& block, void* dest) {
+    ReadPayload(source, block, field, dest, refusal, progress);
+  };
   const auto bad = [&](std::uint32_t row, const std::string& what) {
     refusal.BadCell(row, field, what);
   };
   {
     PodVector<std::uint8_t> flags(n);
-    ReadPayload(source, blocks[0], field, flags.data(), refusal);
+    read(blocks[0], flags.data());
     column.nulls.AssignAll(n, false);
     for (std::uint32_t row = 0; row < n; ++row) {
       if (flags[row] > 1) bad(row, "has a null flag of " + std::to_string(flags[row]));
@@ -106,9 +110,9 @@ void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const F
   switch (field.type) {
     case TFieldType::ftString: {
       PodVector<TextRef> refs(n);
-      ReadPayload(source, blocks[1], field, refs.data(), refusal);
+      read(blocks[1], refs.data());
       PodVector<char> text(static_cast<std::size_t>(blocks[2].length));
-      ReadPayload(source, blocks[2], field, text.data(), refusal);
+      read(blocks[2], text.data());
       const std::string_view all(text.data(), text.size());
       // Sums in 64 bits: an offset and a length of 32 bits each may pass 4 GiB together.
       for (std::uint32_t row = 0; row < n; ++row)
@@ -127,7 +131,7 @@ void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const F
     }
     case TFieldType::ftFloat:
       column.floats.resize(n);
-      ReadPayload(source, blocks[1], field, column.floats.data(), refusal);
+      read(blocks[1], column.floats.data());
       // A NaN has no place in an order, and indexes and searches rely on one.
       for (std::uint32_t row = 0; row < n; ++row) {
         if (std::isnan(column.floats[row])) bad(row, "is not a number");
@@ -136,21 +140,21 @@ void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const F
       break;
     case TFieldType::ftBoolean:
       column.ints.resize(n);
-      ReadPayload(source, blocks[1], field, column.ints.data(), refusal);
+      read(blocks[1], column.ints.data());
       for (std::uint32_t row = 0; row < n; ++row)
         if (column.ints[row] != 0 && column.ints[row] != 1)
           bad(row, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
       break;
     case TFieldType::ftDate:
       column.ints.resize(n);
-      ReadPayload(source, blocks[1], field, column.ints.data(), refusal);
+      read(blocks[1], column.ints.data());
       for (std::uint32_t row = 0; row < n; ++row)
         if (!column.IsNull(row) && (column.ints[row] < kFirstDay || column.ints[row] > kLastDay))
           bad(row, "holds day " + std::to_string(column.ints[row]) + ", outside the years 1 to 9999");
       break;
     case TFieldType::ftInteger:
       column.ints.resize(n);
-      ReadPayload(source, blocks[1], field, column.ints.data(), refusal);
+      read(blocks[1], column.ints.data());
       break;
   }
 }
@@ -158,14 +162,15 @@ void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const F
 }  // namespace
 
 ColumnStore ReadTableVersion1(ByteSource& source, const FileHeader& header,
-                              const std::vector<Block>& blocks, const Refusal& refusal) {
+                              const std::vector<Block>& blocks, const Refusal& refusal,
+                              const ReadProgress& progress) {
   ColumnStore store;
   for (const FieldLayout& field : header.fields) store.AddField(field.def);
   store.SetLoadedRowCount(header.records);
   std::size_t block = 0;
   for (int field = 0; field < store.FieldCount(); ++field) {
     ReadColumn(source, blocks.data() + block, store.Col(field), store.Field(field), header.records,
-               refusal);
+               refusal, progress);
     block += store.Field(field).type == TFieldType::ftString ? 3 : 2;
   }
   return store;

@@ -93,8 +93,9 @@ struct FieldOut {
 
 class TableWriter {
  public:
-  TableWriter(ByteSink& sink, const ColumnStore& store, const std::string& path)
-      : sink_(sink), store_(store), path_(path), live_(store.LiveRowCount()) {
+  TableWriter(ByteSink& sink, const ColumnStore& store, const std::string& path,
+              const std::function<void(std::uint64_t, std::uint64_t)>& progress)
+      : sink_(sink), store_(store), path_(path), progress_(progress), live_(store.LiveRowCount()) {
     if (live_ != store.RowCount()) {
       liveRows_.reserve(live_);
       for (std::uint32_t row = 0; row < store.RowCount(); ++row)
@@ -111,9 +112,12 @@ class TableWriter {
       block.at = at;
       at += kBlockHeaderSize + block.length;
     }
+    total_ = at;
+    if (progress_) progress_(0, total_);
     sink_.Begin(at);
     sink_.WriteAt(0, header.data(), header.size());
     WriteBlocks();
+    if (progress_) progress_(total_, total_);
   }
 
  private:
@@ -341,6 +345,7 @@ class TableWriter {
         slices.push_back(Slice{block, index});
     }
     constexpr std::size_t kBatchSlices = 64;
+    std::uint64_t written = 0;
     std::vector<std::unique_ptr<char[]>> made(kBatchSlices);
     for (std::size_t first = 0; first < slices.size(); first += kBatchSlices) {
       const std::size_t count = std::min(kBatchSlices, slices.size() - first);
@@ -371,8 +376,10 @@ class TableWriter {
         }
         sink_.WriteAt(block.at + kBlockHeaderSize + std::uint64_t{slice.index} * kSliceSize,
                       data[i], length);
+        written += length;
         i = next;
       }
+      if (progress_) progress_(written, total_);
     }
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
       std::string blockHeader;
@@ -390,6 +397,8 @@ class TableWriter {
   ByteSink& sink_;
   const ColumnStore& store_;
   const std::string& path_;
+  const std::function<void(std::uint64_t, std::uint64_t)>& progress_;
+  std::uint64_t total_ = 0;
   const std::uint32_t live_;
   std::vector<std::uint32_t> liveRows_;
   std::vector<FieldOut> fields_;
@@ -399,9 +408,10 @@ class TableWriter {
 
 }  // namespace
 
-void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path) {
+void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
+                const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   CheckLoadable(store, path);
-  TableWriter(sink, store, path).Write();
+  TableWriter(sink, store, path, progress).Write();
 }
 
 }  // namespace tablefile

@@ -2,6 +2,7 @@
 // Serialising a table into the table file's layout, onto any sink of bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "store/ColumnStore.h"
@@ -26,6 +27,8 @@ class ByteSink {
 // its memory; the others are made a slice at a time as they are written, so that no second
 // copy of the table is made. Slices are checksummed and written on several threads. `path`
 // names the file in error messages.
-void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path);
+// `progress` hears of the bytes written, on the calling thread.
+void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
+                const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 
 }  // namespace tablefile
