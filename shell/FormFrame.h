@@ -109,6 +109,9 @@ class TFormFrame : public QMainWindow {
   void BuildPanes(const TFrameVariant& variant);
   void BuildMenus();
   void ArrangeTabOrder();
+  // Opens ClientDataSet1, its progress shown in a window of its own when it takes long
+  // (OpenProgress.h).
+  void OpenTable();
 
   TFrameVariant variant_;
   bool placed_ = false;  // the first show has placed the window

@@ -56,7 +56,7 @@ void TFormFrame::BuildMenus() {
   ConnectHandler(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
-void TFormFrame::Open1Click() { ClientDataSet1.Open(); }
+void TFormFrame::Open1Click() { OpenTable(); }
 
 void TFormFrame::Close1Click() { ClientDataSet1.Close(); }
 

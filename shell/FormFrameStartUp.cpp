@@ -7,6 +7,7 @@
 #include "EventBridge.h"
 #include "Exception.h"
 #include "FormFrame.h"
+#include "OpenProgress.h"
 #include "StatusBar.h"
 #include "Stopwatch.h"
 
@@ -34,9 +35,14 @@ void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
                   ExeFolder() + QStringLiteral(". Cannot continue."));
       Abort();
     }
-    ClientDataSet1.Open();
+    OpenTable();
     if (continuation) continuation();
   });
+}
+
+void TFormFrame::OpenTable() {
+  const TOpenProgress progress(ClientDataSet1, this);
+  ClientDataSet1.Open();
 }
 
 void TFormFrame::EnableButtons(const QString& skipName) {

@@ -36,7 +36,7 @@ TClientDataSet::Engine& TClientDataSet::ActiveEngine() const {
 void TClientDataSet::Open() {
   if (engine_) return;
   if (!FileExists(fileName_)) DatabaseError(name_, "Missing data provider or data packet");
-  auto engine = std::make_unique<Engine>(*this, LoadTableFile(fileName_));
+  auto engine = std::make_unique<Engine>(*this, LoadTableFile(fileName_, OnOpenProgress));
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
   if (filtered_) {
     engine->EnsureExpression();
