@@ -83,7 +83,7 @@ void RowOrder::MakePhysical(const ColumnStore& store) {
   coded_ = false;
   codes_ = {};
   prefixes_ = {};
-  codeSamples_ = {};
+  rankSamples_ = {};
   prefixSamples_ = {};
   samplesStale_ = true;
 }
@@ -98,7 +98,7 @@ void RowOrder::MakeIndexed(const ColumnStore& store, std::vector<int> fields) {
   coded_ = lead.type == TFieldType::ftString && lead.text.encoding == TextEncoding::kDictionary;
   codes_ = std::move(index.codes);
   prefixes_ = std::move(index.prefixes);
-  codeSamples_ = {};
+  rankSamples_ = {};
   prefixSamples_ = {};
   samplesStale_ = true;
 }
@@ -129,26 +129,59 @@ bool RowOrder::LeadEqualAt(const ColumnStore& store, const LeadKey& key,
   return prefixes_[position] == key.prefix;
 }
 
-void RowOrder::RebuildSamples() const {
-  if (!samplesStale_) return;
-  if (coded_)
-    BuildSamples(codes_, codeSamples_);
-  else
-    BuildSamples(prefixes_, prefixSamples_);
+void RowOrder::RebuildSamples(const ColumnStore& store) const {
+  if (!coded_) {
+    if (samplesStale_) BuildSamples(prefixes_, prefixSamples_);
+    samplesStale_ = false;
+    return;
+  }
+  const Dictionary& dict = DictionaryOf(store, fields_[0]);
+  if (!samplesStale_ && samplesGeneration_ == dict.RankGeneration()) return;
+  const std::uint32_t* ranks = dict.Ranks();
+  rankSamples_.clear();
+  if (codes_.size() > kSampleStride) {
+    std::vector<std::uint32_t> level;
+    for (std::size_t i = 0; i < codes_.size(); i += kSampleStride) level.push_back(ranks[codes_[i]]);
+    rankSamples_.push_back(std::move(level));
+    while (rankSamples_.back().size() > kSampleStride) {
+      std::vector<std::uint32_t> upper;
+      const std::vector<std::uint32_t>& below = rankSamples_.back();
+      for (std::size_t i = 0; i < below.size(); i += kSampleStride) upper.push_back(below[i]);
+      rankSamples_.push_back(std::move(upper));
+    }
+  }
+  samplesGeneration_ = dict.RankGeneration();
   samplesStale_ = false;
 }
 
 std::uint32_t RowOrder::LeadBound(const ColumnStore& store, const LeadKey& key, bool after,
                                   std::uint32_t lo, std::uint32_t hi) const {
   if (lo >= hi) return lo;
-  RebuildSamples();
+  RebuildSamples(store);
   std::size_t bound;
   if (coded_) {
     const std::uint32_t* ranks = DictionaryOf(store, fields_[0]).Ranks();
     const std::uint64_t sought = key.coded;
-    bound = LeveledBound(codes_, codeSamples_, [=](std::uint32_t code) {
-      const std::uint64_t entry = 2 * std::uint64_t{ranks[code]} + 1;
+    const auto goesRight = [=](std::uint64_t entry) {
       return (entry < sought) | (after & (entry == sought));
+    };
+    // As LeveledBound, but the sample levels hold ranks and the positions codes.
+    std::size_t first = 0;
+    std::size_t last = rankSamples_.empty() ? codes_.size() : rankSamples_.back().size();
+    for (std::size_t level = rankSamples_.size(); level-- > 0;) {
+      const std::vector<std::uint32_t>& entries = rankSamples_[level];
+      const std::size_t at =
+          first + BlockSearch(entries.data() + first, last - first,
+                              [&](std::uint32_t rank) { return goesRight(2 * std::uint64_t{rank} + 1); });
+      const std::size_t belowSize = level == 0 ? codes_.size() : rankSamples_[level - 1].size();
+      first = at == 0 ? 0 : (at - 1) * kSampleStride + 1;
+      last = std::min(belowSize, at * kSampleStride);
+    }
+    const char* end = reinterpret_cast<const char*>(codes_.data() + last);
+    for (auto line = reinterpret_cast<const char*>(codes_.data() + first); line < end; line += 64)
+      __builtin_prefetch(line);
+    bound = first + BlockSearch(codes_.data() + first, last - first, [&](std::uint32_t code) {
+      return goesRight(2 * std::uint64_t{ranks[code]} + 1);
     });
   } else {
     const KeyPrefix sought = key.prefix;

@@ -10,8 +10,9 @@
 //    touches the columns only where those keys cannot decide: the code, when that field is
 //    dictionary-coded (codes keep their meaning as the dictionary grows; they are compared by
 //    rank), else the key prefix. Levels of samples over those keys (every 64th, every 64th of
-//    those, ...) make a search a few blocks of 64, one per level, the upper ones staying in
-//    cache; they are rebuilt after an edit when first needed.
+//    those, ...; of codes their ranks) make a search a few blocks of 64, one per level, the upper
+//    ones staying in cache; they are rebuilt after an edit, or a change of ranks, when first
+//    needed.
 #include <cstdint>
 #include <vector>
 
@@ -75,7 +76,7 @@ class RowOrder {
   // The lower (after = false) or upper bound of the lead key within [lo, hi).
   std::uint32_t LeadBound(const ColumnStore& store, const LeadKey& key, bool after,
                           std::uint32_t lo, std::uint32_t hi) const;
-  void RebuildSamples() const;
+  void RebuildSamples(const ColumnStore& store) const;
   // Over the run [begin, end) of equal lead keys: the first position where compare(position)
   // (the sought key against the entry) is below 0, or not above 0 when !after.
   template <class Compare>
@@ -94,7 +95,10 @@ class RowOrder {
   bool coded_ = false;
   std::vector<std::uint32_t> codes_;    // coded: the first field's code at each position
   std::vector<KeyPrefix> prefixes_;     // otherwise: its key prefix
-  mutable std::vector<std::vector<std::uint32_t>> codeSamples_;  // levels, the lowest first
+  // Levels, the lowest first: of a coded field the ranks of the sampled codes, of the
+  // dictionary's rank generation `samplesGeneration_`; else the sampled prefixes.
+  mutable std::vector<std::vector<std::uint32_t>> rankSamples_;
+  mutable std::uint64_t samplesGeneration_ = 0;
   mutable std::vector<std::vector<KeyPrefix>> prefixSamples_;
   mutable bool samplesStale_ = true;
 };

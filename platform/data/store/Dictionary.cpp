@@ -88,6 +88,7 @@ void Dictionary::EnsureRanks() const {
   identity_ = identity;
   rankedCount_ = size;
   prefixedCount_ = 0;
+  ++rankGeneration_;
 }
 
 const std::uint32_t* Dictionary::Ranks() const {
@@ -155,6 +156,7 @@ void Dictionary::AssignInOrder(PodVector<std::uint32_t> offsets, PodVector<char>
   bytes_ = std::move(bytes);
   rankedCount_ = Size();
   identity_ = true;
+  ++rankGeneration_;
   ranks_ = {};
   byRank_ = {};
   rankPrefixes_ = {};

@@ -40,6 +40,11 @@ class Dictionary {
   // The code of each rank. Calls EnsureRanks().
   const std::uint32_t* CodesByRank() const;
   bool InOrder() const;
+  // Changes whenever ranks change, so that what was derived from them can tell it is stale.
+  std::uint64_t RankGeneration() const {
+    EnsureRanks();
+    return rankGeneration_;
+  }
 
   // Where `text` stands among the values: the rank of the first value not below it, and whether
   // that value is `text`. A held text is found by its hash, another by a search over the first
@@ -68,6 +73,7 @@ class Dictionary {
   // Ranks cover the codes below rankedCount_. With identity_ set they are the codes themselves
   // and the two arrays stay empty until someone asks for them.
   mutable std::uint32_t rankedCount_ = 1;
+  mutable std::uint64_t rankGeneration_ = 0;
   mutable bool identity_ = true;
   mutable PodVector<std::uint32_t> ranks_, byRank_;
   mutable PodVector<std::uint64_t> rankPrefixes_;  // made by Find, for ranks as they stand
