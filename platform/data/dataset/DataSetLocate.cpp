@@ -27,8 +27,11 @@ struct Term {
   bool caseless = false;
   bool partial = false;
   // A dictionary-coded text column's match for each code, made when a code is first met:
-  // 0 not yet decided, 1 no match, 2 a match.
+  // 0 not yet decided, 1 no match, 2 a match. An exact match has one code that can match,
+  // the value's own (`onlyCode`), or none when the dictionary lacks the value (`noCode`).
   mutable std::vector<std::uint8_t> decided;
+  std::int64_t onlyCode = -1;
+  bool noCode = false;
 
   // The match of a text cell's value (the empty text for null). Empty texts match empty values;
   // with loPartialKey an empty text begins every text.
@@ -46,6 +49,13 @@ struct Term {
     if (column->type != TFieldType::ftString || column->text.encoding != TextEncoding::kDictionary)
       return;
     const Dictionary& dict = column->text.dict;
+    if (!caseless && !partial) {
+      if (const auto code = dict.Lookup(value.s))
+        onlyCode = *code;
+      else
+        noCode = true;
+      return;
+    }
     decided.assign(dict.Size(), 0);
     if (dict.Size() <= rowsWalked / 8)
       for (std::uint32_t code = 0; code < dict.Size(); ++code) Decide(code);
@@ -59,6 +69,7 @@ struct Term {
     const Column& c = *column;
     switch (c.type) {
       case TFieldType::ftString: {
+        if (onlyCode >= 0) return c.text.Code(row) == onlyCode;
         if (decided.empty()) return MatchesText(c.Str(row));
         const std::uint32_t code = c.text.Code(row);
         return (decided[code] != 0 ? decided[code] : Decide(code)) == 2;
@@ -73,6 +84,26 @@ struct Term {
   template <class RowAt>
   std::uint64_t Mask(const RowAt& rowAt, std::uint32_t base, std::uint32_t n) const {
     std::uint64_t bits = 0;
+    if (onlyCode >= 0) {
+      const auto sought = static_cast<std::uint32_t>(onlyCode);
+      column->text.WithCodes([&](const auto* codes) {
+        if constexpr (RowAt::kConsecutive) {
+          // Flags a byte a row, which the compiler makes wide, then eight flags to a byte.
+          std::uint8_t flags[64] = {};
+          const auto* run = codes + rowAt(base);
+          for (std::uint32_t i = 0; i < n; ++i) flags[i] = run[i] == sought;
+          for (std::uint32_t i = 0; i < 64; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, flags + i, sizeof word);
+            bits |= ((word * 0x0102040810204080ull) >> 56) << i;
+          }
+        } else {
+          for (std::uint32_t i = 0; i < n; ++i)
+            bits |= std::uint64_t{codes[rowAt(base + i)] == sought} << i;
+        }
+      });
+      return bits;
+    }
     if (!decided.empty()) {
       column->text.WithCodes([&](const auto* codes) {
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -88,10 +119,30 @@ struct Term {
   }
 };
 
+// The row at each position of a walk, as the walk lists them.
+struct ConsecutiveRows {
+  static constexpr bool kConsecutive = true;
+  std::uint32_t first;
+  std::uint32_t operator()(std::uint32_t p) const { return first + p; }
+};
+struct ListedRows {
+  static constexpr bool kConsecutive = false;
+  const std::uint32_t* rows;
+  std::uint32_t operator()(std::uint32_t p) const { return rows[p]; }
+};
+struct FilteredRows {
+  static constexpr bool kConsecutive = false;
+  const RowOrder* order;
+  const std::uint32_t* matches;
+  std::uint32_t operator()(std::uint32_t p) const { return order->RowAt(matches[p]); }
+};
+
 // The first position below `count` whose row (rowAt) every term matches, or count: 64 rows at
 // a time, each term narrowing the mask of those that matched the terms before it.
 template <class RowAt>
 std::uint32_t FirstMatch(const std::vector<Term>& terms, std::uint32_t count, const RowAt& rowAt) {
+  for (const Term& term : terms)
+    if (term.noCode) return count;
   for (std::uint32_t base = 0; base < count; base += 64) {
     const std::uint32_t n = std::min<std::uint32_t>(64, count - base);
     std::uint64_t mask = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
@@ -156,12 +207,10 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
 
   for (Term& term : terms) term.DecideByCode(count);
   if (filtering)
-    return FirstMatch(terms, count, [&](std::uint32_t p) { return order.RowAt(matches[p]); });
+    return FirstMatch(terms, count, FilteredRows{&order, matches.data()});
   // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
-  if (const std::uint32_t* rows = order.RowData(low))
-    return FirstMatch(terms, count, [rows](std::uint32_t p) { return rows[p]; });
-  const std::uint32_t first = low;
-  return FirstMatch(terms, count, [first](std::uint32_t p) { return first + p; });
+  if (const std::uint32_t* rows = order.RowData(low)) return FirstMatch(terms, count, ListedRows{rows});
+  return FirstMatch(terms, count, ConsecutiveRows{low});
 }
 
 bool TClientDataSet::Locate(const std::string& keyFields, const Variant& keyValues,
