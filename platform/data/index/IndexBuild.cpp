@@ -41,30 +41,31 @@ unsigned KeyBits(const Column& column) {
   }
 }
 
-// ORs each position's key of `column`, shifted, into keys. rows == nullptr: position = row.
-template <class Key>
+// ORs each position's key of `column`, shifted, into keyAt(i), for positions below count.
+// rows == nullptr: position = row.
+template <class Key, class KeyAt>
 void AddKeys(const Column& column, unsigned shift, const std::uint32_t* rows, std::size_t count,
-             Key* keys) {
+             const KeyAt& keyAt) {
   const auto rowAt = [rows](std::size_t i) { return rows ? rows[i] : static_cast<std::uint32_t>(i); };
   switch (column.type) {
     case TFieldType::ftString: {
       const std::uint32_t* ranks = column.text.dict.Ranks();
       column.text.WithCodes([&](const auto* codes) {
         for (std::size_t i = 0; i < count; ++i)
-          keys[i] |= static_cast<Key>(ranks[codes[rowAt(i)]]) << shift;
+          keyAt(i) |= static_cast<Key>(static_cast<Key>(ranks[codes[rowAt(i)]]) << shift);
       });
       break;
     }
     case TFieldType::ftFloat:
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t row = rowAt(i);
-        keys[i] |= static_cast<Key>(column.IsNull(row) ? 0 : FloatKey(column.floats[row])) << shift;
+        keyAt(i) |= static_cast<Key>(column.IsNull(row) ? 0 : FloatKey(column.floats[row])) << shift;
       }
       break;
     default:
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t row = rowAt(i);
-        keys[i] |= static_cast<Key>(column.IsNull(row) ? 0 : IntKey(column.ints[row])) << shift;
+        keyAt(i) |= static_cast<Key>(column.IsNull(row) ? 0 : IntKey(column.ints[row])) << shift;
       }
       break;
   }
@@ -105,35 +106,43 @@ void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
   }
 }
 
-// Sorts `rows` (stably) on the fields [first, last] of `fields`, packed.
+// Sorts `rows` (stably) on the fields [first, last] of `fields`, packed into keys of `bits`
+// bits. Memory is what bounds the largest tables, so while the keyed entries exist the rows do
+// not: they are taken back from the entries.
 template <class Key>
 void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::size_t first,
                 std::size_t last, unsigned bits, std::vector<std::uint32_t>& rows,
                 bool physical) {
   const std::size_t count = rows.size();
   const std::uint32_t* order = physical && count == store.RowCount() ? nullptr : rows.data();
-  std::vector<Key> keys(count, 0);
-  unsigned shift = 0;
-  for (std::size_t k = last + 1; k-- > first;) {
-    const Column& column = store.Col(fields[k]);
-    AddKeys(column, shift, order, count, keys.data());
-    shift += KeyBits(column);
-  }
+  const auto packInto = [&](const auto& keyAt) {
+    unsigned shift = 0;
+    for (std::size_t k = last + 1; k-- > first;) {
+      const Column& column = store.Col(fields[k]);
+      AddKeys<Key>(column, shift, order, count, keyAt);
+      shift += KeyBits(column);
+    }
+  };
   if (bits <= 16) {
     // One counting pass: no entries to build, the keys read twice.
+    std::vector<Key> keys(count, 0);
+    packInto([&](std::size_t i) -> Key& { return keys[i]; });
     std::vector<std::uint32_t> starts((std::size_t{1} << bits) + 1, 0);
     for (const Key key : keys) ++starts[static_cast<std::size_t>(key) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     std::vector<std::uint32_t> sorted(count);
     for (std::size_t i = 0; i < count; ++i)
-      sorted[starts[static_cast<std::size_t>(keys[i])]++] = rows[i];
+      sorted[starts[static_cast<std::size_t>(keys[i])]++] = order ? order[i] : static_cast<std::uint32_t>(i);
     rows.swap(sorted);
     return;
   }
   std::vector<KeyedRow<Key>> entries(count);
-  for (std::size_t i = 0; i < count; ++i) entries[i] = KeyedRow<Key>{keys[i], rows[i]};
-  keys = {};
+  for (std::size_t i = 0; i < count; ++i)
+    entries[i] = KeyedRow<Key>{0, order ? order[i] : static_cast<std::uint32_t>(i)};
+  packInto([&](std::size_t i) -> Key& { return entries[i].key; });
+  std::vector<std::uint32_t>().swap(rows);
   RadixSortKeyed(entries, bits);
+  rows.resize(count);
   for (std::size_t i = 0; i < count; ++i) rows[i] = entries[i].row;
 }
 
@@ -276,7 +285,9 @@ BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields) 
       while (first > 0 && Packable(store.Col(fields[first - 1])) &&
              bits + KeyBits(store.Col(fields[first - 1])) <= 64)
         bits += KeyBits(store.Col(fields[--first]));
-      if (bits <= 32)
+      if (bits <= 16)
+        SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical);
+      else if (bits <= 32)
         SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical);
       else
         SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical);

@@ -1,5 +1,6 @@
 #include "store/ColumnStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -31,6 +32,23 @@ int ColumnStore::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
     if (SameText(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
+}
+
+void ColumnStore::Reserve(std::uint32_t rows) {
+  reserved_ = rows;
+  dead_.Reserve(rows);
+  for (Column& column : columns_) {
+    column.nulls.Reserve(rows);
+    switch (column.type) {
+      case TFieldType::ftString:
+        if (column.text.encoding == TextEncoding::kDictionary && column.text.codeWidth == 1)
+          column.text.codes8.reserve(rows);
+        if (column.text.encoding == TextEncoding::kHeap) column.text.offsets.reserve(rows);
+        break;
+      case TFieldType::ftFloat: column.floats.reserve(rows); break;
+      default: column.ints.reserve(rows); break;
+    }
+  }
 }
 
 std::uint32_t ColumnStore::AppendRow() {
@@ -158,11 +176,16 @@ void ColumnStore::SetString(int column, std::uint32_t row, std::string_view valu
     case TextEncoding::kDictionary: {
       const std::uint32_t before = text.dict.Size();
       const std::uint32_t code = text.dict.Intern(value);
-      if (text.dict.Size() != before) text.WidenCodes(TextStore::WidthFor(text.dict.Size()));
+      if (text.dict.Size() != before) text.WidenCodes(TextStore::WidthFor(text.dict.Size()), reserved_);
       text.SetCode(row, code);
       c.nulls.Clear(row);
-      if (text.dict.Size() != before && DictionaryStopsPaying(text.dict.Size(), rowCount_))
-        EncodeAsHeap(c, rowCount_);
+      if (text.dict.Size() != before && DictionaryStopsPaying(text.dict.Size(), rowCount_) &&
+          EncodeAsHeap(c, rowCount_)) {
+        // The rows to come, at the length of those so far.
+        text.offsets.reserve(reserved_);
+        if (rowCount_ != 0)
+          text.bytes.reserve(text.bytes.size() / rowCount_ * std::max(reserved_, rowCount_) / 8 * 9);
+      }
       return;
     }
     case TextEncoding::kFixed:

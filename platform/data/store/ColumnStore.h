@@ -61,6 +61,9 @@ class ColumnStore {
   std::uint32_t RowCount() const { return rowCount_; }
   std::uint32_t LiveRowCount() const { return rowCount_ - deadCount_; }
   bool IsDead(std::uint32_t row) const { return dead_.Test(row); }
+  // Makes room for `rows` rows in every fixed-size array, before appending them one by one, so
+  // that a large table is not copied as its vectors grow.
+  void Reserve(std::uint32_t rows);
   // Appends a row with every cell null and returns its number.
   std::uint32_t AppendRow();
   // Marks a row dead. REQUIRES: not already dead.
@@ -106,4 +109,5 @@ class ColumnStore {
   RowBits dead_;
   std::uint32_t rowCount_ = 0;
   std::uint32_t deadCount_ = 0;
+  std::uint32_t reserved_ = 0;
 };

@@ -22,6 +22,7 @@ class RowBits {
     if (row % kBitsPerWord == 0) words_.push_back(0);
     if (set) Set(row);
   }
+  void Reserve(std::uint32_t rows) { words_.reserve(WordsFor(rows)); }
   // Room for `rows` rows whose words the caller fills (a loader).
   void ResizeUninitialised(std::uint32_t rows) { words_.resize(WordsFor(rows)); }
   // `rows` rows, every bit set or every bit clear.

@@ -19,13 +19,15 @@ bool ReadHeapEntry(const char* at, const char* end, std::string_view& value,
   return true;
 }
 
-void TextStore::WidenCodes(std::uint8_t width) {
+void TextStore::WidenCodes(std::uint8_t width, std::size_t capacity) {
   if (width == codeWidth) return;
   const std::size_t rows = codeWidth == 1 ? codes8.size() : codes16.size();
   if (width == 2) {
+    codes16.reserve(capacity);
     codes16.resize(rows);
     for (std::size_t row = 0; row < rows; ++row) codes16[row] = codes8[row];
   } else {
+    codes32.reserve(capacity);
     codes32.resize(rows);
     for (std::size_t row = 0; row < rows; ++row)
       codes32[row] = codeWidth == 1 ? codes8[row] : codes16[row];

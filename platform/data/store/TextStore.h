@@ -113,8 +113,9 @@ struct TextStore {
       default: codes32[row] = code; break;
     }
   }
-  // Makes the codes `width` bytes wide. REQUIRES: width >= codeWidth.
-  void WidenCodes(std::uint8_t width);
+  // Makes the codes `width` bytes wide, with room for `capacity` of them. REQUIRES: width >=
+  // codeWidth.
+  void WidenCodes(std::uint8_t width, std::size_t capacity = 0);
   // Makes room for `rows` codes of the current width.
   void ResizeCodes(std::uint32_t rows);
   void AppendCode(std::uint32_t code);
