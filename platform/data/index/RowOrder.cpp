@@ -297,6 +297,17 @@ void RowOrder::InsertAt(const ColumnStore& store, std::uint32_t position, std::u
   samplesStale_ = true;
 }
 
+void RowOrder::FollowEncoding(const ColumnStore& store) {
+  if (!coded_ || store.Col(fields_[0]).text.encoding == TextEncoding::kDictionary) return;
+  const Column& lead = store.Col(fields_[0]);
+  prefixes_.resize(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) prefixes_[i] = StoredPrefix(lead, rows_[i]);
+  coded_ = false;
+  codes_ = {};
+  rankSamples_ = {};
+  samplesStale_ = true;
+}
+
 void RowOrder::EraseAt(std::uint32_t position) {
   if (identity_) Materialise();
   rows_.erase(rows_.begin() + position);

@@ -60,6 +60,9 @@ class RowOrder {
   std::uint32_t PlaceOf(const ColumnStore& store, std::uint32_t row) const;
   void InsertAt(const ColumnStore& store, std::uint32_t position, std::uint32_t row);
   void EraseAt(std::uint32_t position);
+  // After cells were written: a dictionary-coded first field that has become a heap (a
+  // dictionary that stopped paying, ColumnStore.h) is searched by key prefixes from now on.
+  void FollowEncoding(const ColumnStore& store);
 
  private:
   // The first field's key of a search or a stored row, comparable with LeadKeyAt: for a coded

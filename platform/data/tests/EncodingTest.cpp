@@ -196,3 +196,34 @@ TEST_F(EncodingTest, DictionaryThatStopsPayingBecomesAHeapUnderAFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// An index on a dictionary that edits push past paying: the column becomes a heap under the
+// index, which goes on ordering, finding and placing records.
+TEST_F(EncodingTest, IndexedDictionaryThatBecomesAHeapThroughEdits) {
+  constexpr std::uint32_t kRows = 70'000, kDistinct = 65'500;
+  ColumnStore table;
+  table.AddField({"Id", TFieldType::ftInteger});
+  table.AddField({"Name", TFieldType::ftString, 20});
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    const std::uint32_t row = table.AppendRow();
+    table.SetInt(0, row, static_cast<std::int32_t>(i));
+    table.SetString(1, row, ValueName(i % kDistinct));
+  }
+  ASSERT_EQ(table.Col(1).text.encoding, TextEncoding::kDictionary);
+  OpenTable(table, "Name");
+  for (int id = 0; id < 40; ++id) Rename(id, "new-" + std::to_string(id));
+  EXPECT_TRUE(ds.FindKey({Variant("new-39")}));
+  EXPECT_EQ(Current("Id"), "39");
+  EXPECT_TRUE(ds.FindKey({Variant(ValueName(kDistinct - 1))}));
+  const std::vector<std::string> names = Column("Name");
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(names.front(), "new-0");
+  ds.Close();
+  const ColumnStore written = LoadTableFile(path);
+  EXPECT_EQ(written.Col(1).text.encoding, TextEncoding::kHeap);
+  EXPECT_EQ(written.Str(1, 39), "new-39");
+}
+
+}  // namespace
