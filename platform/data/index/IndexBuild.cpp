@@ -106,13 +106,50 @@ void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
   }
 }
 
+// Sorts values ascending in place, most significant digit first: the bits above `top` are
+// equal already. Each pass counts a digit of up to 12 bits and moves every value into its
+// digit's bucket by cycles of swaps, then the buckets are sorted on the digits below; small
+// buckets are sorted by comparison. No second buffer: this is the sort for the largest tables.
+void SortValuesInPlace(std::uint64_t* values, std::size_t count, int top) {
+  constexpr std::size_t kSmall = 256;
+  if (count <= kSmall || top <= 0) {
+    std::sort(values, values + count);
+    return;
+  }
+  // About eight values a bucket: fewer buckets than values, so that counting them pays.
+  const int digitBits = std::min({top, 12, static_cast<int>(std::bit_width(count)) - 3});
+  const int shift = top - digitBits;
+  const std::size_t buckets = std::size_t{1} << digitBits;
+  const std::uint64_t mask = buckets - 1;
+  std::vector<std::size_t> next(buckets + 1, 0), end(buckets, 0);
+  for (std::size_t i = 0; i < count; ++i) ++next[((values[i] >> shift) & mask) + 1];
+  for (std::size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
+  for (std::size_t b = 0; b < buckets; ++b) end[b] = next[b + 1];
+  for (std::size_t b = 0; b < buckets; ++b) {
+    while (next[b] < end[b]) {
+      std::uint64_t value = values[next[b]];
+      std::size_t home = (value >> shift) & mask;
+      while (home != b) {  // carry the value home, taking the one that was there
+        std::swap(value, values[next[home]++]);
+        home = (value >> shift) & mask;
+      }
+      values[next[b]++] = value;
+    }
+  }
+  std::size_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    SortValuesInPlace(values + begin, end[b] - begin, shift);
+    begin = end[b];
+  }
+}
+
 // Sorts `rows` (stably) on the fields [first, last] of `fields`, packed into keys of `bits`
 // bits. Memory is what bounds the largest tables, so while the keyed entries exist the rows do
 // not: they are taken back from the entries.
 template <class Key>
 void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::size_t first,
                 std::size_t last, unsigned bits, std::vector<std::uint32_t>& rows,
-                bool physical) {
+                bool physical, bool inPlace) {
   const std::size_t count = rows.size();
   const std::uint32_t* order = physical && count == store.RowCount() ? nullptr : rows.data();
   const auto packInto = [&](const auto& keyAt) {
@@ -134,6 +171,32 @@ void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::s
     for (std::size_t i = 0; i < count; ++i)
       sorted[starts[static_cast<std::size_t>(keys[i])]++] = order ? order[i] : static_cast<std::uint32_t>(i);
     rows.swap(sorted);
+    return;
+  }
+  if (sizeof(Key) <= 4 && inPlace) {
+    // The key above, and below it what breaks ties: the row itself in physical order (rows
+    // ascend then), else the position in the order so far. One 8-byte value a row, sorted in
+    // place.
+    std::vector<std::uint64_t> values(count);
+    for (std::size_t i = 0; i < count; ++i)
+      values[i] = physical ? rows[i] : static_cast<std::uint32_t>(i);
+    unsigned shift = 32;
+    for (std::size_t k = last + 1; k-- > first;) {
+      const Column& column = store.Col(fields[k]);
+      AddKeys<std::uint64_t>(column, shift, order, count,
+                             [&](std::size_t i) -> std::uint64_t& { return values[i]; });
+      shift += KeyBits(column);
+    }
+    if (physical) std::vector<std::uint32_t>().swap(rows);
+    SortValuesInPlace(values.data(), count, static_cast<int>(32 + bits));
+    if (physical) {
+      rows.resize(count);
+      for (std::size_t i = 0; i < count; ++i) rows[i] = static_cast<std::uint32_t>(values[i]);
+    } else {
+      std::vector<std::uint32_t> sorted(count);
+      for (std::size_t i = 0; i < count; ++i) sorted[i] = rows[static_cast<std::uint32_t>(values[i])];
+      rows.swap(sorted);
+    }
     return;
   }
   std::vector<KeyedRow<Key>> entries(count);
@@ -255,7 +318,9 @@ void SortByPrefix(const ColumnStore& store, const Column& column, std::vector<st
 
 }  // namespace
 
-BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields) {
+BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
+                      std::uint32_t sortInPlaceFrom) {
+  const bool inPlace = store.LiveRowCount() >= sortInPlaceFrom;
   BuiltIndex index;
   std::vector<std::uint32_t>& rows = index.rows;
   if (store.LiveRowCount() == store.RowCount()) {
@@ -286,11 +351,11 @@ BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields) 
              bits + KeyBits(store.Col(fields[first - 1])) <= 64)
         bits += KeyBits(store.Col(fields[--first]));
       if (bits <= 16)
-        SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical);
+        SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical, inPlace);
       else if (bits <= 32)
-        SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical);
+        SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical, inPlace);
       else
-        SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical);
+        SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical, inPlace);
       last = first;
     }
     physical = false;
