@@ -167,6 +167,7 @@ void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::s
     std::vector<std::uint32_t> starts((std::size_t{1} << bits) + 1, 0);
     for (const Key key : keys) ++starts[static_cast<std::size_t>(key) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    if (!order) std::vector<std::uint32_t>().swap(rows);  // the identity, made again below
     std::vector<std::uint32_t> sorted(count);
     for (std::size_t i = 0; i < count; ++i)
       sorted[starts[static_cast<std::size_t>(keys[i])]++] = order ? order[i] : static_cast<std::uint32_t>(i);
