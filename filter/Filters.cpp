@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include "Application.h"
 #include "Controls.h"
@@ -52,25 +53,43 @@ void TForm1::BuildFilterControls() {
   NextBtn = NewButton(Panel2, "NextBtn", QStringLiteral("Next"), QRect(168, 254, 75, 25));
   LastBtn = NewButton(Panel2, "LastBtn", QStringLiteral("Last"), QRect(251, 254, 75, 25));
 
-  ConnectHandler(ApplyFilterExpressionBtn, &QPushButton::clicked, this,
-                 &TForm1::ApplyFilterExpressionBtnClick);
-  ConnectHandler(ApplyDropFilterBtn, &QPushButton::clicked, this, &TForm1::ApplyDropFilterBtnClick);
+  ConnectTimed(ApplyFilterExpressionBtn, this, &TForm1::ApplyFilterExpressionBtnClick);
+  ConnectTimed(ApplyDropFilterBtn, this, &TForm1::ApplyDropFilterBtnClick);
   // toggled, so that a tick set by the program reaches the dataset as a user's click does.
   ConnectHandler(CaseInsCheckBox, &QCheckBox::toggled, this, &TForm1::CaseInsCheckBoxClick);
   ConnectHandler(NoPartialCheckBox, &QCheckBox::toggled, this, &TForm1::NoPartialCheckBoxClick);
-  ConnectHandler(FirstBtn, &QPushButton::clicked, this, &TForm1::FirstBtnClick);
-  ConnectHandler(PriorBtn, &QPushButton::clicked, this, &TForm1::PriorBtnClick);
-  ConnectHandler(NextBtn, &QPushButton::clicked, this, &TForm1::NextBtnClick);
-  ConnectHandler(LastBtn, &QPushButton::clicked, this, &TForm1::LastBtnClick);
+  ConnectTimed(FirstBtn, this, &TForm1::FirstBtnClick);
+  ConnectTimed(PriorBtn, this, &TForm1::PriorBtnClick);
+  ConnectTimed(NextBtn, this, &TForm1::NextBtnClick);
+  ConnectTimed(LastBtn, this, &TForm1::LastBtnClick);
+}
+
+QString TForm1::FilterInput(const QString& expression) const {
+  QStringList options;
+  if (ClientDataSet1.FilterOptions() & foCaseInsensitive) options << "foCaseInsensitive";
+  if (ClientDataSet1.FilterOptions() & foNoPartialCompare) options << "foNoPartialCompare";
+  QString input = expression.isEmpty() ? QStringLiteral("(no expression)") : expression;
+  input += options.isEmpty() ? QStringLiteral("; no options")
+                             : QStringLiteral("; options ") + options.join(QStringLiteral(", "));
+  input += ClientDataSet1.Filtered() ? QStringLiteral("; filtering on")
+                                     : QStringLiteral("; filtering off");
+  if (ClientDataSet1.RangeActive()) input += QStringLiteral("; range in force");
+  return input;
+}
+
+QString TForm1::FilterInForce() const {
+  return FilterInput(QString::fromStdString(ClientDataSet1.Filter()));
 }
 
 void TForm1::ApplyFilterExpressionBtnClick() {
+  NoteInput(FilterInput(FilterExpressionEdit->text()));
   StartTiming();
   ClientDataSet1.SetFilter(FilterExpressionEdit->text().toStdString());
   EndTiming();
 }
 
 void TForm1::ApplyDropFilterBtnClick() {
+  NoteInput(FilterInForce());
   StartTiming();
   ClientDataSet1.SetFiltered(!ClientDataSet1.Filtered());
   EndTiming();
@@ -90,31 +109,35 @@ void TForm1::NoPartialCheckBoxClick() {
 }
 
 void TForm1::FirstBtnClick() {
+  NoteInput(FilterInForce());
   StartTiming();
   const bool found = ClientDataSet1.FindFirst();
   EndTiming();
-  if (!found) ShowMessage(kNoMatch);
+  if (!found) Notice(kNoMatch);
 }
 
 void TForm1::PriorBtnClick() {
+  NoteInput(FilterInForce());
   StartTiming();
   const bool found = ClientDataSet1.FindPrior();
   EndTiming();
-  if (!found) ShowMessage(QStringLiteral("No prior record found"));
+  if (!found) Notice(QStringLiteral("No prior record found"));
 }
 
 void TForm1::NextBtnClick() {
+  NoteInput(FilterInForce());
   StartTiming();
   ClientDataSet1.FindNext();
   EndTiming();
-  if (!ClientDataSet1.Found()) ShowMessage(QStringLiteral("No next record found"));
+  if (!ClientDataSet1.Found()) Notice(QStringLiteral("No next record found"));
 }
 
 void TForm1::LastBtnClick() {
+  NoteInput(FilterInForce());
   StartTiming();
   const bool found = ClientDataSet1.FindLast();
   EndTiming();
-  if (!found) ShowMessage(kNoMatch);
+  if (!found) Notice(kNoMatch);
 }
 
 void TForm1::DataSource1DataChange() {

@@ -5,38 +5,22 @@
 #include <QPushButton>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Application.h"
 #include "Controls.h"
 #include "EventBridge.h"
+#include "IndexListText.h"
 #include "StringGrid.h"
-#include "StringList.h"
-#include "SysUtils.h"
 #include "main.h"
 
 namespace {
 
-// Split as the dataset reads a field-name list, so that what is checked is what it will use.
-TStringList SplitFieldNames(const QString& text) {
-  TStringList names;
-  names.Delimiter = ';';
-  names.QuoteChar = '"';
-  names.StrictDelimiter = false;
-  names.SetDelimitedText(text.toStdString());
-  return names;
-}
-
 // True when every item names a field; an empty item names none.
 bool IndexFieldsAreValid(TClientDataSet& dataSet, const QString& text) {
-  const TStringList names = SplitFieldNames(text);
-  return std::all_of(names.Items().begin(), names.Items().end(),
+  const std::vector<std::string> names = SplitIndexDialogList(text.toStdString());
+  return std::all_of(names.begin(), names.end(),
                      [&](const std::string& name) { return dataSet.FindField(name) != nullptr; });
-}
-
-// One pass of StringReplace can leave a new match behind (" ; ;" -> " ;;"), so repeat.
-std::string ReplaceUntilGone(std::string text, const std::string& from, const std::string& to) {
-  while (text.find(from) != std::string::npos) text = StringReplace(text, from, to);
-  return text;
 }
 
 }  // namespace
@@ -61,9 +45,7 @@ QString TForm1::AskIndexFieldNames(const QString& current) {
   if (!InputQuery(QStringLiteral("Enter index field(s) [ex: field1;field2]"),
                   QStringLiteral("Index on"), answer))
     return current;
-  std::string tidied = ReplaceUntilGone(answer.toStdString(), " ;", ";");
-  tidied = ReplaceUntilGone(std::move(tidied), "; ", ";");
-  const QString result = QString::fromStdString(tidied);
+  const QString result = QString::fromStdString(TidyIndexDialogAnswer(answer.toStdString()));
   if (!IndexFieldsAreValid(ClientDataSet1, result)) throw EBadFieldInIndex();
   return result;
 }
@@ -85,8 +67,9 @@ void TForm1::IndexFieldNamesEditChange() {
 }
 
 void TForm1::ShowIndexFieldsInGrid() {
-  const TStringList names = SplitFieldNames(IndexFieldNamesEdit->text());
-  const int count = names.Count();
+  const std::vector<std::string> names =
+      SplitIndexDialogList(IndexFieldNamesEdit->text().toStdString());
+  const int count = static_cast<int>(names.size());
   // The grid keeps one data row below its header even with no index.
   StringGrid1->SetRowCount(std::max(count, 1) + 1);
   if (count == 0) StringGrid1->SetCell(0, 1, QString());

@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <algorithm>
 #include <vector>
 
 #include "Application.h"
 #include "Controls.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
@@ -51,8 +53,8 @@ void TForm1::BuildRangeControls() {
   ClearGridBtn =
       NewButton(Panel4, "ClearGridBtn", QStringLiteral("Clear Grid"), QRect(254, 254, 75, 25));
 
-  ConnectHandler(SetRangeBtn, &QPushButton::clicked, this, &TForm1::SetRangeBtnClick);
-  ConnectHandler(ApplyRangeBtn, &QPushButton::clicked, this, &TForm1::ApplyRangeBtnClick);
+  ConnectTimed(SetRangeBtn, this, &TForm1::SetRangeBtnClick);
+  ConnectTimed(ApplyRangeBtn, this, &TForm1::ApplyRangeBtnClick);
   ConnectHandler(CancelRangeBtn, &QPushButton::clicked, this, &TForm1::CancelRangeBtnClick);
   ConnectHandler(ClearGridBtn, &QPushButton::clicked, this, &TForm1::ClearGridBtnClick);
 }
@@ -78,6 +80,18 @@ int TForm1::CountRangeRows() const {
   return std::max(filledFromTop(kStartCol), filledFromTop(kEndCol));
 }
 
+QString TForm1::RangeInput(int rows) const {
+  const auto bound = [this, rows](int col) {
+    QStringList values;
+    for (int row = 1; row <= rows; ++row) values << '"' + StringGrid1->Cell(col, row) + '"';
+    return values.join(';');
+  };
+  QString input = IndexInForce() + QStringLiteral(" from ") + bound(kStartCol) +
+                  QStringLiteral(" to ") + bound(kEndCol);
+  if (KeyExclusiveCheckBox->isChecked()) input += QStringLiteral("; key exclusive");
+  return input;
+}
+
 void TForm1::SetRangeBtnClick() {
   if (ClientDataSet1.IndexFieldNames().empty()) return ShowMessage(kNoIndex);
   const int rows = CountRangeRows();
@@ -86,13 +100,17 @@ void TForm1::SetRangeBtnClick() {
     return ShowMessage(
         QStringLiteral("This example project limited to a maximum of 5 fields in a range"));
 
+  NoteInput(RangeInput(rows));
   StartTiming();
   // Untrimmed and by position in the index: the values go through each field's text conversion.
-  std::vector<Variant> startValues, endValues;
+  std::vector<QString> startTexts, endTexts;
   for (int row = 1; row <= rows; ++row) {
-    endValues.emplace_back(StringGrid1->Cell(kEndCol, row).toStdString());
-    startValues.emplace_back(StringGrid1->Cell(kStartCol, row).toStdString());
+    endTexts.push_back(StringGrid1->Cell(kEndCol, row));
+    startTexts.push_back(StringGrid1->Cell(kStartCol, row));
   }
+  // Dates may be typed as the desktop writes them.
+  const std::vector<Variant> startValues = IndexKeyValues(ClientDataSet1, startTexts);
+  const std::vector<Variant> endValues = IndexKeyValues(ClientDataSet1, endTexts);
   const bool exclusive = KeyExclusiveCheckBox->isChecked();
   ClientDataSet1.SetRange(startValues, endValues, exclusive, exclusive);
   EndTiming();
@@ -104,15 +122,18 @@ void TForm1::ApplyRangeBtnClick() {
   const int rows = CountRangeRows();
   if (rows == 0) return ShowMessage(kNoRange);
 
+  NoteInput(RangeInput(rows));
   StartTiming();
   // Trimmed and by the field names in the grid: the values go through each field's variant
   // conversion, and the bound covers every index field, unwritten ones staying empty.
   const bool exclusive = KeyExclusiveCheckBox->isChecked();
   const auto writeBound = [&](int col) {
     ClientDataSet1.SetKeyExclusive(exclusive);
-    for (int row = 1; row <= rows; ++row)
-      ClientDataSet1.FieldByName(StringGrid1->Cell(kNameCol, row).toStdString())
-          .SetAsVariant(Variant(Trim(StringGrid1->Cell(col, row).toStdString())));
+    for (int row = 1; row <= rows; ++row) {
+      TField& field = ClientDataSet1.FieldByName(StringGrid1->Cell(kNameCol, row).toStdString());
+      const QString value = QString::fromStdString(Trim(StringGrid1->Cell(col, row).toStdString()));
+      field.SetAsVariant(Variant(FieldValueText(field.DataType(), value)));
+    }
   };
   ClientDataSet1.SetRangeStart();
   writeBound(kStartCol);

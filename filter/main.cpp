@@ -10,8 +10,8 @@
 
 namespace {
 
-TFrameVariant OllivaneFrame() {
-  return TFrameVariant{
+TFrameLayout OllivaneFrame() {
+  return TFrameLayout{
       .caption = QStringLiteral("ClientDataSet Filter Demonstration"),
       .clientSize = QSize(667, 460),
       .centred = true,

@@ -95,4 +95,10 @@ class TForm1 : public TFormFrame {
   void BuildFilterControls();
   void SetDesignedTabOrder();
   void PlaceStringGrid();  // top-aligned in Panel4: follows the pane's width
+  // The inputs of the timed operations, as the Timings window shows them: the range grid's
+  // first `rows` bounds with the index; an expression with the options, filtering and range in
+  // force.
+  QString RangeInput(int rows) const;
+  QString FilterInput(const QString& expression) const;
+  QString FilterInForce() const;
 };

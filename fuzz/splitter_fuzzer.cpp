@@ -1,23 +1,24 @@
-// Splits arbitrary bytes as an index field-name list (delimiter ';', quote '"', in both the
-// non-strict mode the windows use and strict mode) and tidies them as Ollivane tidies the index
-// dialog's answer: " ;" and then "; " replaced by ";" until none is left. Any crash, hang or
-// broken property below is a bug.
+// Splits arbitrary bytes as the index dialog reads its list, and as a strict string list does,
+// and tidies them with the dialog's own tidying step. Any crash, hang or broken property below is
+// a bug.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "IndexListText.h"
 #include "StringList.h"
 #include "SysUtils.h"
 
 namespace {
 
 std::vector<std::string> Split(std::string_view text, bool strict) {
+  if (!strict) return SplitIndexDialogList(text);
   TStringList list;
   list.Delimiter = ';';
   list.QuoteChar = '"';
-  list.StrictDelimiter = strict;
+  list.StrictDelimiter = true;
   list.SetDelimitedText(text);
   return list.Items();
 }
@@ -30,20 +31,6 @@ std::string Quoted(const std::vector<std::string>& items) {
     text += '"' + StringReplace(items[i], "\"", "\"\"") + '"';
   }
   return text;
-}
-
-// Each pass removes a space, so the loop ends within text.size() passes.
-std::string ReplaceUntilGone(std::string text, std::string_view from) {
-  const std::size_t limit = text.size() + 1;
-  for (std::size_t pass = 0; text.find(from) != std::string::npos; ++pass) {
-    if (pass == limit) __builtin_trap();
-    text = StringReplace(text, from, ";");
-  }
-  return text;
-}
-
-std::string Tidy(const std::string& text) {
-  return ReplaceUntilGone(ReplaceUntilGone(text, " ;"), "; ");
 }
 
 std::string WithoutSpaces(std::string_view text) { return StringReplace(text, " ", ""); }
@@ -68,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Tidying removes spaces next to a ';' and nothing else, leaves none, and is done in one go.
-  const std::string tidied = Tidy(text);
+  const std::string tidied = TidyIndexDialogAnswer(text);
   if (tidied.find(" ;") != std::string::npos || tidied.find("; ") != std::string::npos)
     __builtin_trap();
-  if (WithoutSpaces(tidied) != WithoutSpaces(text) || Tidy(tidied) != tidied) __builtin_trap();
+  if (WithoutSpaces(tidied) != WithoutSpaces(text) || TidyIndexDialogAnswer(tidied) != tidied)
+    __builtin_trap();
   // The splitter skips those spaces anyway, so without quotes tidying changes no item, except
   // that "; " at the end becomes a ';' that ends the text and so adds an empty item.
   if (quoteFree) {

@@ -22,7 +22,8 @@ size=$(stat -c %s "$table")
 
 for entry in tarnwick ollivane; do
   desktop=$prefix/share/applications/$entry.desktop
-  grep -qx "Exec=\"$prefix/bin/$entry\"" "$desktop" || fail "$desktop does not start $prefix/bin/$entry"
+  grep -qx "Exec=\"$prefix/bin/$entry\" %f" "$desktop" ||
+    fail "$desktop does not start $prefix/bin/$entry with the file it is given"
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$entry.svg" ] || fail "no icon for $entry"
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate --no-hints "$desktop" || fail "$desktop is not a valid desktop entry"
@@ -30,11 +31,22 @@ for entry in tarnwick ollivane; do
 done
 "$prefix/bin/cdstool" info "$table" >/dev/null || fail "the installed cdstool cannot read $table"
 
+"$prefix/bin/tarnwick" --help | grep -q "^Usage: tarnwick \[TABLE\]" ||
+  fail "tarnwick --help does not print the usage"
+
 # Each program must read the whole table (the kernel counts the bytes a process reads; a missing
-# table is only looked at) and still be running a second later.
+# table is only looked at) and still be running a second later: the sample table, and a small
+# table named on the command line, which it reads in place of the sample.
 export QT_QPA_PLATFORM=offscreen
-for command in tarnwick ollivane; do
-  "$prefix/bin/$command" 2>"$prefix/$command.log" &
+named=$prefix/named.cds
+"$prefix/bin/cdstool" generate --records 1000 "$named" 2>/dev/null
+sample_size=$size
+for run in "tarnwick $table" "ollivane $table" "tarnwick $named"; do
+  read -r command file <<<"$run"
+  size=$(stat -c %s "$file")
+  args=()
+  [ "$file" = "$named" ] && args=("$named")
+  "$prefix/bin/$command" "${args[@]}" 2>"$prefix/$command.log" &
   pid=$!
   bytes_read=0
   for _ in $(seq 100); do
@@ -43,9 +55,13 @@ for command in tarnwick ollivane; do
     [ "$bytes_read" -ge "$size" ] && break
     sleep 0.1
   done
-  [ "$bytes_read" -ge "$size" ] || { kill "$pid" 2>/dev/null || true; fail "$command did not read $table: $(cat "$prefix/$command.log")"; }
+  [ "$bytes_read" -ge "$size" ] || { kill "$pid" 2>/dev/null || true; fail "$command did not read $file: $(cat "$prefix/$command.log")"; }
   sleep 1
   kill -0 "$pid" 2>/dev/null || fail "$command ended early: $(cat "$prefix/$command.log")"
+  if [ "$file" = "$named" ]; then
+    bytes_read=$(awk '$1 == "rchar:" { print $2 }' "/proc/$pid/io")
+    [ "$bytes_read" -lt "$sample_size" ] || fail "$command $named read the sample table too"
+  fi
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 done

@@ -1,23 +1,25 @@
 #include "main.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "ClientDataSet.h"
+#include "Controls.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
+#include "SearchHow.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
 
 namespace {
 
-const TFrameVariant kTarnwick{
+const TFrameLayout kTarnwick{
     .caption = "ClientDataSet Search Demonstration",
     .clientSize = QSize(667, 410),
     .centred = false,
@@ -34,22 +36,8 @@ constexpr int kKeyFieldCol = 0;
 constexpr int kKeyValueCol = 1;
 constexpr int kResultFieldCol = 2;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setGeometry(place);
-  button->setEnabled(false);  // until the table opens
-  return button;
-}
-
-// Labels size themselves to their caption, as the designed sizes did at the designed font, so
-// that a wider font on the user's desktop does not cut the caption.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->setGeometry(QRect(place.topLeft(), label->sizeHint().expandedTo(place.size())));
-  return label;
-}
+// A value as typed, its spaces showing.
+QString Quoted(const QString& text) { return '"' + text + '"'; }
 
 struct NameList {
   std::string names;  // joined by ';'
@@ -68,20 +56,6 @@ NameList ReadNameColumn(const TStringGrid& grid, int col, int lastRow) {
   return list;
 }
 
-// The grid's updates stay off for the scan and come back however it ends.
-class ControlsDisabledScope {
- public:
-  explicit ControlsDisabledScope(TClientDataSet& dataSet) : dataSet_(dataSet) {
-    dataSet_.DisableControls();
-  }
-  ~ControlsDisabledScope() { dataSet_.EnableControls(); }
-  ControlsDisabledScope(const ControlsDisabledScope&) = delete;
-  ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
-
- private:
-  TClientDataSet& dataSet_;
-};
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TFormFrame(kTarnwick, parent) {
@@ -93,32 +67,27 @@ TForm1::TForm1(QWidget* parent) : TFormFrame(kTarnwick, parent) {
 }
 
 void TForm1::CreateIndexControls() {
-  Label1 = MakeLabel(Panel2, "Label1", "Index On ", QRect(10, 5, 46, 13));
-  IndexOnComboBox = new QComboBox(Panel2);  // not editable: a drop-down list, choice only
-  IndexOnComboBox->setObjectName("IndexOnComboBox");
-  IndexOnComboBox->setGeometry(9, 24, 157, 21);
-  IndexOnComboBox->setAccessibleName("Index On");
-  Label1->setBuddy(IndexOnComboBox);
-
-  Label2 = MakeLabel(Panel2, "Label2", "Scan For (on indexed field)", QRect(10, 51, 126, 13));
-  ScanForEdit = new QLineEdit(Panel2);
-  ScanForEdit->setObjectName("ScanForEdit");
-  ScanForEdit->setGeometry(10, 74, 153, 21);
-  ScanForEdit->setAccessibleName("Scan For (on indexed field)");
-  Label2->setBuddy(ScanForEdit);
+  Label1 = NewLabel(Panel2, "Label1", QStringLiteral("Index On "), QRect(10, 5, 46, 13));
+  IndexOnComboBox = NewComboBox(Panel2, "IndexOnComboBox", Label1, QRect(9, 24, 157, 21));
+  Label2 = NewLabel(Panel2, "Label2", QStringLiteral("Scan For (on indexed field)"),
+                    QRect(10, 51, 126, 13));
+  ScanForEdit = NewEdit(Panel2, "ScanForEdit", Label2, QRect(10, 74, 153, 21));
 
   // Created in the designed component order, which is the order in which they are switched.
-  ScanBtn = MakeButton(Panel2, "ScanBtn", "Start Scan", QRect(13, 105, 75, 25));
-  FindKeyBtn = MakeButton(Panel2, "FindKeyBtn", "Find Key", QRect(174, 73, 75, 25));
-  FindNearestBtn = MakeButton(Panel2, "FindNearestBtn", "Find Nearest", QRect(173, 108, 75, 25));
-  GotoNearestBtn = MakeButton(Panel2, "GotoNearestBtn", "Goto Nearest", QRect(253, 108, 75, 25));
-  GotoKeyBtn = MakeButton(Panel2, "GotoKeyBtn", "Goto Key", QRect(254, 72, 75, 25));
+  ScanBtn = NewButton(Panel2, "ScanBtn", QStringLiteral("Start Scan"), QRect(13, 105, 75, 25));
+  FindKeyBtn = NewButton(Panel2, "FindKeyBtn", QStringLiteral("Find Key"), QRect(174, 73, 75, 25));
+  FindNearestBtn =
+      NewButton(Panel2, "FindNearestBtn", QStringLiteral("Find Nearest"), QRect(173, 108, 75, 25));
+  GotoNearestBtn =
+      NewButton(Panel2, "GotoNearestBtn", QStringLiteral("Goto Nearest"), QRect(253, 108, 75, 25));
+  GotoKeyBtn = NewButton(Panel2, "GotoKeyBtn", QStringLiteral("Goto Key"), QRect(254, 72, 75, 25));
 }
 
 void TForm1::CreateCriteriaControls() {
-  LocateBtn = MakeButton(Panel4, "LocateBtn", "Locate", QRect(6, 5, 83, 28));
-  LookupBtn = MakeButton(Panel4, "LookupBtn", "Lookup", QRect(98, 5, 83, 28));
-  ClearGridBtn = MakeButton(Panel4, "ClearGridBtn", "Clear Grid", QRect(194, 7, 75, 25));
+  LocateBtn = NewButton(Panel4, "LocateBtn", QStringLiteral("Locate"), QRect(6, 5, 83, 28));
+  LookupBtn = NewButton(Panel4, "LookupBtn", QStringLiteral("Lookup"), QRect(98, 5, 83, 28));
+  ClearGridBtn =
+      NewButton(Panel4, "ClearGridBtn", QStringLiteral("Clear Grid"), QRect(194, 7, 75, 25));
 
   StringGrid1 = new TStringGrid(Panel4);
   StringGrid1->setObjectName("StringGrid1");
@@ -138,7 +107,7 @@ void TForm1::CreateCriteriaControls() {
 }
 
 void TForm1::SetTabOrder() {
-  QWidget* const chain[] = {IndexOnComboBox, ScanForEdit, ScanBtn,     FindKeyBtn,
+  QWidget* const chain[] = {IndexOnComboBox, ScanForEdit,    ScanBtn,    FindKeyBtn,
                             FindNearestBtn,  GotoNearestBtn, GotoKeyBtn, LocateBtn,
                             LookupBtn,       ClearGridBtn,   StringGrid1};
   for (size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
@@ -150,13 +119,13 @@ void TForm1::ConnectHandlers() {
   // activated, not currentIndexChanged: only the user's choice changes the index, not the
   // program selecting the first entry after the table opens.
   ConnectHandler(IndexOnComboBox, &QComboBox::activated, this, &TForm1::IndexOnComboBoxChange);
-  ConnectHandler(ScanBtn, &QPushButton::clicked, this, &TForm1::ScanBtnClick);
-  ConnectHandler(FindKeyBtn, &QPushButton::clicked, this, &TForm1::FindKeyBtnClick);
-  ConnectHandler(FindNearestBtn, &QPushButton::clicked, this, &TForm1::FindNearestBtnClick);
-  ConnectHandler(GotoNearestBtn, &QPushButton::clicked, this, &TForm1::GotoNearestBtnClick);
-  ConnectHandler(GotoKeyBtn, &QPushButton::clicked, this, &TForm1::GotoKeyBtnClick);
-  ConnectHandler(LocateBtn, &QPushButton::clicked, this, &TForm1::LocateBtnClick);
-  ConnectHandler(LookupBtn, &QPushButton::clicked, this, &TForm1::LookupBtnClick);
+  ConnectTimed(ScanBtn, this, &TForm1::ScanBtnClick);
+  ConnectTimed(FindKeyBtn, this, &TForm1::FindKeyBtnClick);
+  ConnectTimed(FindNearestBtn, this, &TForm1::FindNearestBtnClick);
+  ConnectTimed(GotoNearestBtn, this, &TForm1::GotoNearestBtnClick);
+  ConnectTimed(GotoKeyBtn, this, &TForm1::GotoKeyBtnClick);
+  ConnectTimed(LocateBtn, this, &TForm1::LocateBtnClick);
+  ConnectTimed(LookupBtn, this, &TForm1::LookupBtnClick);
   ConnectHandler(ClearGridBtn, &QPushButton::clicked, this, &TForm1::ClearGridBtnClick);
 }
 
@@ -190,11 +159,26 @@ void TForm1::IndexOnComboBoxChange() {
 
 TField& TForm1::ChosenField() { return ClientDataSet1.Fields(IndexOnComboBox->currentIndex()); }
 
+QString TForm1::SearchInput() const {
+  return Quoted(ScanForEdit->text()) + " in " + IndexOnComboBox->currentText() + "; " +
+         IndexInForce();
+}
+
+QString TForm1::CriteriaInput(const std::string& keyFields, const Variant& keyValues,
+                              const std::string& resultFields) const {
+  QStringList values;
+  for (int i = 0; i <= keyValues.HighBound(); ++i)
+    values << Quoted(QString::fromStdString(VarToStr(keyValues[i])));
+  QString input = QString::fromStdString(keyFields) + " = " + values.join(';');
+  if (!resultFields.empty()) input += "; return " + QString::fromStdString(resultFields);
+  return input + "; " + IndexInForce();
+}
+
 void TForm1::ReportSearch(bool found) {
   const QString text = ScanForEdit->text();
-  StatusBar1->SetPanelText(kOutcomePanel,
-                           found ? text + " found at record " + QString::number(ClientDataSet1.RecNo())
-                                 : text + " not found");
+  StatusBar1->SetPanelText(
+      kOutcomePanel, found ? text + " found at record " + QString::number(ClientDataSet1.RecNo())
+                           : text + " not found");
 }
 
 void TForm1::ReportNearest() {
@@ -204,13 +188,15 @@ void TForm1::ReportNearest() {
 }
 
 void TForm1::ScanBtnClick() {
+  NoteInput(SearchInput());
   bool found = false;
   {
-    const ControlsDisabledScope controlsOff(ClientDataSet1);
+    const TControlsDisabledScope controlsOff(ClientDataSet1);
     StartTiming();
     ClientDataSet1.First();
     const TField& field = ChosenField();
-    const Variant searchFor(ScanForEdit->text().toStdString());
+    // A date may be typed as the desktop writes dates; the comparison is the runtime's.
+    const Variant searchFor(FieldValueText(field.DataType(), ScanForEdit->text()));
     while (!ClientDataSet1.Eof()) {
       if (field.ValueEquals(searchFor)) {
         found = true;
@@ -220,36 +206,44 @@ void TForm1::ScanBtnClick() {
     }
     EndTiming();
   }
+  NoteHow(CursorScanHowText(found ? ClientDataSet1.RecNo() : ClientDataSet1.RecordCount()));
   ReportSearch(found);
 }
 
 void TForm1::FindKeyBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
-  const bool found = ClientDataSet1.FindKey({Variant(ScanForEdit->text().toStdString())});
+  const bool found = ClientDataSet1.FindKey(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportSearch(found);
 }
 
 void TForm1::FindNearestBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
-  ClientDataSet1.FindNearest({Variant(ScanForEdit->text().toStdString())});
+  ClientDataSet1.FindNearest(IndexKeyValues(ClientDataSet1, {ScanForEdit->text()}));
   EndTiming();
   ReportNearest();
 }
 
 void TForm1::GotoKeyBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(Trim(ScanForEdit->text().toStdString()));
+  TField& keyField = ChosenField();
+  keyField.SetAsString(
+      FieldValueText(keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
   const bool found = ClientDataSet1.GotoKey();
   EndTiming();
   ReportSearch(found);
 }
 
 void TForm1::GotoNearestBtnClick() {
+  NoteInput(SearchInput());
   StartTiming();
   ClientDataSet1.SetKey();
-  ChosenField().SetAsString(ScanForEdit->text().toStdString());
+  TField& keyField = ChosenField();
+  keyField.SetAsString(FieldValueText(keyField.DataType(), ScanForEdit->text()));
   ClientDataSet1.GotoNearest();
   EndTiming();
   ReportNearest();
@@ -275,33 +269,38 @@ std::string TForm1::GetResultFields() const {
 void TForm1::LocateBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant typed = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, typed);
+  NoteInput(CriteriaInput(keyFields, typed, {}));
   StartTiming();
   const bool found = ClientDataSet1.Locate(keyFields, keyValues, TLocateOptions{});
   EndTiming();
-  StatusBar1->SetPanelText(kOutcomePanel, found ? "Match located at record " +
-                                                      QString::number(ClientDataSet1.RecNo())
-                                                : QString("No match located"));
+  StatusBar1->SetPanelText(
+      kOutcomePanel, found ? "Match located at record " + QString::number(ClientDataSet1.RecNo())
+                           : QString("No match located"));
 }
 
 void TForm1::LookupBtnClick() {
   std::string keyFields;
   const int count = GetKeyFields(keyFields);
-  const Variant keyValues = GetKeyValues(count);
+  const Variant typed = GetKeyValues(count);
+  const Variant keyValues = LocateKeyValues(ClientDataSet1, keyFields, typed);
   const std::string resultFields = GetResultFields();
+  NoteInput(CriteriaInput(keyFields, typed, resultFields));
   StartTiming();
   const Variant result = ClientDataSet1.Lookup(keyFields, keyValues, resultFields);
   EndTiming();
-  std::string report;
+  // Values in their string form, dates as the desktop writes them.
+  QString report;
   if (result.IsNull()) {
     report = "Lookup record not found";
   } else if (result.IsArray()) {
-    report = "Lookup result: " + VarToStr(result[0]);
-    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + VarToStr(result[i]);
+    report = "Lookup result: " + DisplayText(result[0]);
+    for (int i = 1; i <= result.HighBound(); ++i) report += ";" + DisplayText(result[i]);
   } else {
-    report = VarToStr(result);
+    report = DisplayText(result);
   }
-  StatusBar1->SetPanelText(kOutcomePanel, QString::fromStdString(report));
+  StatusBar1->SetPanelText(kOutcomePanel, report);
 }
 
 void TForm1::ClearGridBtnClick() {

@@ -66,6 +66,11 @@ class TForm1 : public TFormFrame {
 
   // The field named in the combo box: its list holds the field names in field order.
   TField& ChosenField();
+  // The inputs of the timed operations, as the Timings window shows them: the search text in
+  // quotes, the field shown, the index in force; or the criteria.
+  QString SearchInput() const;
+  QString CriteriaInput(const std::string& keyFields, const Variant& keyValues,
+                        const std::string& resultFields) const;
   // Panel 3 after Start Scan, Find Key and Goto Key; the text is read again, as typed.
   void ReportSearch(bool found);
   // Panel 3 after Find Nearest and Goto Nearest, which always find.

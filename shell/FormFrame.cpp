@@ -1,6 +1,5 @@
 #include "FormFrame.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include "DBNavigator.h"
 #include "EventBridge.h"
 #include "StatusBar.h"
+#include "TimingsWindow.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ QSplitter* MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* 
 
 }  // namespace
 
-TFormFrame::TFormFrame(const TFrameVariant& variant, QWidget* parent)
-    : QMainWindow(parent), variant_(variant) {
+TFormFrame::TFormFrame(const TFrameLayout& layout, QWidget* parent)
+    : QMainWindow(parent), layout_(layout) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(variant_.caption);
+  setWindowTitle(layout_.caption);
   // The designed font; where it is not installed Qt picks the nearest at the same size.
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
@@ -46,9 +46,9 @@ TFormFrame::TFormFrame(const TFrameVariant& variant, QWidget* parent)
   DataSource1.setObjectName(QStringLiteral("DataSource1"));
   DataSource1.SetDataSet(&ClientDataSet1);
   BuildMenus();
-  BuildPanes(variant_);
-  resize(variant_.clientSize.width(),
-         variant_.clientSize.height() + MainMenu1->sizeHint().height());
+  BuildPanes(layout_);
+  resize(layout_.clientSize.width(),
+         layout_.clientSize.height() + MainMenu1->sizeHint().height());
 }
 
 TFormFrame::~TFormFrame() {
@@ -56,9 +56,11 @@ TFormFrame::~TFormFrame() {
   // they are detached first.
   DBGrid1->SetDataSource(nullptr);
   DBNavigator1->SetDataSource(nullptr);
+  // The Timings window shows Timings, which goes before the window's children.
+  delete timingsWindow_;
 }
 
-void TFormFrame::BuildPanes(const TFrameVariant& variant) {
+void TFormFrame::BuildPanes(const TFrameLayout& layout) {
   Splitter2 = MakeSplitter("Splitter2", Qt::Vertical, this);
   setCentralWidget(Splitter2);
 
@@ -74,7 +76,7 @@ void TFormFrame::BuildPanes(const TFrameVariant& variant) {
   // Panel4 takes the window's growth; Panel2 keeps its width until dragged.
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  const int panel4Width = std::max(variant.clientSize.width() - 338 - Splitter1->handleWidth(), 1);
+  const int panel4Width = std::max(layout.clientSize.width() - 338 - Splitter1->handleWidth(), 1);
   Splitter1->setSizes({338, panel4Width});
 
   Panel3 = MakePanel("Panel3", Splitter2);
@@ -98,19 +100,19 @@ void TFormFrame::BuildPanes(const TFrameVariant& variant) {
 
   StatusBar1 = new TStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->SetPanelWidths(variant.statusPanelWidths);
+  StatusBar1->SetPanelWidths(layout.statusPanelWidths);
   setStatusBar(StatusBar1);
 
-  const int panel3Height = std::max(variant.clientSize.height() - variant.panel1Height -
+  const int panel3Height = std::max(layout.clientSize.height() - layout.panel1Height -
                                         Splitter2->handleWidth() - StatusBar1->height(), 1);
-  Splitter2->setSizes({variant.panel1Height, panel3Height});
+  Splitter2->setSizes({layout.panel1Height, panel3Height});
 }
 
 void TFormFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  if (!variant_.centred) return;  // the window system places it
+  if (!layout_.centred) return;  // the window system places it
   if (const QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
@@ -118,19 +120,3 @@ void TFormFrame::showEvent(QShowEvent* event) {
   }
 }
 
-void TFormFrame::closeEvent(QCloseEvent* event) {
-  bool closed = false;
-  RunHandler([&] {
-    ClientDataSet1.CloseForExit();
-    closed = true;
-  });
-  // The error has been shown; the user chooses between staying, with every change still held,
-  // and leaving without them. Leaving must stay possible when the table can never be written.
-  if (!closed)
-    closed = Application().Dialogs().Confirm(Application().Title(), QStringLiteral(
-        "The table could not be written back. Close anyway and lose the unsaved changes?"));
-  if (closed)
-    event->accept();
-  else
-    event->ignore();
-}

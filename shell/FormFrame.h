@@ -7,12 +7,21 @@
 // A program's TForm1 derives from it, puts its own controls into Panel2 and Panel4 at absolute
 // positions, assigns ClientDataSet1.AfterOpen / AfterClose and then calls its FormCreate, which
 // runs RunStartUp with the program's own continuation.
+//
+// Every timed operation goes into Timings, which View > Timings shows: a push button connected
+// with ConnectTimed runs its handler as ConnectHandler does, and when the handler times an
+// operation (StartTiming .. EndTiming) one row is added under the button's caption as it was
+// clicked, with the input the handler notes (NoteInput), the durations, how the engine did it
+// (ClientDataSet1's note of its last search, or what the handler notes with NoteHow) and the
+// outcome: the notice shown through Notice, else panel 3's text, or the error that ended it. A
+// click that times nothing (a notice before the operation) adds no row.
 // The frame's widget types are included whole, so that a window can use its members directly.
 #include <QAction>
 #include <QFrame>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSize>
 #include <QSplitter>
 #include <QString>
@@ -23,16 +32,19 @@
 #include "DBGrid.h"
 #include "DBNavigator.h"
 #include "DataSource.h"
+#include "EventBridge.h"
 #include "StatusBar.h"
+#include "TimingsLog.h"
 
 class QCloseEvent;
 class QShowEvent;
+class TTimingsWindow;
 
 // What differs between the two programs' frames.
-struct TFrameVariant {
+struct TFrameLayout {
   QString caption;
-  QSize clientSize;                    // the client area below the menu bar
-  bool centred = false;                // centred on the screen, else the system's placement
+  QSize clientSize;      // the client area below the menu bar
+  bool centred = false;  // centred on the screen, else the system's placement
   int panel1Height = 0;
   std::vector<int> statusPanelWidths;  // the last panel stretches whatever its width
   QString programName;                 // first word of the About text
@@ -42,7 +54,7 @@ struct TFrameVariant {
 class TFormFrame : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormFrame(const TFrameVariant& variant, QWidget* parent = nullptr);
+  explicit TFormFrame(const TFrameLayout& layout, QWidget* parent = nullptr);
   ~TFormFrame() override;
 
   TClientDataSet ClientDataSet1{"ClientDataSet1"};
@@ -64,6 +76,8 @@ class TFormFrame : public QMainWindow {
   QAction* Close1;
   QAction* N1;
   QAction* Exit1;
+  QMenu* View1;
+  QAction* Timings1;
   QMenu* Help1;
   QAction* VisitBrenmoor1;
   QAction* VisitKestaval1;
@@ -74,19 +88,42 @@ class TFormFrame : public QMainWindow {
   virtual void Open1Click();
   virtual void Close1Click();
   virtual void Exit1Click();
+  // View menu: the Timings window, beside this one; the main window keeps working.
+  virtual void Timings1Click();
   // Help menu: the two web pages and the About notice.
   virtual void VisitBrenmoor1Click();
   virtual void VisitKestaval1Click();
   virtual void About1Click();
 
   QString AboutText() const;
-  // The data file: the executable's folder (with its trailing "/") followed by
-  // "/../bigcds/bigcds.cds".
+  // The data file: the one named on the command line, else the executable's folder (with its
+  // trailing "/") followed by "/../bigcds/bigcds.cds".
   static QString DataFilePath();
+  // The table named on the command line, made absolute; empty restores the sample table.
+  static void UseDataFile(const QString& path);
 
-  // The stopwatch on StatusBar1.
+  // The stopwatch on StatusBar1; inside a timed click, also the row of Timings.
   void StartTiming();
   void EndTiming();
+
+  // Every timed operation of this run, oldest first.
+  TTimingsLog Timings;
+  TTimingsWindow* TimingsWindow() const { return timingsWindow_; }  // null until first shown
+
+  template <class Window>
+  void ConnectTimed(QPushButton* button, Window* window, void (Window::*handler)()) {
+    ConnectHandler(button, &QPushButton::clicked, window, [this, button, window, handler] {
+      RunTimed(button->text(), [window, handler] { (window->*handler)(); });
+    });
+  }
+  // What the running timed operation was given, as the Timings window shows it.
+  void NoteInput(const QString& input);
+  // How the running operation did its work, where the window did it rather than the engine.
+  void NoteHow(const QString& how);
+  // ShowMessage, and the text becomes the running operation's outcome.
+  void Notice(const QString& text);
+  // The index in force, for an input: "index LastName" or "no index".
+  QString IndexInForce() const;
 
   // Start-up: puts the focus chain in the frame's order (Panel2's controls, Panel4's, then
   // Panel3's, each keeping its own order), binds ClientDataSet1 to the data file, shows the
@@ -99,20 +136,57 @@ class TFormFrame : public QMainWindow {
   void EnableButtons(const QString& skipName = {});
   void DisableButtons();
 
+  // Closes the window as File > Exit does, without asking anyone, for a signal that ends the
+  // program (nobody may be there to answer a box): posted edits are written back, a table file
+  // that changed since it was opened is left alone and the table saved beside it, and a failure
+  // is reported on standard error. An open box is dismissed first, and the close waits until the
+  // handler that opened it has returned.
+  void CloseUnattended();
+  // Dismisses the box a handler is waiting on, if any, as its Cancel or close button would.
+  static void DismissOpenBox();
+
  protected:
-  // Writes posted edits back before the window closes; if that fails the error is shown and the
-  // window stays open, nothing lost.
+  // Writes posted edits back before the window closes. When the table file is no longer the one
+  // loaded the user chooses between writing over it, saving beside it and staying; when the
+  // write fails the error is shown and the user chooses between staying, nothing lost, saving
+  // beside it and closing without saving.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildPanes(const TFrameVariant& variant);
+  // Closes ClientDataSet1 (CloseForExit when `forExit`, else Close), asking the user what to do
+  // when the table file is not the one loaded. False when the user chose to stay; a failed write
+  // raises its error.
+  bool CloseTable(bool forExit);
+  enum TAfterFailedWrite { kStayAfterFailure, kSaveBesideAfterFailure, kCloseWithoutSaving };
+  TAfterFailedWrite AskAfterFailedWrite(const std::string& beside);
+  void CloseTableUnattended();
+
+  void BuildPanes(const TFrameLayout& layout);
   void BuildMenus();
   void ArrangeTabOrder();
   // Opens ClientDataSet1, its progress shown in a window of its own when it takes long
   // (OpenProgress.h).
   void OpenTable();
+  std::vector<QPushButton*> OwnButtons() const;
+  // Runs a timed click's handler; the row is added when it ends, however it ends.
+  void RunTimed(const QString& caption, const std::function<void()>& handler);
+  void AddTimedRow(const std::exception* error);
 
-  TFrameVariant variant_;
+  // The timed click being handled.
+  struct TRunningOperation {
+    bool active = false;
+    bool started = false;          // StartTiming has run
+    bool ended = false;            // EndTiming has run
+    std::uint64_t searchCall = 0;  // ClientDataSet1's search count at StartTiming
+    TSearchCounters search;        // its last search at EndTiming
+    QString how, notice;
+    TTimedOperation row;
+  };
+
+  TFrameLayout layout_;
   bool placed_ = false;  // the first show has placed the window
+  bool unattended_ = false;
+  TRunningOperation running_;
+  TTimingsWindow* timingsWindow_ = nullptr;  // owned through Qt parenting
 };

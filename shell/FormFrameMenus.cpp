@@ -1,8 +1,9 @@
-// The File and Help menus of the frame and their handlers.
+// The File, View and Help menus of the frame and their handlers.
 #include <QMenuBar>
 
 #include "Application.h"
 #include "EventBridge.h"
+#include "Exception.h"
 #include "FormFrame.h"
 #include "ShellOpen.h"
 
@@ -40,6 +41,11 @@ void TFormFrame::BuildMenus() {
   N1 = AddSeparator(File1, "N1");
   Exit1 = AddItem(File1, "Exit1", QStringLiteral("E&xit"));
 
+  View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  Timings1 = AddItem(View1, "Timings1", QStringLiteral("&Timings…"));
+  Timings1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+
   Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   VisitBrenmoor1 = AddItem(Help1, "VisitBrenmoor1", QStringLiteral("Visit www.brenmoor.example"));
@@ -51,6 +57,7 @@ void TFormFrame::BuildMenus() {
   ConnectHandler(Open1, &QAction::triggered, this, [this] { Open1Click(); });
   ConnectHandler(Close1, &QAction::triggered, this, [this] { Close1Click(); });
   ConnectHandler(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  ConnectHandler(Timings1, &QAction::triggered, this, [this] { Timings1Click(); });
   ConnectHandler(VisitBrenmoor1, &QAction::triggered, this, [this] { VisitBrenmoor1Click(); });
   ConnectHandler(VisitKestaval1, &QAction::triggered, this, [this] { VisitKestaval1Click(); });
   ConnectHandler(About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -58,7 +65,10 @@ void TFormFrame::BuildMenus() {
 
 void TFormFrame::Open1Click() { OpenTable(); }
 
-void TFormFrame::Close1Click() { ClientDataSet1.Close(); }
+void TFormFrame::Close1Click() {
+  // Staying ends the handler here, so that a program's own steps after closing do not run.
+  if (!CloseTable(false)) Abort();
+}
 
 void TFormFrame::Exit1Click() { close(); }
 
@@ -73,7 +83,7 @@ void TFormFrame::VisitKestaval1Click() {
 void TFormFrame::About1Click() { ShowMessage(AboutText()); }
 
 QString TFormFrame::AboutText() const {
-  return variant_.programName + u' ' + kCredits + u' ' + kParagraph + variant_.aboutLine +
+  return layout_.programName + u' ' + kCredits + u' ' + kParagraph + layout_.aboutLine +
          kParagraph + QStringLiteral("This project is provided for demonstration purposes only.") +
          kParagraph + QStringLiteral("Visit ") + kMakerAddress +
          QStringLiteral(" for information about training and consulting services.");

@@ -1,4 +1,4 @@
-// Start-up, the open and closed states' button switching, the focus order and the stopwatch.
+// Start-up, the data file, the open and closed states' button switching and the focus order.
 #include <QFileInfo>
 #include <QPushButton>
 #include <vector>
@@ -8,8 +8,6 @@
 #include "Exception.h"
 #include "FormFrame.h"
 #include "OpenProgress.h"
-#include "StatusBar.h"
-#include "Stopwatch.h"
 
 namespace {
 
@@ -19,9 +17,22 @@ QString ExeFolder() {
   return exe.left(exe.lastIndexOf(u'/') + 1);
 }
 
+// The table named on the command line; empty for the sample table.
+QString& NamedDataFile() {
+  static QString path;
+  return path;
+}
+
 }  // namespace
 
-QString TFormFrame::DataFilePath() { return ExeFolder() + QStringLiteral("/../bigcds/bigcds.cds"); }
+QString TFormFrame::DataFilePath() {
+  if (!NamedDataFile().isEmpty()) return NamedDataFile();
+  return ExeFolder() + QStringLiteral("/../bigcds/bigcds.cds");
+}
+
+void TFormFrame::UseDataFile(const QString& path) {
+  NamedDataFile() = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
 
 void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
   ArrangeTabOrder();
@@ -29,10 +40,14 @@ void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
     const QString path = DataFilePath();
     ClientDataSet1.SetFileName(path.toStdString());
     if (!QFileInfo::exists(path)) {
-      ShowMessage(QStringLiteral("BigCDS.cds not found. This project requires this file, and "
-                                 "expects to find it in the folder named BigCDS, which should be "
-                                 "located in the folder directly above ") +
-                  ExeFolder() + QStringLiteral(". Cannot continue."));
+      if (NamedDataFile().isEmpty())
+        ShowMessage(QStringLiteral("BigCDS.cds not found. This project requires this file, and "
+                                   "expects to find it in the folder named BigCDS, which should "
+                                   "be located in the folder directly above ") +
+                    ExeFolder() + QStringLiteral(". Cannot continue."));
+      else
+        ShowMessage(path + QStringLiteral(" not found. This project requires this file, named on "
+                                          "its command line. Cannot continue."));
       Abort();
     }
     OpenTable();
@@ -45,13 +60,22 @@ void TFormFrame::OpenTable() {
   ClientDataSet1.Open();
 }
 
-void TFormFrame::EnableButtons(const QString& skipName) {
+// The window's own buttons: those of a window it owns (the Timings window) follow the table's
+// state no more than the window itself does.
+std::vector<QPushButton*> TFormFrame::OwnButtons() const {
+  std::vector<QPushButton*> buttons;
   for (QPushButton* button : findChildren<QPushButton*>())
+    if (button->window() == this) buttons.push_back(button);
+  return buttons;
+}
+
+void TFormFrame::EnableButtons(const QString& skipName) {
+  for (QPushButton* button : OwnButtons())
     if (button->objectName() != skipName) button->setEnabled(true);
 }
 
 void TFormFrame::DisableButtons() {
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(false);
+  for (QPushButton* button : OwnButtons()) button->setEnabled(false);
 }
 
 void TFormFrame::ArrangeTabOrder() {
@@ -85,6 +109,3 @@ void TFormFrame::ArrangeTabOrder() {
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-void TFormFrame::StartTiming() { ::StartTiming(); }
-
-void TFormFrame::EndTiming() { ::EndTiming(*StatusBar1); }

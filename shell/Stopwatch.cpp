@@ -50,7 +50,7 @@ void StartTiming() {
   fineStart = FineClock()();
 }
 
-void EndTiming(TStatusBar& bar) {
+TMeasurement EndTiming(TStatusBar& bar) {
   const std::uint64_t fineEnd = FineClock()();
   EndTick = Ticks()();
   const std::uint32_t duration = EndTick - StartTick;  // unsigned: modulo 2^32
@@ -58,4 +58,5 @@ void EndTiming(TStatusBar& bar) {
   bar.SetPanelText(1, QStringLiteral("Ending tick: ") + QString::number(EndTick));
   bar.SetPanelText(2, QStringLiteral("Duration (in milliseconds): ") + QString::number(duration));
   bar.SetPanelHint(2, FineDurationText(fineEnd - fineStart));
+  return {duration, fineEnd - fineStart};
 }

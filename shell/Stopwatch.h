@@ -22,10 +22,16 @@ void SetTickSource(TickSource source);
 using FineClockSource = std::function<std::uint64_t()>;
 void SetFineClockSource(FineClockSource source);
 
+// One completed measurement: the ticks' difference, as panel 2 shows it, and the fine clock's.
+struct TMeasurement {
+  std::uint32_t milliseconds = 0;
+  std::uint64_t nanoseconds = 0;
+};
+
 // StartTick := tick, then the fine clock's reading, back to back.
 void StartTiming();
 // The fine clock's reading, then EndTick := tick, back to back, so that the fine interval lies
 // inside the ticks' one; then panel 0 "Starting tick: N", panel 1 "Ending tick: N", panel 2
 // "Duration (in milliseconds): N", the duration taken modulo 2^32 so that a wrap reads right,
 // and panel 2's hint "Duration: 1.234 ms (0.001234 s) measured with the high-resolution clock".
-void EndTiming(TStatusBar& bar);
+TMeasurement EndTiming(TStatusBar& bar);

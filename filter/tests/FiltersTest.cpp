@@ -133,6 +133,47 @@ class FiltersTest : public QObject {
     QCOMPARE(CurrentCustNo(form.Data()), QStringLiteral("7"));
   }
 
+  // Each find button's notice follows EndTiming: the panels it is shown over already hold the
+  // step's own measurement.
+  void findNoticesFollowTheMeasurement_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("first");  // clicked before, to stand at one end of the matches
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("notice");
+    const QString none = QStringLiteral("There are no matching records");
+    QTest::newRow("First, no match") << "State = 'ZZ'"
+                                     << ""
+                                     << "FirstBtn" << none;
+    QTest::newRow("Last, no match") << "State = 'ZZ'"
+                                    << ""
+                                    << "LastBtn" << none;
+    QTest::newRow("Prior at the first match") << "State = 'TX'"
+                                              << "FirstBtn"
+                                              << "PriorBtn"
+                                              << "No prior record found";
+    QTest::newRow("Next at the last match") << "State = 'TX'"
+                                            << "LastBtn"
+                                            << "NextBtn"
+                                            << "No next record found";
+  }
+
+  void findNoticesFollowTheMeasurement() {
+    QFETCH(QString, expression);
+    QFETCH(QString, first);
+    QFETCH(QString, button);
+    QFETCH(QString, notice);
+    TStartedForm form;
+    ApplyExpression(*form, expression);
+    if (!first.isEmpty()) form->findChild<QPushButton*>(first)->click();
+    const QStringList before = TimingPanels(*form);
+    Recorder().Clear();
+    form->findChild<QPushButton*>(button)->click();
+    QCOMPARE(Recorder().Messages(), QStringList(notice));
+    const QStringList measured = TimingPanels(*form);
+    QVERIFY(measured != before);
+    QCOMPARE(Recorder().shown.front().panels.mid(0, 3), measured);
+  }
+
   void badExpressionWhileFiltering() {
     TStartedForm form;
     ApplyExpression(*form, QStringLiteral("State = 'TX'"));

@@ -77,8 +77,12 @@ class FrameTest : public QObject {
         form->frameGeometry().center() - form->screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the screen");
     QCOMPARE(form->StatusBar1->PanelCount(), 4);
-    for (int panel = 0; panel < 3; ++panel)
-      QCOMPARE(form->StatusBar1->Panel(panel)->width(), (std::vector{120, 120, 180})[panel]);
+    // Edge to edge from the left, the last to the right edge.
+    const std::vector<QRect> panels = {{0, 0, 120, 23}, {120, 0, 120, 23}, {240, 0, 180, 23},
+                                       {420, 0, form->StatusBar1->width() - 420, 23}};
+    for (int panel = 0; panel < 4; ++panel)
+      QCOMPARE(form->StatusBar1->Panel(panel)->geometry(), panels[panel]);
+    QCOMPARE(form->StatusBar1->width(), form->width());
 
     form->About1->trigger();
     const QStringList about = Recorder().Messages();
@@ -155,17 +159,15 @@ class FrameTest : public QObject {
   void tabOrder() {
     TStartedForm form;
     // The window's own controls (the group box lends its place to its two check boxes), then
-    // the navigator's buttons, then the data grid.
+    // the navigator's one stop (its first button that is on, Next on the first record), then the
+    // data grid.
     QStringList chain;
     for (QWidget* widget = form->nextInFocusChain(); widget != form.form.get();
          widget = widget->nextInFocusChain())
       if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
         chain << widget->objectName();
-    QStringList designed = kDesignedTabOrder;
-    for (const char* button : {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post",
-                               "Cancel", "Refresh"})
-      designed << QStringLiteral("DBNavigator1") + QLatin1String(button);
-    designed << QStringLiteral("DBGrid1");
+    const QStringList designed =
+        kDesignedTabOrder + QStringList{QStringLiteral("DBNavigator1Next"), QStringLiteral("DBGrid1")};
     QCOMPARE(chain, designed);
   }
 
@@ -173,17 +175,10 @@ class FrameTest : public QObject {
     TStartedForm form;
     QVERIFY(ShowActive(*form));
     QCOMPARE(FocusedControl(), QStringLiteral("IndexFieldNamesEdit"));
-    // Tab passes the buttons that are off: Cancel Range with no range set, and the navigator's
-    // First, Prior, Post and Cancel on the first record.
+    // Tab passes Cancel Range, off with no range set, and stops once in the navigator.
     QStringList walk = kDesignedTabOrder;
     walk.removeOne(QStringLiteral("CancelRangeBtn"));
-    const QStringList data = {"DBNavigator1Next",
-                              "DBNavigator1Last",
-                              "DBNavigator1Insert",
-                              "DBNavigator1Delete",
-                              "DBNavigator1Edit",
-                              "DBNavigator1Refresh",
-                              "DBGrid1"};
+    const QStringList data = {"DBNavigator1Next", "DBGrid1"};
     QCOMPARE(TabWalk(QStringLiteral("DBGrid1")), walk + data);
 
     form->DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);

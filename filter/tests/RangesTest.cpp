@@ -1,6 +1,7 @@
 // Ranges: Set Range and Apply Range from the range grid, Cancel Range and Clear Grid.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -154,6 +155,51 @@ class RangesTest : public QObject {
       QVERIFY(!form->CancelRangeBtn->isEnabled());
     }
   }
+  // Dates in the range grid as the desktop writes them, or in ISO, under two locales.
+  void datesAsTheDesktopWritesThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("error");  // empty: the range holds CustNo 3, 6 and 2
+    for (const char* button : {"set", "apply"}) {
+      const auto row = [button](const char* name, const char* locale, const char* start,
+                                const char* end, const QString& error = {}) {
+        QTest::addRow("%s, %s", button, name)
+            << QString(locale) << QString(start) << QString(end) << QString(button) << error;
+      };
+      row("en_US", "en_US", "1/1/2001", "12/31/2002");
+      row("en_US, ISO start", "en_US", "2001-01-01", "12/31/2002");
+      row("de_DE", "de_DE", "01.01.2001", "31.12.2002");
+      row("de_DE, ISO end", "de_DE", "1.1.2001", "2002-12-31");
+      row("de_DE, US form", "de_DE", "01.01.2001", "12/31/2002",
+          QString(button) == "set" ? "'12/31/2002' is not a valid date value for field 'JoinDate'"
+                                   : "Invalid value for field 'JoinDate'");
+    }
+  }
+
+  void datesAsTheDesktopWritesThem() {
+    QFETCH(QString, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, button);
+    QFETCH(QString, error);
+    QLocale::setDefault(QLocale(locale));
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("JoinDate"));
+    FillRange(*form, {start}, {end});
+    Recorder().Clear();
+    RangeButton(*form, button)->click();
+    QLocale::setDefault(QLocale("en_US"));
+    if (!error.isEmpty()) {
+      QCOMPARE(Recorder().Errors(), QStringList(error));
+      QCOMPARE(form.Data().RecordCount(), 10);
+      return;
+    }
+    QCOMPARE(Recorder().Errors(), QStringList());
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList({"3", "6", "2"}));
+  }
+
 
   // A bound refused while Apply Range writes it stays being edited until the next step that
   // needs browsing; that step and the next range still work.
@@ -190,6 +236,54 @@ class RangesTest : public QObject {
     form->ApplyRangeBtn->click();
     QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList{"7"});
     QVERIFY(form->CancelRangeBtn->isEnabled());
+  }
+
+  void setRangeTakesFiveFields() {
+    TStartedForm form;
+    ChooseIndex(*form, QStringLiteral("State;City;LastName;FirstName;CustNo"));
+    FillRange(*form, kSixValues.mid(0, 5), kSixValues.mid(0, 5));
+    form->SetRangeBtn->click();
+    QCOMPARE(Recorder().Messages(), QStringList());
+    QCOMPARE(Recorder().Errors(), QStringList());
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList{"7"});
+    QCOMPARE(TimingPanels(*form)[2], kOneTick);
+    QVERIFY(form->CancelRangeBtn->isEnabled());
+  }
+
+  // The range buttons' notices stop before any timing: the panels they are shown over are the
+  // ones the click leaves, untouched.
+  void rangeNoticesComeUntimed_data() {
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("notice");
+    const QString noIndex = QStringLiteral("Set index field names before trying to set a range");
+    QTest::newRow("Set Range, no index") << "" << QStringList{"1"} << "set" << noIndex;
+    QTest::newRow("Apply Range, no index") << "" << QStringList{"1"} << "apply" << noIndex;
+    QTest::newRow("Set Range, empty grid") << "CustNo" << QStringList{} << "set"
+                                           << "Enter a range";
+    QTest::newRow("Apply Range, empty grid") << "CustNo" << QStringList{} << "apply"
+                                             << "Enter a range";
+    QTest::newRow("Set Range, six fields")
+        << kSixFields << kSixValues << "set"
+        << "This example project limited to a maximum of 5 fields in a range";
+  }
+
+  void rangeNoticesComeUntimed() {
+    QFETCH(QString, index);
+    QFETCH(QStringList, values);
+    QFETCH(QString, button);
+    QFETCH(QString, notice);
+    TStartedForm form;
+    if (!index.isEmpty()) ChooseIndex(*form, index);
+    FillRange(*form, values, values);
+    form->NextBtn->click();  // a measurement on the panels, which the notice must leave alone
+    const QStringList before = TimingPanels(*form);
+    Recorder().Clear();
+    RangeButton(*form, button)->click();
+    QCOMPARE(Recorder().Messages(), QStringList(notice));
+    QCOMPARE(Recorder().shown.front().panels.mid(0, 3), before);
+    QCOMPARE(TimingPanels(*form), before);
   }
 
   void enterRangeKeepsRangeInForce() {

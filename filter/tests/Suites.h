@@ -4,3 +4,4 @@ int RunFrameTests(int argc, char** argv);
 int RunIndexSelectionTests(int argc, char** argv);
 int RunRangesTests(int argc, char** argv);
 int RunFiltersTests(int argc, char** argv);
+int RunTimingsTests(int argc, char** argv);

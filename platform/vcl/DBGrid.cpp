@@ -4,6 +4,10 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QValidator>
 #include <algorithm>
 
 #include "ClientDataSet.h"
@@ -11,8 +15,106 @@
 #include "DataSource.h"
 #include "EventBridge.h"
 
+namespace {
+
+// Focus that goes to another window (a message box), a popup or the menu bar (Alt, or a menu's
+// shortcut) comes back to the grid: the cell has not been left.
+bool LeavesGrid(Qt::FocusReason reason) {
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+         reason != Qt::MenuBarFocusReason;
+}
+
+bool Editing(const TClientDataSet& dataSet) {
+  return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+// Keeps a cell editor's text to the field's size in characters (code points, as the dataset
+// counts them). What an edit adds beyond the size is taken off again just before the cursor, so
+// that typing into a full cell changes nothing and a paste keeps what fits, never half a
+// character.
+class TTextSizeValidator : public QValidator {
+ public:
+  TTextSizeValidator(int size, QObject* parent) : QValidator(parent), size_(size) {}
+
+  State validate(QString& input, int& pos) const override {
+    int excess = static_cast<int>(input.toUcs4().size()) - size_;
+    if (excess <= 0) return Acceptable;
+    int cut = pos;
+    while (excess > 0 && cut > 0) {
+      --cut;
+      if (cut > 0 && input[cut].isLowSurrogate() && input[cut - 1].isHighSurrogate()) --cut;
+      --excess;
+    }
+    input.remove(cut, pos - cut);
+    pos = cut;
+    return excess > 0 ? Invalid : Acceptable;
+  }
+
+ private:
+  int size_;
+};
+
+}  // namespace
+
+// The grid's cell editor: a line edit aligned as its column, taking at most the field's size;
+// the keys that leave the cell and the focus leaving the grid go to the grid.
+class TDBGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit TDBGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex& index) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+    editor->setAccessibleName(grid_->model()->headerData(index.column(), Qt::Horizontal).toString());
+    if (TClientDataSet* dataSet = grid_->Model()->DataSet(); dataSet && dataSet->Active()) {
+      const int size = dataSet->Fields(index.column()).Size();
+      if (size > 0) editor->setValidator(new TTextSizeValidator(size, editor));
+    }
+    // The first change the user makes puts the record in edit state, and the indicator says so.
+    QObject::connect(editor, &QLineEdit::textEdited, grid_, [grid = grid_] {
+      RunHandler([grid] {
+        TClientDataSet* dataSet = grid->Model()->DataSet();
+        if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsBrowse)
+          dataSet->Edit();
+      });
+    });
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::EditRole).toString();
+    static_cast<QLineEdit*>(editor)->setText(text);
+    grid_->editorStart_ = text;
+  }
+
+  // The grid writes the editor's text itself (TDBGrid::WriteEditor), where the cell is left.
+  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      if (grid_->HandleKey(static_cast<QKeyEvent*>(event))) return true;
+    } else if (event->type() == QEvent::FocusOut) {
+      // Focus going to a dialog or a menu, or to the grid itself (a click on another cell, which
+      // the grid handles), is not leaving the grid.
+      const QWidget* now = QApplication::focusWidget();
+      if (!LeavesGrid(static_cast<QFocusEvent*>(event)->reason()) || !now || now == grid_ ||
+          grid_->isAncestorOf(now))
+        return false;
+      grid_->LeftGrid();
+      return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  TDBGrid* grid_;
+};
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
   setModel(model_);
+  setItemDelegate(new TDBGridDelegate(this));
   // A million rows cost nothing only when every row has the same fixed height and no header
   // measures its contents.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -31,6 +133,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { RunHandler([this] { SizeColumns(); }); });
 }
 
+TDBGrid::~TDBGrid() {
+  if (TDataSource* source = model_->DataSource()) source->RemovePendingValue(this);
+}
+
 void TDBGrid::SizeColumns() {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
@@ -42,9 +148,50 @@ void TDBGrid::SizeColumns() {
   }
 }
 
-void TDBGrid::SetDataSource(TDataSource* source) { model_->SetDataSource(source); }
+void TDBGrid::SetDataSource(TDataSource* source) {
+  if (TDataSource* old = model_->DataSource()) old->RemovePendingValue(this);
+  model_->SetDataSource(source);
+  if (!source) return;
+  // The navigator posts and cancels without taking the focus, so an open editor's text is
+  // written (or dropped) when it asks.
+  source->AddPendingValue(this, {[this] {
+                                   if (!WriteEditor()) return false;
+                                   CloseCellEditor();
+                                   return true;
+                                 },
+                                 [this] { CloseCellEditor(); }});
+}
 
 TDataSource* TDBGrid::DataSource() const { return model_->DataSource(); }
+
+QLineEdit* TDBGrid::CellEditor() const {
+  return qobject_cast<QLineEdit*>(indexWidget(currentIndex()));
+}
+
+void TDBGrid::commitData(QWidget*) {}
+
+bool TDBGrid::WriteEditor() {
+  QLineEdit* editor = CellEditor();
+  if (!editor || editor->text() == editorStart_) return true;
+  if (!model_->setData(currentIndex(), editor->text(), Qt::EditRole)) return false;
+  editorStart_ = editor->text();
+  return true;
+}
+
+void TDBGrid::CloseCellEditor() {
+  if (QLineEdit* editor = CellEditor()) QAbstractItemView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // The editor opens on the current record only: the cursor goes there first (posting the
+  // record left), and stays when that fails.
+  const bool opening = trigger & (DoubleClicked | EditKeyPressed | AnyKeyPressed);
+  if (opening && index.isValid() && index.row() != model_->CurrentRow() && !following_) {
+    MoveToRow(index.row());
+    if (index.row() != model_->CurrentRow()) return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
 
 void TDBGrid::FollowCursor(int row) {
   if (row < 0) return;
@@ -61,66 +208,185 @@ void TDBGrid::FollowCursor(int row) {
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  // Leaving a row with its cell editor open makes the view submit, which posts the edit.
-  const bool submitted = state() == EditingState && current.row() != previous.row();
+  // Any move of the cell cursor the user makes (a click on the row header included) leaves the
+  // cell being edited: its text is written first, and when that is refused the cursor goes back
+  // to it with the editor still open. The dataset's own moves drop the editor: its record has
+  // been posted or left already.
+  if (!following_ && !model_->Rebuilding() && previous.isValid() && current != previous &&
+      indexWidget(previous) && !WriteEditor()) {
+    following_ = true;
+    selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+    following_ = false;
+    return;
+  }
   QTableView::currentChanged(current, previous);
   if (following_ || model_->Rebuilding() || !current.isValid()) return;
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active() || current.row() == model_->CurrentRow()) return;
-  const bool stillEditing = dataSet->State() == TDataSetState::dsEdit ||
-                            dataSet->State() == TDataSetState::dsInsert;
-  // The user moved to another row: post the edit of the row left, then move the cursor there.
-  // A post that failed has been shown once already and keeps the cursor where it was.
-  if (!(submitted && stillEditing)) {
-    RunHandler([&] {
-      dataSet->CheckBrowseMode();
-      dataSet->SetRecNo(current.row() + 1);
-    });
+  MoveToRow(current.row());
+}
+
+void TDBGrid::MoveToRow(int row) {
+  TClientDataSet* dataSet = model_->DataSet();
+  if (!dataSet || !dataSet->Active()) return;
+  RunHandler([&] {
+    const int left = model_->CurrentRow();
+    const int count = dataSet->RecordCount();
+    dataSet->CheckBrowseMode();
+    // Posting takes the record left out of its row and puts it back at its place in the index,
+    // unless the range or filter no longer admits it or an untouched insertion was cancelled:
+    // the chosen record is found where those moves put it.
+    int target = row;
+    if (left >= 0 && row != left) {
+      if (row > left) --target;
+      if (dataSet->RecordCount() == count && target >= dataSet->RecNo() - 1) ++target;
+    }
+    dataSet->SetRecNo(target + 1);
+  });
+  // Refused or clamped: the cell cursor goes back to the current record.
+  if (model_->CurrentRow() != currentIndex().row()) FollowCursor(model_->CurrentRow());
+}
+
+void TDBGrid::NextRow() {
+  TClientDataSet* dataSet = model_->DataSet();
+  if (!dataSet || !dataSet->Active()) return;
+  RunHandler([&] {
+    if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified()) {
+      // Below an untouched appended record there is nothing; below an untouched inserted one is
+      // the record it was inserted before, current again once the insertion is cancelled.
+      if (dataSet->RecNo() < dataSet->RecordCount()) dataSet->Cancel();
+      return;
+    }
+    dataSet->MoveBy(1);
+    if (dataSet->Eof()) dataSet->Append();
+  });
+}
+
+void TDBGrid::PriorRow() {
+  TClientDataSet* dataSet = model_->DataSet();
+  if (!dataSet || !dataSet->Active()) return;
+  RunHandler([&] {
+    // Cancelling an untouched appended record goes back to the record above it.
+    if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() &&
+        dataSet->RecNo() >= dataSet->RecordCount())
+      dataSet->Cancel();
+    else
+      dataSet->MoveBy(-1);
+  });
+}
+
+void TDBGrid::TabOver(bool forward) {
+  const QModelIndex at = currentIndex();
+  const int columns = model_->columnCount();
+  TClientDataSet* dataSet = model_->DataSet();
+  if (!at.isValid() || columns == 0 || !dataSet || !dataSet->Active()) return;
+  const int col = at.column() + (forward ? 1 : -1);
+  if (col >= 0 && col < columns) {
+    setCurrentIndex(model_->index(at.row(), col));
+    return;
   }
-  if (model_->CurrentRow() != current.row()) FollowCursor(model_->CurrentRow());
+  const int recNo = dataSet->RecNo();
+  const TDataSetState state = dataSet->State();
+  forward ? NextRow() : PriorRow();
+  if (dataSet->RecNo() == recNo && dataSet->State() == state) return;  // nowhere to go
+  if (const int row = model_->CurrentRow(); row >= 0)
+    setCurrentIndex(model_->index(row, forward ? 0 : columns - 1));
+}
+
+bool TDBGrid::HandleKey(QKeyEvent* event) {
+  TClientDataSet* dataSet = model_->DataSet();
+  if (!dataSet || !dataSet->Active()) return false;
+  const int key = event->key();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  const bool tab = (key == Qt::Key_Tab || key == Qt::Key_Backtab);
+
+  if (tab && (modifiers & Qt::ControlModifier)) {
+    // Tab goes round the columns and rows without end, so Ctrl+Tab and Ctrl+Shift+Tab take the
+    // focus on to the next or previous control (leaving the grid writes an open editor).
+    // QWidget's own: the view's would move the cell cursor instead.
+    QWidget::focusNextPrevChild(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    CloseCellEditor();
+    if (Editing(*dataSet)) RunHandler([&] { dataSet->Cancel(); });
+    return true;
+  }
+  if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier && !CellEditor()) {
+    if (!dataSet->IsEmpty()) RunHandler([&] { DeleteIfConfirmed(*dataSet); });
+    return true;
+  }
+
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  const bool vertical = plain && (key == Qt::Key_Up || key == Qt::Key_Down ||
+                                  key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+  const bool insert = plain && key == Qt::Key_Insert;
+  if (!enter && !tab && !vertical && !insert) return false;
+
+  // Each of these leaves the cell: an open editor's text is written first, and a refused one
+  // keeps the editor, and the key does nothing more.
+  const bool wasEditing = CellEditor() != nullptr;
+  if (wasEditing) {
+    if (!WriteEditor()) return true;
+    CloseCellEditor();
+  }
+  if (enter) {
+    // Return opens the editor, and closes it again written.
+    if (!wasEditing && currentIndex().isValid()) edit(currentIndex(), EditKeyPressed, event);
+  } else if (tab) {
+    TabOver(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+    if (wasEditing && currentIndex().isValid()) edit(currentIndex(), EditKeyPressed, event);
+  } else if (key == Qt::Key_Down) {
+    NextRow();
+  } else if (key == Qt::Key_Up) {
+    PriorRow();
+  } else if (insert) {
+    RunHandler([&] { dataSet->Insert(); });
+  } else {
+    QTableView::keyPressEvent(event);  // a page up or down: a row chosen, as by a click
+  }
+  return true;
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
-    model_->submit();
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-    TClientDataSet* dataSet = model_->DataSet();
-    if (dataSet && dataSet->Active() && !dataSet->IsEmpty())
-      RunHandler([&] { DeleteIfConfirmed(*dataSet); });
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape && state() != EditingState) {
-    TClientDataSet* dataSet = model_->DataSet();
-    if (dataSet && (dataSet->State() == TDataSetState::dsEdit ||
-                    dataSet->State() == TDataSetState::dsInsert))
-      RunHandler([&] { dataSet->Cancel(); });
-    event->accept();
-    return;
-  }
-  // Tab goes round the columns and rows without end, so Ctrl+Tab and Ctrl+Shift+Tab take the
-  // focus on to the next or previous control: keyboard users are not held in the grid.
-  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-  if (tab && (event->modifiers() & Qt::ControlModifier)) {
-    // QWidget's own: the view's would move the cell cursor instead.
-    QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab &&
-                                !(event->modifiers() & Qt::ShiftModifier));
+  if (HandleKey(event)) {
     event->accept();
     return;
   }
   QTableView::keyPressEvent(event);
 }
 
+void TDBGrid::mousePressEvent(QMouseEvent* event) {
+  // A click on another cell leaves the cell being edited: a text refused keeps the editor open,
+  // and the click does nothing.
+  if (QLineEdit* editor = CellEditor();
+      editor && indexAt(event->position().toPoint()) != currentIndex() && !WriteEditor()) {
+    editor->setFocus();
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
 void TDBGrid::focusOutEvent(QFocusEvent* event) {
   QTableView::focusOutEvent(event);
-  // Focus going to the grid's own cell editor or to another window is not leaving the grid.
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-    return;
+  // Focus going to the grid's own cell editor, another window or the menus is not leaving it.
+  if (!LeavesGrid(event->reason())) return;
   if (const QWidget* now = QApplication::focusWidget(); now && isAncestorOf(now)) return;
+  LeftGrid();
+}
+
+void TDBGrid::LeftGrid() {
+  if (QLineEdit* editor = CellEditor()) {
+    if (!WriteEditor()) {
+      editor->setFocus();
+      return;
+    }
+    CloseCellEditor();
+  }
   TClientDataSet* dataSet = model_->DataSet();
-  if (dataSet && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified())
+  if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsInsert &&
+      !dataSet->Modified())
     RunHandler([&] { dataSet->Cancel(); });
 }

@@ -1,14 +1,28 @@
 #pragma once
 // TDBGrid: shows the data source's dataset as a table and edits it in place.
-//  - the record indicator in the row header marks the current record;
-//  - clicking a row or moving the cell cursor moves the dataset's cursor;
-//  - the grid follows the dataset's cursor, except while its controls are disabled;
-//  - an edit is posted when the current row changes, on Enter, or when the dataset needs it;
-//  - a record inserted and left untouched is cancelled when the grid loses focus;
-//  - Tab moves between columns, Ctrl+Tab and Ctrl+Shift+Tab on to the next or previous control;
-//  - Ctrl+Delete deletes the current record after asking.
+//
+// Rows are records; the record indicator in the row header marks the current one (an arrow
+// while browsing, another mark while it is being edited, another while inserted). The grid
+// follows the dataset's cursor, except while its controls are disabled, and moving the cell
+// cursor to another row moves the dataset's cursor.
+//
+// Editing keeps to the record, as the platform's grid does:
+//  - typing, F2, Return or a double click opens the cell's editor; the first change puts the
+//    record in edit state. The editor takes at most the field's size in characters.
+//  - Return, Tab, or a click on another cell of the row writes the cell's text to the field and
+//    leaves the record being edited. A text that does not convert shows its error and the
+//    editor stays open with it.
+//  - the record is posted when the cursor leaves it: Up, Down, a click on another row, the
+//    navigator, an operation of the window. An inserted or appended record left untouched is
+//    cancelled instead, as it is when the grid loses the focus.
+//  - Down on the last record appends a record, Insert inserts one before the current record,
+//    Escape cancels the edit or insertion of the current record (and closes an open editor
+//    unwritten), Ctrl+Delete deletes the current record after asking.
+//  - Tab and Shift+Tab move between columns and on to the next or prior record at either end;
+//    Ctrl+Tab and Ctrl+Shift+Tab take the focus on to the next or previous control.
 #include <QTableView>
 
+class QLineEdit;
 class TDataSource;
 class TDataSetModel;
 
@@ -16,20 +30,50 @@ class TDBGrid : public QTableView {
   Q_OBJECT
  public:
   explicit TDBGrid(QWidget* parent = nullptr);
+  ~TDBGrid() override;
 
   void SetDataSource(TDataSource* source);
   TDataSource* DataSource() const;
   TDataSetModel* Model() const { return model_; }
+  // The editor open on the current cell, or nullptr.
+  QLineEdit* CellEditor() const;
+  using QTableView::edit;  // edit(index) opens the editor, as F2 does
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  // Writes happen where the grid decides (WriteEditor), not where the view would commit.
+  void commitData(QWidget* editor) override;
 
  private:
+  friend class TDBGridDelegate;
+
+  // The keys whose meaning is the grid's, pressed in the grid or in its cell editor; false for
+  // the keys the view or the editor handles.
+  bool HandleKey(QKeyEvent* event);
+  // Writes the editor's text to its field when it was changed; false when the field refused it,
+  // its error shown and the editor still open.
+  bool WriteEditor();
+  void CloseCellEditor();  // closes the editor without writing
+  // The focus went to another control: the editor's text is written (refused: the focus comes
+  // back to it), then an untouched inserted record is cancelled.
+  void LeftGrid();
+  // Down and Up as the platform's grid moves: posting or cancelling the record left, appending
+  // at the end.
+  void NextRow();
+  void PriorRow();
+  // Tab and Shift+Tab: the next or prior column, the next or prior record past either end.
+  void TabOver(bool forward);
+  // The user chose the record on model row `row`: the record left is posted or cancelled, then
+  // the cursor goes to the chosen record, wherever posting moved the rows.
+  void MoveToRow(int row);
   void FollowCursor(int row);
   void SizeColumns();  // from the fields' display widths
 
   TDataSetModel* model_;  // owned by the grid
   bool following_ = false;  // set while the grid moves its own selection to the cursor
+  QString editorStart_;     // the open editor's text when it opened
 };

@@ -4,6 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSource.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
 
 namespace {
@@ -71,11 +72,15 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const {
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !Usable() || index.row() >= rows_ || index.column() >= columns_)
     return {};
+  if (role == Qt::TextAlignmentRole) {
+    const TFieldType type = DataSet()->Fields(index.column()).DataType();
+    const bool right = type == TFieldType::ftInteger || type == TFieldType::ftFloat ||
+                       type == TFieldType::ftDate;
+    return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole) return {};
   QVariant text;
-  RunHandler([&] {
-    text = QString::fromStdString(DataSet()->CellText(index.row() + 1, index.column()));
-  });
+  RunGuarded([&] { text = DisplayText(DataSet()->CellValue(index.row() + 1, index.column())); });
   return text;
 }
 
@@ -85,7 +90,7 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     if (section < 0 || section >= columns_) return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     QVariant name;
-    RunHandler([&] { name = QString::fromStdString(DataSet()->Fields(section).FieldName()); });
+    RunGuarded([&] { name = QString::fromStdString(DataSet()->Fields(section).FieldName()); });
     return name;
   }
   if (section != indicatorRow_) return {};
@@ -110,24 +115,11 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
       dataSet.SetRecNo(index.row() + 1);
     }
     if (dataSet.State() == TDataSetState::dsBrowse) dataSet.Edit();
-    dataSet.Fields(index.column()).SetAsString(value.toString().toStdString());
+    TField& field = dataSet.Fields(index.column());
+    field.SetAsString(FieldValueText(field.DataType(), value.toString()));
     written = true;
   });
   return written;
-}
-
-bool TDataSetModel::submit() {
-  // The view submits whenever its current row changes, also when it only follows the dataset
-  // onto a new record: that is not the user leaving the row.
-  if (!Usable() || following_) return true;
-  bool posted = false;
-  RunHandler([&] {
-    TClientDataSet& dataSet = *DataSet();
-    if (dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert)
-      dataSet.Post();
-    posted = true;
-  });
-  return posted;
 }
 
 void TDataSetModel::Rebuild() {
@@ -135,7 +127,6 @@ void TDataSetModel::Rebuild() {
     const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
     RebuildRows();
   }
-  const QScopedValueRollback<bool> following(following_, true);
   emit currentRowChanged(indicatorRow_);
 }
 
@@ -188,6 +179,5 @@ void TDataSetModel::Scrolled() {
     if (old >= 0) emit headerDataChanged(Qt::Vertical, old, old);
     if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
   }
-  const QScopedValueRollback<bool> following(following_, true);
   emit currentRowChanged(row);
 }

@@ -26,17 +26,17 @@ class TDataSetModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
+  // Display and edit: the cell's text, dates in the desktop's short format (DesktopDates.h),
+  // booleans True/False. Alignment: numbers and dates right, text and booleans left.
   QVariant data(const QModelIndex& index, int role) const override;
   // Horizontal: field names. Vertical: the record indicator on the current record's row.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Moves the dataset to the row (posting a pending edit of another row first), puts it in edit
-  // state and writes the text through the field's text conversion. An error is shown by the
-  // application-wide handler and the dataset keeps its edit.
+  // state and writes the text through the field's text conversion (a date may be in the
+  // desktop's format); the record stays in edit or insert state, unposted. An error is shown by
+  // the application-wide handler, the write returns false and the dataset keeps its edit.
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-  // Posts the record being edited or inserted (the view calls it when Enter ends a cell edit
-  // or the current row changes).
-  bool submit() override;
 
  signals:
   // The current record moved to another row or the rows were rebuilt: the view follows.
@@ -56,5 +56,4 @@ class TDataSetModel : public QAbstractTableModel {
   int columns_ = 0;
   int indicatorRow_ = -1;
   bool rebuilding_ = false;
-  bool following_ = false;  // the view is being told where the dataset's cursor is
 };

@@ -29,6 +29,26 @@ void TDataSource::DataEvent(TDataEvent event) {
   if (OnDataChange) RunHandler(OnDataChange);
 }
 
+void TDataSource::AddPendingValue(QObject* control, TPendingValue pending) {
+  RemovePendingValue(control);
+  pending_.emplace_back(control, std::move(pending));
+  connect(control, &QObject::destroyed, this, [this, control] { RemovePendingValue(control); });
+}
+
+void TDataSource::RemovePendingValue(QObject* control) {
+  std::erase_if(pending_, [control](const auto& entry) { return entry.first == control; });
+}
+
+bool TDataSource::UpdateRecord() {
+  for (const auto& [control, pending] : pending_)
+    if (!pending.write()) return false;
+  return true;
+}
+
+void TDataSource::DropPendingValues() {
+  for (const auto& [control, pending] : pending_) pending.drop();
+}
+
 void DeleteIfConfirmed(TClientDataSet& dataSet) {
   if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
     dataSet.Delete();

@@ -3,6 +3,8 @@
 // signals and the window's data-change handler.
 #include <QObject>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "ClientDataSet.h"
 
@@ -23,6 +25,20 @@ class TDataSource : public QObject, public TDataSetObserver {
 
   void DataEvent(TDataEvent event) override;
 
+  // A control that holds a value not yet written to the record (the grid's open cell editor)
+  // registers how to write it and how to drop it; the registration ends with the control.
+  struct TPendingValue {
+    std::function<bool()> write;  // false when the value was refused (its error shown)
+    std::function<void()> drop;
+  };
+  void AddPendingValue(QObject* control, TPendingValue pending);
+  void RemovePendingValue(QObject* control);
+  // Before the record is posted or left: every pending value is written. False when one was
+  // refused; the caller then leaves the record as it is.
+  bool UpdateRecord();
+  // The record's edit is being cancelled: pending values are forgotten.
+  void DropPendingValues();
+
  signals:
   void dataSetChanged();  // the view changed as a whole (deDataSetChange)
   void recordChanged();   // the current record's values changed (deRecordChange)
@@ -32,6 +48,7 @@ class TDataSource : public QObject, public TDataSetObserver {
 
  private:
   TClientDataSet* dataSet_ = nullptr;
+  std::vector<std::pair<QObject*, TPendingValue>> pending_;
 };
 
 // The data controls' Delete: asks Confirm(Title(), "Delete record?") and deletes on OK.

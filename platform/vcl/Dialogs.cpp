@@ -1,23 +1,51 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
+// The arrow over a box that a handler opens under the wait cursor, so that it is plain the box
+// waits for the user.
+class ArrowWhileOpen {
+ public:
+  ArrowWhileOpen() : set_(QGuiApplication::overrideCursor() != nullptr) {
+    if (set_) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+  }
+  ~ArrowWhileOpen() {
+    if (set_) QGuiApplication::restoreOverrideCursor();
+  }
+  ArrowWhileOpen(const ArrowWhileOpen&) = delete;
+  ArrowWhileOpen& operator=(const ArrowWhileOpen&) = delete;
+
+ private:
+  bool set_;
+};
+
+void PrepareBox(QMessageBox& box) {
+  box.setObjectName(QStringLiteral("MessageBox"));
+  box.setTextFormat(Qt::PlainText);
+}
+
 int RunBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
            QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, caption, text, buttons, DialogParent());
-  box.setObjectName(QStringLiteral("MessageBox"));
-  box.setTextFormat(Qt::PlainText);
+  PrepareBox(box);
+  const ArrowWhileOpen arrow;
   return box.exec();
 }
 
@@ -34,6 +62,26 @@ void TQtDialogs::ShowError(const QString& caption, const QString& text) {
 bool TQtDialogs::Confirm(const QString& caption, const QString& text) {
   return RunBox(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
          QMessageBox::Ok;
+}
+
+int TQtDialogs::Ask(const QString& caption, const QString& text, const QStringList& buttons,
+                    int defaultButton, int escapeButton) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, DialogParent());
+  PrepareBox(box);
+  std::vector<QPushButton*> added;
+  for (const QString& button : buttons) {
+    // One role for all, so that they stay in the order given.
+    added.push_back(box.addButton(button, QMessageBox::ActionRole));
+    added.back()->setObjectName(QStringLiteral("AskButton%1").arg(added.size() - 1));
+  }
+  box.setDefaultButton(added.at(static_cast<std::size_t>(defaultButton)));
+  box.setEscapeButton(added.at(static_cast<std::size_t>(escapeButton)));
+  {
+    const ArrowWhileOpen arrow;
+    box.exec();
+  }
+  const auto chosen = std::find(added.begin(), added.end(), box.clickedButton());
+  return chosen == added.end() ? escapeButton : static_cast<int>(chosen - added.begin());
 }
 
 bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value) {
@@ -61,7 +109,16 @@ bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QStri
     frame.moveCenter(screen->availableGeometry().center());
     dialog.move(frame.topLeft());
   }
+  const ArrowWhileOpen arrow;
   if (dialog.exec() != QDialog::Accepted) return false;
   value = edit->text();
+  return true;
+}
+
+bool TQtDialogs::PromptForFileName(const QString& caption, const QString& filter,
+                                   QString& fileName) {
+  const QString chosen = QFileDialog::getSaveFileName(DialogParent(), caption, fileName, filter);
+  if (chosen.isEmpty()) return false;
+  fileName = chosen;
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The one way handlers are run, so that no C++ exception crosses Qt's event loop: every
 // connection, override and callback that runs program code goes through RunHandler, which hands
-// any error to the application-wide handler.
+// any error to the application-wide handler and shows the wait cursor while the handler runs.
+#include <QCursor>
+#include <QGuiApplication>
 #include <QObject>
 #include <functional>
 #include <stdexcept>
@@ -10,15 +12,46 @@
 
 #include "Application.h"
 
+// The wait cursor over every window from the start of the outermost handler to its end. Handlers
+// that other handlers run inside them change nothing.
+class TWaitCursor {
+ public:
+  // How many handlers are running now, one inside another: 0 between events.
+  static int Running() { return depth_; }
+
+  TWaitCursor() : set_(depth_++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (set_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+  ~TWaitCursor() {
+    --depth_;
+    if (set_) QGuiApplication::restoreOverrideCursor();
+  }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  static inline int depth_ = 0;
+  bool set_;
+};
+
+// Errors handed on as RunHandler does, without the wait cursor and without counting as a running
+// handler: for what a view reads while it paints (a cell's text, a column title), where the
+// cursor would flicker at every cell, and for what the program does between handlers.
 template <class F>
-void RunHandler(F&& handler) noexcept {
+void RunGuarded(F&& code) noexcept {
   try {
-    std::forward<F>(handler)();
+    std::forward<F>(code)();
   } catch (const std::exception& error) {
     Application().HandleException(error);
   } catch (...) {
     Application().HandleException(std::runtime_error("Unexpected error"));
   }
+}
+
+template <class F>
+void RunHandler(F&& handler) noexcept {
+  const TWaitCursor wait;
+  RunGuarded(std::forward<F>(handler));
 }
 
 // Connects a Qt signal to `method` of `window` (a member function taking either the signal's

@@ -10,9 +10,14 @@
 class TRecordingDialogs : public TDialogs {
  public:
   struct Shown {
-    enum Kind { Message, Error, Input, Confirm } kind;
+    enum Kind { Message, Error, Input, Confirm, Question, FileName } kind;
     QString caption;
-    QString text;  // the message, or the prompt of an input or question
+    QString text;  // the message, the prompt of an input or question, or the suggested file name
+    // The status panels of the shown main window as they stood when the box came up (empty
+    // without one), so that a test sees whether a notice followed the measurement.
+    QStringList panels;
+    QStringList buttons = {};  // of a question asked with Ask
+    int defaultButton = -1, escapeButton = -1;
   };
 
   void ShowMessage(const QString& caption, const QString& text) override;
@@ -22,12 +27,22 @@ class TRecordingDialogs : public TDialogs {
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
   // Takes the next queued answer; true (OK) when none is queued.
   bool Confirm(const QString& caption, const QString& text) override;
+  // Takes the next queued answer, the button of that caption; the escape button when none is
+  // queued. A queued caption the question lacks fails the running test.
+  int Ask(const QString& caption, const QString& text, const QStringList& buttons,
+          int defaultButton, int escapeButton) override;
+  // Takes the next queued answer as InputQuery does; with none queued the test fails.
+  bool PromptForFileName(const QString& caption, const QString& filter,
+                         QString& fileName) override;
 
   void QueueInput(bool ok, QString text);
   void QueueConfirm(bool ok);
+  void QueueAnswer(QString button);
+  void QueueFileName(bool ok, QString path);
 
   QStringList Messages() const;  // texts of the plain boxes, in order
   QStringList Errors() const;    // texts of the error boxes, in order
+  QStringList Questions() const;  // texts of the questions asked with Ask, in order
   void Clear();                  // forgets what was shown and any unused answers
 
   std::vector<Shown> shown;
@@ -37,6 +52,8 @@ class TRecordingDialogs : public TDialogs {
 
   std::deque<std::pair<bool, QString>> inputs_;
   std::deque<bool> confirms_;
+  std::deque<QString> answers_;
+  std::deque<std::pair<bool, QString>> fileNames_;
 };
 
 // A fresh recorder installed in the application object, which owns it.

@@ -1,6 +1,8 @@
 #include "StatusBar.h"
 
 #include <QLabel>
+#include <QResizeEvent>
+#include <algorithm>
 
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
   // The last panel must reach the right edge, so no size grip takes the corner.
@@ -16,11 +18,13 @@ void TStatusBar::SetPanelWidths(std::vector<int> widths) {
   QStringList texts;
   for (QLabel* panel : panels_) {
     texts << panel->text();
-    removeWidget(panel);
     delete panel;
   }
   panels_.clear();
-  for (size_t i = 0; i < widths.size(); ++i) {
+  widths_ = std::move(widths);
+  for (size_t i = 0; i < widths_.size(); ++i) {
+    // Placed by hand, outside the bar's layout, so that the panels abut at their own widths
+    // and no text, however long, makes the bar (and with it the window) wider.
     auto* panel = new QLabel(this);
     const int index = static_cast<int>(i);
     panel->setObjectName(objectName() + QStringLiteral("Panel") + QString::number(index));
@@ -29,16 +33,24 @@ void TStatusBar::SetPanelWidths(std::vector<int> widths) {
     panel->setFrameShadow(QFrame::Sunken);
     panel->setAccessibleDescription(QStringLiteral("Status panel %1").arg(index));
     if (index < texts.size()) panel->setText(texts[index]);
-    const bool last = i + 1 == widths.size();
-    if (last) {
-      // Ignored: the panel's text, however long, never widens the bar and with it the window.
-      panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      addWidget(panel, 1);
-    } else {
-      panel->setFixedWidth(widths[i]);
-      addWidget(panel, 0);
-    }
+    panel->show();
     panels_.push_back(panel);
+  }
+  PlacePanels();
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+  QStatusBar::resizeEvent(event);
+  PlacePanels();
+}
+
+void TStatusBar::PlacePanels() {
+  int x = 0;
+  for (size_t i = 0; i < panels_.size(); ++i) {
+    const bool last = i + 1 == panels_.size();
+    const int panelWidth = last ? std::max(width() - x, 0) : widths_[i];
+    panels_[i]->setGeometry(x, 0, panelWidth, height());
+    x += panelWidth;
   }
 }
 

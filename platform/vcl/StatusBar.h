@@ -4,16 +4,19 @@
 #include <QStatusBar>
 #include <vector>
 
+class QResizeEvent;
+
 class TStatusBar : public QStatusBar {
   Q_OBJECT
  public:
   explicit TStatusBar(QWidget* parent = nullptr);
 
-  // Makes one panel per width, in pixels; the last panel takes whatever room is left, whatever
-  // its own width. Existing panel texts are kept where the panel remains.
+  // Makes one panel per width, in pixels, placed edge to edge from the bar's left edge; the last
+  // panel takes whatever room is left, whatever its own width. Existing panel texts are kept
+  // where the panel remains.
   void SetPanelWidths(std::vector<int> widths);
   int PanelCount() const;
-  // Out of range: "" (read) or nothing (write).
+  // Out of range: "" (read) or nothing (write). A text longer than its panel is clipped.
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString& text);
   // The panel's tooltip, given to assistive technology as its description too. Out of range:
@@ -22,6 +25,12 @@ class TStatusBar : public QStatusBar {
   // The label of a panel, named "<objectName>Panel<index>"; nullptr out of range.
   QLabel* Panel(int index) const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void PlacePanels();
+
+  std::vector<int> widths_;
   std::vector<QLabel*> panels_;  // owned by the bar
 };

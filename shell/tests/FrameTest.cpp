@@ -1,15 +1,24 @@
 // The window frame: components, menus, layout, tab order, start-up, open and closed states,
 // the Help menu and closing with posted edits.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <csignal>
+#include <cstdio>
 
 #include "Application.h"
 #include "DataSetModel.h"
+#include "EventBridge.h"
+#include "ExitSignals.h"
 #include "RecordingDialogs.h"
 #include "ShellOpen.h"
 #include "tablefile/TableFile.h"
@@ -34,11 +43,57 @@ QStringList EnabledButtonNames(const QWidget& window) {
 
 }  // namespace
 
+// What is written to standard error while it lives.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file_.handle(), STDERR_FILENO);
+  }
+  ~StandardErrorCapture() { Restore(); }
+  QString Text() {
+    Restore();
+    file_.seek(0);
+    return QString::fromUtf8(file_.readAll());
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
+
 class FrameTest : public QObject {
   Q_OBJECT
 
   TRecordingDialogs* dialogs_ = nullptr;
   std::unique_ptr<TScratchTable> table_;
+
+  static void PostLastName(TTestForm& form, const char* name) {
+    form.ClientDataSet1.First();
+    form.ClientDataSet1.Edit();
+    form.ClientDataSet1.FieldByName("LastName").SetAsString(name);
+    form.ClientDataSet1.Post();
+  }
+  static QString FileName(const TTestForm& form) {
+    return QString::fromStdString(form.ClientDataSet1.FileName());
+  }
+  QString StoredLastName() const {
+    return QString::fromUtf8(LoadTableFile(table_->DataPath().toStdString()).Str(1, 0));
+  }
+  void MakeReadOnly(bool readOnly) const {
+    QFile::setPermissions(table_->DataPath(),
+                          readOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  }
 
  private slots:
   void init() {
@@ -69,12 +124,17 @@ class FrameTest : public QObject {
   void menusInOrderWithCaptionsAndShortcut() {
     TTestForm form;
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->menu(), form.File1);
-    QCOMPARE(menus[1]->menu(), form.Help1);
+    QCOMPARE(menus[1]->menu(), form.View1);
+    QCOMPARE(menus[2]->menu(), form.Help1);
     QCOMPARE(form.File1->title(), QString("&File"));
+    QCOMPARE(form.View1->title(), QString("&View"));
     QCOMPARE(form.Help1->title(), QString("Help"));
     QCOMPARE(ActionNames(form.File1), QStringList({"Open1", "Close1", "N1", "Exit1"}));
+    QCOMPARE(ActionNames(form.View1), QStringList({"Timings1"}));
+    QCOMPARE(form.Timings1->text(), QString("&Timings…"));
+    QCOMPARE(form.Timings1->shortcut(), QKeySequence("Ctrl+T"));
     QCOMPARE(ActionNames(form.Help1),
              QStringList({"VisitBrenmoor1", "VisitKestaval1", "N3", "About1"}));
     QCOMPARE(form.Open1->text(), QString("&Open"));
@@ -131,10 +191,10 @@ class FrameTest : public QObject {
     for (QWidget* widget = form.nextInFocusChain(); widget != &form; widget = widget->nextInFocusChain())
       if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty())
         chain << widget->objectName();
+    // The navigator is one stop: on the first record, its first button that is on.
     const QStringList expected = {"ScanForEdit", "ScanBtn", "FindKeyBtn", "LocateBtn", "CancelRangeBtn",
-                                  "DBNavigator1First"};
-    QCOMPARE(chain.mid(0, expected.size()), expected);
-    QCOMPARE(chain.last(), QString("DBGrid1"));
+                                  "DBNavigator1Next", "DBGrid1"};
+    QCOMPARE(chain, expected);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(QApplication::focusWidget(), form.ScanForEdit);
@@ -256,39 +316,215 @@ class FrameTest : public QObject {
     table_->Write(NumberedCustomers(3));
     TTestForm form;
     form.show();
-    form.ClientDataSet1.Edit();
-    form.ClientDataSet1.FieldByName("LastName").SetAsString("Carter");
-    form.ClientDataSet1.Post();
-    QVERIFY(QDir(table_->Root() + "/bigcds").removeRecursively());  // nowhere to write
-    dialogs_->QueueConfirm(false);  // stay
-    QVERIFY(!form.close());
+    PostLastName(form, "Carter");
+    MakeReadOnly(true);
+    QVERIFY(!form.close());  // nothing queued: the answer Escape gives
     QVERIFY(form.isVisible());
-    QCOMPARE(dialogs_->Errors().size(), 1);
+    QCOMPARE(dialogs_->Errors(), QStringList{"Cannot write table file '" + FileName(form) +
+                                             "': the file is read-only."});
+    const TRecordingDialogs::Shown& question = dialogs_->shown.back();
+    QCOMPARE(question.kind, TRecordingDialogs::Shown::Question);
+    QCOMPARE(question.text, QString("The table could not be written back. Stay, with every change "
+                                    "kept, save the table beside it as 'bigcds-edits-1.cds', or "
+                                    "close without saving the changes?"));
+    QCOMPARE(question.buttons,
+             QStringList({"Stay", "Save as bigcds-edits-1.cds", "Close without saving"}));
+    QCOMPARE(question.defaultButton, 0);
+    QCOMPARE(question.escapeButton, 0);
     QVERIFY(form.ClientDataSet1.Active());
     QCOMPARE(QString::fromStdString(form.ClientDataSet1.FieldByName("LastName").AsString()),
              QString("Carter"));
-    // With the folder back the edit is written and the window closes.
-    QVERIFY(QDir(table_->Root()).mkpath("bigcds"));
+    dialogs_->QueueAnswer("Stay");
+    QVERIFY(!form.close());
+    // Writable again, the edit is written and the window closes.
+    MakeReadOnly(false);
     QVERIFY(form.close());
-    QCOMPARE(QString::fromUtf8(LoadTableFile(table_->DataPath().toStdString()).Str(1, 0)),
-             QString("Carter"));
+    QCOMPARE(StoredLastName(), QString("Carter"));
   }
 
-  void closingAnywayWhenTheWriteFailsIsTheUsersChoice() {
+  void closingWithoutSavingIsTheUsersChoice() {
     table_->Write(NumberedCustomers(3));
-    const QString folder = table_->Root() + "/bigcds";
     {
       TTestForm form;
       form.show();
-      form.ClientDataSet1.Edit();
-      form.ClientDataSet1.FieldByName("LastName").SetAsString("Carter");
-      form.ClientDataSet1.Post();
-      QVERIFY(QDir(folder).removeRecursively());  // nowhere to write
-      dialogs_->QueueConfirm(true);               // leave without the changes
+      PostLastName(form, "Carter");
+      MakeReadOnly(true);
+      dialogs_->QueueAnswer("Close without saving");
       QVERIFY(form.close());
       QCOMPARE(dialogs_->Errors().size(), 1);
+      QVERIFY(!form.ClientDataSet1.Active());
+    }  // nor written when the window goes
+    MakeReadOnly(false);
+    QCOMPARE(StoredLastName(), QString("Name1"));
+    QCOMPARE(QDir(table_->Root() + "/bigcds").entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::NoDotAndDotDot),
+             QStringList{"bigcds.cds"});
+  }
+
+  // A hard-linked file is refused (its other name would keep the old table), but the table may
+  // still go beside it.
+  void savingBesideAfterAFailedWrite() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    PostLastName(form, "Carter");
+    const QString other = table_->Root() + "/other-name.cds";
+    QCOMPARE(::link(table_->DataPath().toUtf8(), other.toUtf8()), 0);
+    dialogs_->QueueAnswer("Save as bigcds-edits-1.cds");
+    QVERIFY(form.close());
+    QCOMPARE(dialogs_->Errors(),
+             QStringList{"Cannot write table file '" + FileName(form) +
+                         "': the file has other hard links (2 names in all), which would go on "
+                         "holding the old table."});
+    const QString beside = table_->Root() + "/bigcds/bigcds-edits-1.cds";
+    QCOMPARE(QString::fromUtf8(LoadTableFile(beside.toStdString()).Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredLastName(), QString("Name1"));
+    QCOMPARE(QFileInfo(other).size(), QFileInfo(table_->DataPath()).size());
+  }
+
+  // Two programs on one table: the one that closes second is asked what to do with its edits.
+  void aTableChangedByAnotherProgramIsNotOverwrittenUnseen_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");  // LastName of record 1 in the table file afterwards
+    QTest::addColumn<QString>("beside");  // in bigcds-edits-1.cds, "" when there is none
+    QTest::newRow("no answer (Escape) stays") << "" << false << "Other" << "";
+    QTest::newRow("stay") << "Stay" << false << "Other" << "";
+    QTest::newRow("save beside") << "Save as bigcds-edits-1.cds" << true << "Other" << "Carter";
+    QTest::newRow("write over it") << "Write over it" << true << "Carter" << "";
+  }
+  void aTableChangedByAnotherProgramIsNotOverwrittenUnseen() {
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    QFETCH(QString, beside);
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    PostLastName(form, "Carter");
+    TClientDataSet other;
+    other.SetFileName(table_->DataPath().toStdString());
+    other.Open();
+    other.Edit();
+    other.FieldByName("LastName").SetAsString("Other");
+    other.Post();
+    other.Close();
+
+    if (!answer.isEmpty()) dialogs_->QueueAnswer(answer);
+    QCOMPARE(form.close(), closed);
+    QCOMPARE(dialogs_->Questions(),
+             QStringList{"The table file '" + FileName(form) +
+                         "' has changed since it was opened (another program may have written "
+                         "it).\n\nWrite this window's table over it, save the table beside it as "
+                         "'bigcds-edits-1.cds' (nothing is overwritten), or stay with the changes "
+                         "kept?"});
+    const TRecordingDialogs::Shown& question = dialogs_->shown.back();
+    QCOMPARE(question.buttons,
+             QStringList({"Stay", "Save as bigcds-edits-1.cds", "Write over it"}));
+    QCOMPARE(question.defaultButton, 0);
+    QCOMPARE(question.escapeButton, 0);
+    QVERIFY(dialogs_->Errors().isEmpty());
+    QCOMPARE(form.ClientDataSet1.Active(), !closed);
+    QCOMPARE(StoredLastName(), stored);
+    const QString besidePath = table_->Root() + "/bigcds/bigcds-edits-1.cds";
+    QCOMPARE(QFileInfo::exists(besidePath), !beside.isEmpty());
+    if (!beside.isEmpty())
+      QCOMPARE(QString::fromUtf8(LoadTableFile(besidePath.toStdString()).Str(1, 0)), beside);
+  }
+
+  // File > Close asks the same, and staying keeps the table open.
+  void fileCloseAsksWhenTheTableWasReplaced() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    PostLastName(form, "Carter");
+    table_->Write(NumberedCustomers(5));  // as cdstool import would
+    form.Close1->trigger();
+    QCOMPARE(dialogs_->Questions().size(), 1);
+    QVERIFY(dialogs_->Errors().isEmpty());
+    QVERIFY(form.ClientDataSet1.Active());
+    QVERIFY(form.Close1->isEnabled() && !form.Open1->isEnabled());
+    dialogs_->QueueAnswer("Write over it");
+    form.Close1->trigger();
+    QVERIFY(!form.ClientDataSet1.Active());
+    QVERIFY(form.Open1->isEnabled() && !form.Close1->isEnabled());
+    QCOMPARE(LoadTableFile(table_->DataPath().toStdString()).RowCount(), 3u);
+  }
+
+  // A signal to end the program closes the window as File > Exit does, asking nobody.
+  void terminationSignalsCloseTheWindowAndWriteBack_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+  void terminationSignalsCloseTheWindowAndWriteBack() {
+    QFETCH(int, signal);
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    TExitSignals exitSignals([&] { form.CloseUnattended(); });
+    PostLastName(form, "Carter");
+    ::raise(signal);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(StoredLastName(), QString("Carter"));
+    QVERIFY(dialogs_->shown.empty());
+  }
+
+  // With nobody to answer: a changed table is left alone and the edits saved beside it; a failed
+  // write is told on standard error.
+  void unattendedCloseReportsOnStandardError() {
+    table_->Write(NumberedCustomers(3));
+    const QString beside = table_->Root() + "/bin//../bigcds/bigcds-edits-1.cds";
+    {
+      TTestForm form;
+      form.show();
+      PostLastName(form, "Carter");
+      table_->Write(NumberedCustomers(5));
+      StandardErrorCapture capture;
+      form.CloseUnattended();
+      QVERIFY(!form.isVisible());
+      QCOMPARE(capture.Text(), "Tarnwick: The table file '" + FileName(form) +
+                                   "' has changed since it was opened (another program may have "
+                                   "written it); the table was saved beside it as '" + beside +
+                                   "'\n");
     }
-    QVERIFY(!QFileInfo::exists(folder));  // nothing half-written left behind
+    QCOMPARE(LoadTableFile(table_->DataPath().toStdString()).RowCount(), 5u);
+    QCOMPARE(QString::fromUtf8(LoadTableFile(beside.toStdString()).Str(1, 0)), QString("Carter"));
+    {
+      TTestForm form;
+      form.show();
+      PostLastName(form, "Baker");
+      MakeReadOnly(true);
+      StandardErrorCapture capture;
+      form.CloseUnattended();
+      QVERIFY(!form.isVisible());
+      QCOMPARE(capture.Text(), "Tarnwick: Cannot write table file '" + FileName(form) +
+                                   "': the file is read-only; the changes were not saved\n");
+    }
+    MakeReadOnly(false);
+    QCOMPARE(StoredLastName(), QString("Name1"));
+    QVERIFY(dialogs_->shown.empty());
+  }
+
+  // A box still open when the signal comes is dismissed, and its handler finishes before the
+  // table is closed under it.
+  void aSignalWaitsForTheHandlerOfAnOpenBox() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    TExitSignals exitSignals([&] { form.CloseUnattended(); });
+    PostLastName(form, "Carter");
+    bool openAfterTheBox = false;
+    QTimer::singleShot(0, &form, [&] {
+      RunHandler([&] {
+        QDialog box(&form);
+        QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
+        box.exec();
+        openAfterTheBox = form.ClientDataSet1.Active();
+      });
+    });
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(openAfterTheBox);
+    QCOMPARE(StoredLastName(), QString("Carter"));
   }
 };
 

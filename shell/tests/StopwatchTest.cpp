@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <chrono>
+#include <cmath>
 #include <deque>
+#include <thread>
 
 #include "Application.h"
 #include "EventBridge.h"
@@ -124,13 +127,31 @@ class StopwatchTest : public QObject {
     QCOMPARE(EndTick, 20u);
   }
 
-  void realCounterMovesForward() {
+  // Without a replaced source the stopwatch reads the system's counter, which must move with
+  // the clock: over a pause it advances by at least the pause and by no more than the clock
+  // measured around it, to the millisecond.
+  void realCounterAgreesWithTheClock() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto pause = std::chrono::milliseconds(60);
+    const Clock::time_point before = Clock::now();
     StartTiming();
+    std::this_thread::sleep_for(pause);
     EndTiming(bar_);
-    QVERIFY(EndTick - StartTick < 1000u);
+    const auto around =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count();
+    const std::uint32_t counted = EndTick - StartTick;
+    QVERIFY2(counted >= pause.count() - 1, qPrintable(QString::number(counted)));
+    QVERIFY2(counted <= around + 1, qPrintable(QString("%1 > %2").arg(counted).arg(around)));
+    QCOMPARE(bar_.PanelText(2), "Duration (in milliseconds): " + QString::number(counted));
     static const QRegularExpression fine(
-        R"(^Duration: \d+\.\d{3} ms \(\d+\.\d{6} s\) measured with the high-resolution clock$)");
-    QVERIFY2(fine.match(Hint(bar_)).hasMatch(), qPrintable(Hint(bar_)));
+        R"(^Duration: (\d+\.\d{3}) ms \(\d+\.\d{6} s\) measured with the high-resolution clock$)");
+    const QRegularExpressionMatch match = fine.match(Hint(bar_));
+    QVERIFY2(match.hasMatch(), qPrintable(Hint(bar_)));
+    // The fine clock saw the same pause, within the ticks' own millisecond and the gap between
+    // reading the two.
+    const double fineMs = match.captured(1).toDouble();
+    QVERIFY2(fineMs >= pause.count() && fineMs <= around + 1, qPrintable(match.captured(1)));
+    QVERIFY2(std::abs(fineMs - counted) <= 2.0, qPrintable(match.captured(1)));
   }
 };
 

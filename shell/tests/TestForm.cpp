@@ -1,16 +1,16 @@
 #include "TestForm.h"
 
-TFrameVariant SearchFrame() {
+TFrameLayout SearchFrame() {
   return {"ClientDataSet Search Demonstration", QSize(667, 410), false, 141, {120, 120, 225, 50},
           "Tarnwick", "Demonstration of how to search a ClientDataSet for data."};
 }
 
-TFrameVariant FilterFrame() {
+TFrameLayout FilterFrame() {
   return {"ClientDataSet Filter Demonstration", QSize(667, 460), true, 292, {120, 120, 180, 50},
           "Ollivane", "Demonstration of how to filter a ClientDataSet based on its data."};
 }
 
-TTestForm::TTestForm(const TFrameVariant& variant) : TFormFrame(variant) {
+TTestForm::TTestForm(const TFrameLayout& variant) : TFormFrame(variant) {
   // Created in an order unlike the tab order, as a program's controls may be.
   LocateBtn = AddButton(Panel4, "LocateBtn", "Locate", 6);
   ScanForEdit = new QLineEdit(Panel2);

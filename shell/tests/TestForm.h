@@ -7,13 +7,13 @@
 #include "FormFrame.h"
 
 // The two programs' frames.
-TFrameVariant SearchFrame();
-TFrameVariant FilterFrame();
+TFrameLayout SearchFrame();
+TFrameLayout FilterFrame();
 
 class TTestForm : public TFormFrame {
   Q_OBJECT
  public:
-  explicit TTestForm(const TFrameVariant& variant = SearchFrame());
+  explicit TTestForm(const TFrameLayout& variant = SearchFrame());
 
   QLineEdit* ScanForEdit;
   QPushButton* ScanBtn;

@@ -6,10 +6,16 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "HostileText.h"
 #include "RecordingDialogs.h"
+#include "Stopwatch.h"
 #include "TestTable.h"
 
 class QLineEdit;
@@ -79,3 +85,41 @@ void TypeCell(TStringGrid& grid, int col, int row, const QString& text, bool key
 // A text fit to print in a failure message: control and non-ASCII characters escaped, long
 // texts cut with their length given.
 QString Quoted(const QString& text);
+
+// A whole run through one program's window: the window opens its hostile folder's table, the
+// driver types `inputs` inputs, each checked as it goes (Driver::Step returns a fault or ""), and
+// then, once `restoreView` has brought the whole table back into view, the table in memory, the
+// file, and the closing of the window are as they were: nothing changed, nothing shown.
+template <class Form, class Driver, class RestoreView>
+void RunHostileInputs(const QString& programName, std::uint32_t records, int inputs,
+                      RestoreView restoreView) {
+  THostileFolder folder(programName, records);
+  const QByteArray fileBefore = folder.TableBytes();
+  Application().SetExeName(folder.ExePath());
+  Recorder().Clear();
+  SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
+  auto form = std::make_unique<Form>();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  QVERIFY(Recorder().shown.empty());
+  const TTableFigure figureBefore = FigureOfView(form->ClientDataSet1);
+  QCOMPARE(figureBefore.records, static_cast<int>(records));
+
+  THostileText typed(InputSeed());
+  Driver driver(*form, typed);
+  for (int input = 0; input < inputs; ++input) {
+    const QString fault = driver.Step();
+    if (!fault.isEmpty()) QFAIL(qPrintable(QStringLiteral("input %1: %2").arg(input).arg(fault)));
+  }
+  qInfo("%d inputs (seed %llu): %s", inputs, static_cast<unsigned long long>(InputSeed()),
+        qPrintable(driver.Tally()));
+
+  restoreView(*form);
+  QCOMPARE(FigureOfView(form->ClientDataSet1), figureBefore);
+  QVERIFY(!form->ClientDataSet1.ChangesPending());
+  const std::size_t boxes = Recorder().shown.size();
+  form.reset();  // closes the table as the program's end does
+  QVERIFY(BoxesSince(boxes).empty());
+  QVERIFY(folder.TableBytes() == fileBefore);
+  SetTickSource({});
+}

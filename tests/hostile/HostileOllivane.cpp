@@ -472,39 +472,13 @@ class HostileOllivane : public QObject {
 };
 
 void HostileOllivane::typedInputsLoseNothing() {
-  THostileFolder folder(QStringLiteral("Ollivane"), kRecords);
-  const QByteArray fileBefore = folder.TableBytes();
-  Application().SetExeName(folder.ExePath());
-  Recorder().Clear();
-  SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  QVERIFY(Recorder().shown.empty());
-  const TTableFigure figureBefore = FigureOfView(form->ClientDataSet1);
-  QCOMPARE(figureBefore.records, int{kRecords});
-
-  THostileText typed(InputSeed());
-  TOllivaneDriver driver(*form, typed);
-  const int inputs = InputCount(kDefaultInputs);
-  for (int input = 0; input < inputs; ++input) {
-    const QString fault = driver.Step();
-    if (!fault.isEmpty()) QFAIL(qPrintable(QStringLiteral("input %1: %2").arg(input).arg(fault)));
-  }
-  qInfo("%d inputs (seed %llu): %s", inputs, static_cast<unsigned long long>(InputSeed()),
-        qPrintable(driver.Tally()));
-
   // The whole table in view again, as the user would get it back.
-  if (form->CancelRangeBtn->isEnabled()) form->CancelRangeBtn->click();
-  if (form->ClientDataSet1.Filtered()) form->ApplyDropFilterBtn->click();
-  QVERIFY(!form->ClientDataSet1.RangeActive() && !form->ClientDataSet1.Filtered());
-  QCOMPARE(FigureOfView(form->ClientDataSet1), figureBefore);
-  QVERIFY(!form->ClientDataSet1.ChangesPending());
-  const std::size_t boxes = Recorder().shown.size();
-  form.reset();  // closes the table as the program's end does
-  QVERIFY(BoxesSince(boxes).empty());
-  QVERIFY(folder.TableBytes() == fileBefore);
-  SetTickSource({});
+  RunHostileInputs<TForm1, TOllivaneDriver>(
+      QStringLiteral("Ollivane"), kRecords, InputCount(kDefaultInputs), [](TForm1& form) {
+        if (form.CancelRangeBtn->isEnabled()) form.CancelRangeBtn->click();
+        if (form.ClientDataSet1.Filtered()) form.ApplyDropFilterBtn->click();
+        QVERIFY(!form.ClientDataSet1.RangeActive() && !form.ClientDataSet1.Filtered());
+      });
 }
 
 QTEST_MAIN(HostileOllivane)

@@ -262,35 +262,8 @@ class HostileTarnwick : public QObject {
 };
 
 void HostileTarnwick::typedInputsLoseNothing() {
-  THostileFolder folder(QStringLiteral("Tarnwick"), kRecords);
-  const QByteArray fileBefore = folder.TableBytes();
-  Application().SetExeName(folder.ExePath());
-  Recorder().Clear();
-  SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  QVERIFY(Recorder().shown.empty());
-  const TTableFigure figureBefore = FigureOfView(form->ClientDataSet1);
-  QCOMPARE(figureBefore.records, int{kRecords});
-
-  THostileText typed(InputSeed());
-  TTarnwickDriver driver(*form, typed);
-  const int inputs = InputCount(kDefaultInputs);
-  for (int input = 0; input < inputs; ++input) {
-    const QString fault = driver.Step();
-    if (!fault.isEmpty()) QFAIL(qPrintable(QStringLiteral("input %1: %2").arg(input).arg(fault)));
-  }
-  qInfo("%d inputs (seed %llu): %s", inputs, static_cast<unsigned long long>(InputSeed()),
-        qPrintable(driver.Tally()));
-
-  QCOMPARE(FigureOfView(form->ClientDataSet1), figureBefore);
-  QVERIFY(!form->ClientDataSet1.ChangesPending());
-  const std::size_t boxes = Recorder().shown.size();
-  form.reset();  // closes the table as the program's end does
-  QVERIFY(BoxesSince(boxes).empty());
-  QVERIFY(folder.TableBytes() == fileBefore);
-  SetTickSource({});
+  RunHostileInputs<TForm1, TTarnwickDriver>(QStringLiteral("Tarnwick"), kRecords,
+                                            InputCount(kDefaultInputs), [](TForm1&) {});
 }
 
 QTEST_MAIN(HostileTarnwick)

@@ -143,9 +143,10 @@ struct ColumnPlan {
 
   FieldDef Field() const {
     const TFieldType type = Type();
-    const std::size_t width = std::clamp<std::size_t>(longest, 1, kMaxTextWidth);
+    // Survey refuses a text longer than kMaxTextSize, so the size holds every value.
+    const std::size_t size = std::max<std::size_t>(longest, 1);
     return {name, type,
-            type == TFieldType::ftString ? static_cast<std::uint16_t>(width) : std::uint16_t{0}};
+            type == TFieldType::ftString ? static_cast<std::uint16_t>(size) : std::uint16_t{0}};
   }
 };
 
@@ -176,7 +177,15 @@ std::vector<ColumnPlan> PlanColumns(const std::vector<CsvField>& header,
 void Survey(ColumnPlan& plan, const CsvField& field, std::size_t column) {
   if (IsBlank(field)) return;
   plan.hasValue = true;
-  plan.longest = std::max(plan.longest, Utf8Length(field.text));
+  const std::size_t length = Utf8Length(field.text);
+  // No number, date or boolean is this long, so the field would be text (or the value refused
+  // below for the type given).
+  if (length > kMaxTextSize && (!plan.given || *plan.given == TFieldType::ftString))
+    throw CsvError("line " + std::to_string(field.line) + ", column " + std::to_string(column + 1) +
+                   " (" + plan.name + "): the text is " + std::to_string(length) +
+                   " characters long, more than the " + std::to_string(kMaxTextSize) +
+                   " a text field holds");
+  plan.longest = std::max(plan.longest, length);
   plan.textBytes += field.text.size();
   if (plan.given) {
     std::int32_t ints;

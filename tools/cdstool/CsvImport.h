@@ -4,8 +4,9 @@
 // Each field is an integer (32-bit), float, date (YYYY-MM-DD), boolean (true/false) or text,
 // given by the caller or inferred: the first of integer, float, date and boolean that every
 // value of the column is, else text; a column with no values at all is text. An empty unquoted
-// field is a blank (null); "" is empty text, which only a text field holds. A text field's display
-// width is its longest value in characters, at most kMaxTextWidth.
+// field is a blank (null); "" is empty text, which only a text field holds. A text field's size
+// is its longest value in characters (at least 1), which no text field can make more than
+// kMaxTextSize: a longer value is refused.
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -17,7 +18,7 @@
 
 inline constexpr std::size_t kMaxImportFields = 10'000;
 inline constexpr std::size_t kMaxFieldNameBytes = 255;
-inline constexpr std::uint16_t kMaxTextWidth = 255;
+inline constexpr std::size_t kMaxTextSize = 65'535;  // the table file keeps a size in 16 bits
 
 struct FieldTypeChoice {
   std::string name;

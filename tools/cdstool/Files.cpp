@@ -5,23 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "Exception.h"
+#include "tablefile/PosixFile.h"
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+using tablefile::ErrnoText;
 
 std::string WriteErrorText(int error) {
   if (error == ENOSPC || error == EDQUOT) return "the disk is full (" + ErrnoText(error) + ")";
+  if (error == EFBIG) return "the file would be too large (" + ErrnoText(error) + ")";
   return ErrnoText(error);
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -54,16 +49,20 @@ OutputFile::OutputFile(std::string path, std::string what)
     fd_ = STDOUT_FILENO;
     return;
   }
+  if (const int error = tablefile::ResolveLinks(path_, target_)) Fail(ErrnoText(error));
   struct stat old {};
-  const bool exists = ::stat(path_.c_str(), &old) == 0;
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) Fail("it is a folder, not a file");
-  const std::string folder = FolderOf(path_);
-  const auto slash = path_.find_last_of('/');
-  // A dot name with the process id: never taken for the output, and unique among writers.
-  const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  if (exists && !S_ISREG(old.st_mode)) {
+    // A pipe waits here for its reader, as the shell's redirection would.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) Fail("it cannot be written to (" + ErrnoText(errno) + ")");
+    return;
+  }
+  const std::string folder = tablefile::FolderOf(target_);
+  tablefile::RemoveStaleTemporaryFiles(folder);
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    tempPath_ =
-        folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    tempPath_ = tablefile::TemporaryName(folder, target_);
     fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
     const int error = errno;
@@ -72,13 +71,12 @@ OutputFile::OutputFile(std::string path, std::string what)
     if (error == ENOENT || error == ENOTDIR) Fail("the folder '" + folder + "' does not exist");
     Fail("the folder '" + folder + "' cannot be written to (" + WriteErrorText(error) + ")");
   }
-  if (exists) (void)::fchmod(fd_, old.st_mode & 07777);  // keeps the old file's permissions
+  if (exists) (void)tablefile::KeepOwnerAndMode(fd_, old);
 }
 
 OutputFile::~OutputFile() {
-  if (tempPath_.empty() || committed_) return;
-  if (fd_ >= 0) ::close(fd_);
-  ::unlink(tempPath_.c_str());
+  if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+  if (!tempPath_.empty() && !committed_) ::unlink(tempPath_.c_str());
 }
 
 void OutputFile::Fail(const std::string& cause) const { throw Exception(what_ + ": " + cause); }
@@ -94,10 +92,11 @@ void OutputFile::Write(std::string_view bytes) {
 
 void OutputFile::Commit() {
   if (tempPath_.empty()) return;
-  if (::fsync(fd_) != 0) Fail(WriteErrorText(errno));
+  if (const int error = tablefile::SyncFile(fd_)) Fail(WriteErrorText(error));
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) Fail(WriteErrorText(errno));
-  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail(ErrnoText(errno));
+  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(ErrnoText(errno));
   committed_ = true;
+  tablefile::SyncFolder(tablefile::FolderOf(target_));
 }

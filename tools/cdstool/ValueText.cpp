@@ -7,14 +7,8 @@
 
 namespace {
 
-constexpr struct {
-  TFieldType type;
-  const char* word;
-} kTypeWords[] = {{TFieldType::ftInteger, "integer"},
-                  {TFieldType::ftFloat, "float"},
-                  {TFieldType::ftDate, "date"},
-                  {TFieldType::ftBoolean, "boolean"},
-                  {TFieldType::ftString, "text"}};
+constexpr TFieldType kTypes[] = {TFieldType::ftInteger, TFieldType::ftFloat, TFieldType::ftDate,
+                                 TFieldType::ftBoolean, TFieldType::ftString};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -60,15 +54,9 @@ std::optional<Decimal> ToDecimal(std::string_view number) {
 
 }  // namespace
 
-const char* TypeWord(TFieldType type) {
-  for (const auto& entry : kTypeWords)
-    if (entry.type == type) return entry.word;
-  return "unknown";
-}
-
 std::optional<TFieldType> TypeFromWord(std::string_view word) {
-  for (const auto& entry : kTypeWords)
-    if (SameText(word, entry.word)) return entry.type;
+  for (const TFieldType type : kTypes)
+    if (SameText(word, FieldTypeWord(type))) return type;
   return std::nullopt;
 }
 

@@ -9,9 +9,7 @@
 
 #include "DBTypes.h"
 
-// The type's word on the command line and in messages: integer, float, date, boolean or text.
-const char* TypeWord(TFieldType type);
-// The type a word names, in any case.
+// The type a word of FieldTypeWord names, in any case.
 std::optional<TFieldType> TypeFromWord(std::string_view word);
 
 // Whole texts only: surrounding spaces are not accepted.

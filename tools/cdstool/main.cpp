@@ -4,11 +4,13 @@
 //   cdstool info FILE                                  checks a table file and describes it
 //   cdstool import [--types NAME:TYPE,...] [--delimiter C] INPUT.csv OUTPUT
 //                                                      makes a table file of a CSV file
-//   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output)
+//   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output;
+//                                                      a device or a pipe is written into)
 #include <sys/stat.h>
 
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -76,6 +78,15 @@ void ReportWritten(std::uint64_t records, const std::string& path,
                SecondsSince(start));
 }
 
+// A table file is binary and must be a file that programs can open; "-" would make a file named
+// "-" in its place.
+bool RefuseStandardOutput(const std::string& output) {
+  if (output != "-") return false;
+  std::fputs("cdstool: a table cannot be written to standard output; name the table file\n",
+             stderr);
+  return true;
+}
+
 // The output would be renamed over the input, which would be lost.
 bool RefuseSameFile(const std::string& input, const std::string& output) {
   if (!IsSameFile(input, output)) return false;
@@ -109,6 +120,8 @@ int Generate(const Args& args) {
     }
   }
   if (output.empty()) return Usage();
+  if (RefuseStandardOutput(output)) return 2;
+  CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   ColumnStore table;
@@ -121,9 +134,11 @@ int Generate(const Args& args) {
       progress.ShowPercent("choosing how each text field is held", static_cast<std::uint64_t>(done),
                            static_cast<std::uint64_t>(total));
     });
-    SaveTableFile(output, table, [&](std::uint64_t done, std::uint64_t total) {
+    SaveOptions save;
+    save.progress = [&](std::uint64_t done, std::uint64_t total) {
       progress.ShowPercent("writing the file", done, total);
-    });
+    };
+    SaveTableFile(output, table, save);
   }
   ReportWritten(records, output, start);
   return 0;
@@ -167,7 +182,7 @@ int Info(const std::string& path) {
   ColumnStore table;
   {
     ProgressLine progress(size >= kProgressFromBytes);
-    table = LoadTableFile(path, [&](std::uint64_t done, std::uint64_t total) {
+    table = LoadTableFile(path, nullptr, [&](std::uint64_t done, std::uint64_t total) {
       progress.ShowPercent("reading " + path, done, total);
     });
   }
@@ -186,7 +201,7 @@ int Info(const std::string& path) {
     const Holding holding = HoldingOf(held);
     blocks += version == 1 ? (field.type == TFieldType::ftString ? 3 : 2) : holding.blocks;
     std::printf("  %-3d %-20s %-8s %5s %12s  %-30s %14s\n", column + 1,
-                tablefile::EscapedName(field.name).c_str(), tablefile::TypeName(field.type),
+                tablefile::EscapedName(field.name).c_str(), FieldTypeWord(field.type),
                 field.size ? std::to_string(field.size).c_str() : "",
                 WithSeparators(held.nulls.Count()).c_str(), holding.encoding.c_str(),
                 WithSeparators(table.ColumnBytes(column)).c_str());
@@ -226,7 +241,9 @@ int Import(const Args& args) {
   if (paths.size() != 2) return Usage();
   options.types = ParseTypeList(typeList);
   const std::string &input = paths[0], &output = paths[1];
+  if (RefuseStandardOutput(output)) return 2;
   if (RefuseSameFile(input, output)) return 1;
+  CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   struct stat info {};
@@ -238,12 +255,15 @@ int Import(const Args& args) {
     table = ImportCsvFile(input, options, [&](int pass, std::uint64_t bytesRead) {
       progress.ShowPercent(pass == 1 ? "checking " + input : "reading " + input, bytesRead, size);
     });
-    progress.Show("writing the file...");
-    SaveTableFile(output, table);
+    SaveOptions save;
+    save.progress = [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("writing the file", done, total);
+    };
+    SaveTableFile(output, table, save);
   }
   std::string fields;
   for (const FieldDef& field : table.Fields())
-    fields += (fields.empty() ? "" : ", ") + field.name + " " + TypeWord(field.type);
+    fields += (fields.empty() ? "" : ", ") + field.name + " " + FieldTypeWord(field.type);
   std::fprintf(stderr, "cdstool: fields: %s\n", fields.c_str());
   ReportWritten(table.RowCount(), output, start);
   return 0;
@@ -266,6 +286,9 @@ int Export(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is reported and its
+  // temporary file removed, instead of the signal ending the program half way.
+  std::signal(SIGXFSZ, SIG_IGN);
   const Args args(argv + 1, argv + argc);
   try {
     if (args.size() >= 1 && args[0] == "generate")

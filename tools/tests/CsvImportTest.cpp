@@ -36,7 +36,7 @@ std::string Export(const ColumnStore& table) {
 std::string Types(const ColumnStore& table) {
   std::string types;
   for (const FieldDef& field : table.Fields())
-    types += (types.empty() ? "" : " ") + field.name + ":" + TypeWord(field.type);
+    types += (types.empty() ? "" : " ") + field.name + ":" + FieldTypeWord(field.type);
   return types;
 }
 
@@ -96,7 +96,7 @@ TEST(CsvImport, InfersTheNarrowestTypeOfEveryValue) {
     std::string csv = "X\n";
     for (const std::string& cell : c.cells) csv += cell + "\n";
     const ColumnStore table = Import(csv);
-    EXPECT_EQ(TypeWord(table.Field(0).type), std::string(c.type)) << csv;
+    EXPECT_EQ(FieldTypeWord(table.Field(0).type), std::string(c.type)) << csv;
     EXPECT_EQ(table.RowCount(), c.cells.size()) << csv;
   }
 }
@@ -112,14 +112,18 @@ TEST(CsvImport, GivenTypesOverrideInference) {
   EXPECT_EQ(table.Str(3, 0), "2024-01-05");
 }
 
-TEST(CsvImport, TextWidthIsTheLongestValueInCharacters) {
+TEST(CsvImport, TextSizeIsTheLongestValueInCharacters) {
   const ColumnStore table = Import("Name,Empty,Long,Number\nZoë,\"\",x,1\n東京 Müller,,\"" +
-                                   std::string(300, 'y') + "\",22222\n");
+                                   std::string(kMaxTextSize, 'y') + "\",22222\n");
   EXPECT_EQ(table.Field(0).size, 9);
   EXPECT_EQ(table.Field(1).size, 1);
-  EXPECT_EQ(table.Field(2).size, kMaxTextWidth);
+  EXPECT_EQ(table.Field(2).size, kMaxTextSize);
   EXPECT_EQ(table.Field(3).size, 0);
-  EXPECT_EQ(table.Str(2, 1).size(), 300u);  // the width is for display; the text is whole
+  EXPECT_EQ(table.Str(2, 1).size(), kMaxTextSize);
+  // One character more than a size can say is refused, not cut.
+  EXPECT_EQ(ImportError("Long\n\"" + std::string(kMaxTextSize + 1, 'y') + "\"\n"),
+            "line 2, column 1 (Long): the text is 65536 characters long, more than the 65535 a "
+            "text field holds");
 }
 
 TEST(CsvImport, EmptyLinesAreSkippedExceptInOneFieldTables) {
@@ -182,7 +186,7 @@ TEST(CsvImport, ErrorsNameTheLineAndColumn) {
 TEST(CsvImport, TypeListsOnTheCommandLine) {
   std::string parsed;
   for (const FieldTypeChoice& choice : ParseTypeList("Credit Limit:FLOAT,a:b:text,x:Date,"))
-    parsed += "[" + choice.name + ":" + TypeWord(choice.type) + "]";
+    parsed += "[" + choice.name + ":" + FieldTypeWord(choice.type) + "]";
   EXPECT_EQ(parsed, "[Credit Limit:float][a:b:text][x:date]");
 
   const struct {

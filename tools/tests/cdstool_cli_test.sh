@@ -3,7 +3,7 @@
 # failed command leaves as they were.
 # Usage: cdstool_cli_test.sh CDSTOOL
 set -uo pipefail
-cdstool=$1
+cdstool=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -24,7 +24,7 @@ expect 0 "fields: Id integer, Name text, Joined date, Balance float, Zip text" -
   "$cdstool" import "$dir/in.csv" "$dir/t.cds"
 expect 0 "Records  2" -- "$cdstool" info "$dir/t.cds"
 cp "$dir/out" "$dir/info.txt"
-grep -q "Zip  *String" "$dir/info.txt" || fail "info does not show Zip as text"
+grep -q "Zip  *text" "$dir/info.txt" || fail "info does not show Zip as text"
 
 expect 0 "wrote 2 records to standard output" -- "$cdstool" export "$dir/t.cds" -
 printf 'Id,Name,Joined,Balance,Zip\n1,"Zoë, ""Z""",2024-01-05,12.5,01234\n2,東京,,-3.0,\n' >"$dir/expected.csv"
@@ -60,6 +60,65 @@ expect 1 "is the input; write the output to another file" -- \
 expect 1 "is the input; write the output to another file" -- \
   "$cdstool" export "$dir/t.cds" "$dir/t.cds"
 cmp -s "$dir/t.cds" "$dir/keep.cds" || fail "export over its input changed it"
+
+# What is not a regular file is never replaced: export writes into a device or a pipe (also
+# through a link), the commands that write table files refuse it, and "-" is no table file.
+expect 0 "wrote 2 records to /dev/null" -- "$cdstool" export "$dir/t.cds" /dev/null
+[ -c /dev/null ] || fail "export replaced /dev/null"
+ln -s /dev/null "$dir/null-link"
+expect 0 "wrote 2 records to $dir/null-link" -- "$cdstool" export "$dir/t.cds" "$dir/null-link"
+[ -L "$dir/null-link" ] && [ -c /dev/null ] || fail "export through a link replaced it or /dev/null"
+mkfifo "$dir/pipe"
+cat "$dir/pipe" >"$dir/from-pipe.csv" &
+reader=$!
+expect 0 "wrote 2 records to $dir/pipe" -- "$cdstool" export "$dir/t.cds" "$dir/pipe"
+wait "$reader"
+cmp -s "$dir/from-pipe.csv" "$dir/expected.csv" || fail "export into a pipe: $(cat "$dir/from-pipe.csv")"
+[ -p "$dir/pipe" ] || fail "export replaced the pipe"
+ln -s pipe "$dir/pipe-link"
+for out in /dev/null "$dir/pipe" "$dir/pipe-link"; do
+  expect 1 "Cannot write table file '$out': it is not a regular file" -- \
+    "$cdstool" import "$dir/in.csv" "$out"
+  expect 1 "Cannot write table file '$out': it is not a regular file" -- \
+    "$cdstool" generate --records 3 "$out"
+done
+[ -c /dev/null ] && [ -p "$dir/pipe" ] && [ -L "$dir/pipe-link" ] || fail "a refused write replaced its output"
+expect 2 "a table cannot be written to standard output" -- env -C "$dir" "$cdstool" import in.csv -
+expect 2 "a table cannot be written to standard output" -- env -C "$dir" "$cdstool" generate -
+[ ! -e "$dir/-" ] || fail "a table went to a file named '-'"
+
+# A link to a file: the file gets the output and the link stays.
+cp "$dir/t.cds" "$dir/real.cds"
+ln -s real.cds "$dir/table-link.cds"
+expect 0 "fields:" -- "$cdstool" import --delimiter ';' "$dir/semi.csv" "$dir/table-link.cds"
+[ -L "$dir/table-link.cds" ] || fail "import replaced the link to its output"
+expect 0 "Records  1" -- "$cdstool" info "$dir/real.cds"
+cp "$dir/expected.csv" "$dir/real.csv"
+ln -s real.csv "$dir/csv-link.csv"
+expect 0 "wrote 2 records" -- "$cdstool" export "$dir/t.cds" "$dir/csv-link.csv"
+[ -L "$dir/csv-link.csv" ] && cmp -s "$dir/real.csv" "$dir/expected.csv" || fail "export through a link to a file"
+
+# Past a file-size limit the write fails with a message, leaving no temporary file behind.
+limited() { bash -c 'ulimit -f 16 && exec "$@"' limited "$@"; }
+expect 1 "the file would be too large (File too large)" -- \
+  limited "$cdstool" generate --records 20000 "$dir/big.cds"
+printf 'Id,Text\n' >"$dir/wide.csv"
+for i in $(seq 400); do printf '%d,%0100d\n' "$i" 0 >>"$dir/wide.csv"; done
+"$cdstool" import "$dir/wide.csv" "$dir/wide.cds" 2>/dev/null
+expect 1 "Cannot write CSV file '$dir/wide-back.csv': the file would be too large (File too large)" -- \
+  limited "$cdstool" export "$dir/wide.cds" "$dir/wide-back.csv"
+[ ! -e "$dir/big.cds" ] && [ ! -e "$dir/wide-back.csv" ] || fail "a write past the size limit left its output"
+leftovers=$(find "$dir" -name '.*tmp*')
+[ -z "$leftovers" ] || fail "temporary files left past the size limit: $leftovers"
+
+# Temporary files that killed writers left are removed by the next write into their folder.
+sh -c 'exit 0' &
+gone=$!
+wait "$gone"
+touch "$dir/.t.cds.tmp-$gone-1f-0" "$dir/.back.csv.tmp-$gone-2e-1"
+expect 0 "wrote 2 records" -- "$cdstool" export "$dir/t.cds" "$dir/back.csv"
+leftovers=$(find "$dir" -name '.*tmp*')
+[ -z "$leftovers" ] || fail "the temporary files of ended writers were kept: $leftovers"
 
 # Command-line mistakes.
 expect 2 "usage:" -- "$cdstool" import "$dir/in.csv"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "DBErrors.h"
 #include "dataset/DataSetEngine.h"
@@ -36,10 +37,14 @@ TClientDataSet::Engine& TClientDataSet::ActiveEngine() const {
 void TClientDataSet::Open() {
   if (engine_) return;
   if (!FileExists(fileName_)) DatabaseError(name_, "Missing data provider or data packet");
-  auto engine = std::make_unique<Engine>(*this, LoadTableFile(fileName_, OnOpenProgress));
+  SetWriteBack(TWriteBack::wbChecked);
+  TableFileIdentity loadedFile;
+  auto engine =
+      std::make_unique<Engine>(*this, LoadTableFile(fileName_, &loadedFile, OnOpenProgress));
+  engine->loadedFile = loadedFile;
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
   if (filtered_) {
-    engine->EnsureExpression();
+    engine->Expression();
     engine->filtering = true;
   }
   engine->RebuildView();
@@ -58,18 +63,51 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
     engine.state = TDataSetState::dsBrowse;
     engine.Reposition(inserting ? engine.cursorBeforeInsert : engine.cursor, false);
   }
-  if (engine.changesPending || !FileExists(fileName_)) {
-    SaveTableFile(fileName_, engine.store);
-    engine.changesPending = false;
-  }
+  if (engine.changesPending || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
+    WriteBack(engine);
   engine_.reset();
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
 }
 
+void TClientDataSet::WriteBack(Engine& engine) {
+  const TWriteBack mode = std::exchange(writeBack_, TWriteBack::wbChecked);
+  const std::string besidePath = std::exchange(besidePath_, {});
+  switch (mode) {
+    case TWriteBack::wbChecked:
+      SaveTableFile(fileName_, engine.store, {.expected = engine.loadedFile, .createNew = false});
+      break;
+    case TWriteBack::wbOverwrite:
+      SaveTableFile(fileName_, engine.store);
+      break;
+    case TWriteBack::wbBeside:
+      SaveTableFile(besidePath, engine.store, {.expected = std::nullopt, .createNew = true});
+      break;
+    case TWriteBack::wbDiscard:
+      break;
+  }
+  engine.changesPending = false;
+}
+
 void TClientDataSet::Close() { CloseDataSet(true, true); }
 
 void TClientDataSet::CloseForExit() { CloseDataSet(false, true); }
+
+void TClientDataSet::SetWriteBack(TWriteBack mode, std::string besidePath) {
+  writeBack_ = mode;
+  besidePath_ = mode == TWriteBack::wbBeside ? std::move(besidePath) : std::string();
+}
+
+std::string TClientDataSet::BesideFileName() const {
+  const std::filesystem::path file(fileName_);
+  const std::string stem = file.stem().string(), extension = file.extension().string();
+  for (int n = 1;; ++n) {
+    const auto beside = file.parent_path() / (stem + "-edits-" + std::to_string(n) + extension);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(beside, error)))
+      return beside.string();
+  }
+}
 
 bool TClientDataSet::Active() const { return engine_ != nullptr; }
 
@@ -214,8 +252,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
     observers_.erase(it);
 }
 
-void TClientDataSet::Notify(TDataEvent event) {
-  if (disableCount_ > 0 || observers_.empty()) return;
+void TClientDataSet::SendToObservers(TDataEvent event) {
   struct Sending {
     TClientDataSet& dataSet;
     explicit Sending(TClientDataSet& d) : dataSet(d) { ++dataSet.notifying_; }

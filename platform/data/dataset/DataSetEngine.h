@@ -30,6 +30,7 @@
 #include "store/FieldValue.h"
 #include "filter/FilterExpression.h"
 #include "index/RowOrder.h"
+#include "tablefile/TableFile.h"
 
 enum KeyIndex : int { kSearchKey = 0, kRangeStart = 1, kRangeEnd = 2 };
 
@@ -59,10 +60,9 @@ class TClientDataSet::Engine {
   KeyBuffer appliedStart, appliedEnd;
   std::uint32_t low = 0, high = 0;
 
-  // The parsed filter, bound to `store`; it is for expressionText under expressionOptions.
+  // The owner's Filter() under its FilterOptions(), parsed and bound to `store`; null until a step
+  // needs it and again whenever either changes. `filtering` is the view's side of Filtered().
   std::unique_ptr<FilterExpression> expression;
-  std::string expressionText;
-  TFilterOptions expressionOptions = 0;
   bool filtering = false;
   std::vector<std::uint32_t> matches;
 
@@ -82,6 +82,7 @@ class TClientDataSet::Engine {
   const KeyBuffer& EditedKey() const { return keys[static_cast<std::size_t>(editingKey)]; }
 
   bool changesPending = false;
+  TableFileIdentity loadedFile;  // what the table was read from, for the check on writing back
 
   // Reused by searches so that they do not allocate.
   RecordBuffer probe;
@@ -110,6 +111,7 @@ class TClientDataSet::Engine {
   void RebuildView() {
     ComputeSlice();
     if (filtering) BuildMatches();
+    NoteView();
   }
   // The rows at view positions [p, p + n) of the unfiltered slice as an array.
   const std::uint32_t* SliceRows(std::uint32_t p, std::uint32_t n);
@@ -140,9 +142,7 @@ class TClientDataSet::Engine {
     Scroll(p, false, false);
     return true;
   }
-  void Notify(TDataEvent event) {
-    if (owner.disableCount_ == 0 && !owner.observers_.empty()) owner.Notify(event);
-  }
+  void Notify(TDataEvent event) { owner.Notify(event); }
   [[noreturn]] void Error(const std::string& message) const;
 
   // --- fields (DataSetFields.cpp) ---
@@ -177,13 +177,26 @@ class TClientDataSet::Engine {
                           TLocateOptions options);
 
   // --- filter (DataSetFilter.cpp) ---
-  // Parses Filter() under FilterOptions() unless the expression is already that one.
-  void EnsureExpression();
+  // The expression of the owner's Filter() under FilterOptions(), parsed when absent.
+  FilterExpression& Expression();
   // The first view position from `from` forward (or the last from `from` back) whose row
   // satisfies the expression; Count() when none.
   std::uint32_t NextMatch(std::uint32_t from);
   std::uint32_t PriorMatch(std::uint32_t from);
-  // A new filter text or options while filtering is on: parsed before anything is stored, so a
-  // refused one leaves the filter as it was; then the view restarts.
-  void ReplaceFilter(const std::string& text, TFilterOptions options);
+  // A new filter text or options while filtering is on, parsed before the owner stores them so
+  // that a refused one leaves the filter as it was; UseExpression then restarts the view on it.
+  std::unique_ptr<FilterExpression> ParseFilter(const std::string& text, TFilterOptions options);
+  void UseExpression(std::unique_ptr<FilterExpression> parsed);
+
+  // --- how the last search went (DataSetCounters.cpp; NoteView in DataSetView.cpp) ---
+  // Each call that searches notes it once, from the figures it has at hand when done.
+  TSearchCounters& NoteSearch(TSearchKind kind);
+  void NoteKeySearch(int keyFields);  // a binary search over the slice [low, high)
+  void NoteRecordScan(int keyFields, std::uint32_t scanned);
+  void NoteView();  // after the view was rebuilt
+  void NoteFindScan(std::uint32_t evaluated, std::uint32_t blocks, bool found);
+  void NoteFindInList();
 };
+
+// The note of a call that searched, emptied but for its kind and the call count.
+TSearchCounters& NoteSearch(TSearchCounters& counters, TSearchKind kind);

@@ -76,13 +76,18 @@ void TClientDataSet::Engine::AfterWrite(int field) {
   Notify(TDataEvent::deRecordChange);
 }
 
+// Every write, to the record or to a key, keeps to the field's size.
 void TClientDataSet::Engine::Write(int field, std::string_view text) {
-  TextToCell(store.Field(field), text, WritableCell(field));
+  Cell& cell = WritableCell(field);
+  TextToCell(store.Field(field), text, cell);
+  CutToFieldSize(store.Field(field), cell);
   AfterWrite(field);
 }
 
 void TClientDataSet::Engine::Write(int field, const Variant& value) {
-  VariantToCell(store.Field(field), value, WritableCell(field));
+  Cell& cell = WritableCell(field);
+  VariantToCell(store.Field(field), value, cell);
+  CutToFieldSize(store.Field(field), cell);
   AfterWrite(field);
 }
 
@@ -92,10 +97,15 @@ const std::string& TField::FieldName() const { return owner_->engine_->store.Fie
 
 TFieldType TField::DataType() const { return owner_->engine_->store.Field(index_).type; }
 
+int TField::Size() const {
+  const FieldDef& def = owner_->engine_->store.Field(index_);
+  return def.type == TFieldType::ftString ? def.size : 0;
+}
+
 int TField::DisplayWidth() const {
   const FieldDef& def = owner_->engine_->store.Field(index_);
   switch (def.type) {
-    case TFieldType::ftString: return def.size > 0 ? def.size : 20;
+    case TFieldType::ftString: return def.size;
     case TFieldType::ftBoolean: return 5;
     default: return 10;
   }

@@ -15,62 +15,80 @@ constexpr std::uint32_t kMaxFindBlock = 1024;
 constexpr std::uint32_t kFirstFindBlock = 16;
 }  // namespace
 
-void TClientDataSet::Engine::EnsureExpression() {
-  if (expression && expressionText == owner.filter_ && expressionOptions == owner.filterOptions_)
-    return;
-  expression = FilterExpression::Parse(owner.filter_, store, owner.filterOptions_);
-  expressionText = owner.filter_;
-  expressionOptions = owner.filterOptions_;
+FilterExpression& TClientDataSet::Engine::Expression() {
+  if (!expression) expression = FilterExpression::Parse(owner.Filter(), store, owner.FilterOptions());
+  return *expression;
 }
 
 std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
-  if (filtering || from >= count) return std::min(from, count);
-  std::uint32_t block = kFirstFindBlock;
+  if (from >= count) return count;
+  if (filtering) {
+    NoteFindInList();
+    return from;
+  }
+  std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t p = from; p < count; p += block, block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, count - p);
     blockHits.clear();
     expression->Select(SliceRows(p, n), n, blockHits);
-    if (!blockHits.empty()) return p + blockHits.front();
+    ++blocks;
+    if (!blockHits.empty()) {
+      NoteFindScan(p + n - from, blocks, true);
+      return p + blockHits.front();
+    }
   }
+  NoteFindScan(count - from, blocks, false);
   return count;
 }
 
 std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
   if (from >= count) return count;
-  if (filtering) return from;
-  std::uint32_t block = kFirstFindBlock;
+  if (filtering) {
+    NoteFindInList();
+    return from;
+  }
+  std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t end = from + 1; end > 0; block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, end);
     const std::uint32_t p = end - n;
     blockHits.clear();
     expression->Select(SliceRows(p, n), n, blockHits);
-    if (!blockHits.empty()) return p + blockHits.back();
+    ++blocks;
+    if (!blockHits.empty()) {
+      NoteFindScan(from + 1 - p, blocks, true);
+      return p + blockHits.back();
+    }
     end = p;
   }
+  NoteFindScan(from + 1, blocks, false);
   return count;
 }
 
-void TClientDataSet::Engine::ReplaceFilter(const std::string& text, TFilterOptions options) {
+std::unique_ptr<FilterExpression> TClientDataSet::Engine::ParseFilter(const std::string& text,
+                                                                      TFilterOptions options) {
   CheckBrowseMode();
-  auto parsed = FilterExpression::Parse(text, store, options);
-  owner.filter_ = text;
-  owner.filterOptions_ = options;
+  return FilterExpression::Parse(text, store, options);
+}
+
+void TClientDataSet::Engine::UseExpression(std::unique_ptr<FilterExpression> parsed) {
   expression = std::move(parsed);
-  expressionText = text;
-  expressionOptions = options;
   RestartView();
 }
 
 // --- public operations ---------------------------------------------------------------------
 
 void TClientDataSet::SetFilter(const std::string& text) {
-  if (!engine_ || !filtered_) {
+  if (engine_ && filtered_) {
+    auto parsed = engine_->ParseFilter(text, filterOptions_);
     filter_ = text;
+    engine_->UseExpression(std::move(parsed));
     return;
   }
-  engine_->ReplaceFilter(text, filterOptions_);
+  if (engine_ && text != filter_) engine_->expression.reset();
+  filter_ = text;
+  NoteSearch(lastSearch_, TSearchKind::skStored);
 }
 
 void TClientDataSet::SetFiltered(bool filtered) {
@@ -81,7 +99,7 @@ void TClientDataSet::SetFiltered(bool filtered) {
   }
   Engine& engine = *engine_;
   engine.CheckBrowseMode();
-  if (filtered) engine.EnsureExpression();
+  if (filtered) engine.Expression();
   filtered_ = filtered;
   engine.filtering = filtered;
   if (!filtered) engine.matches = {};
@@ -90,24 +108,28 @@ void TClientDataSet::SetFiltered(bool filtered) {
 
 void TClientDataSet::SetFilterOptions(TFilterOptions options) {
   if (options == filterOptions_) return;
-  if (!engine_ || !filtered_) {
+  if (engine_ && filtered_) {
+    auto parsed = engine_->ParseFilter(filter_, options);
     filterOptions_ = options;
+    engine_->UseExpression(std::move(parsed));
     return;
   }
-  engine_->ReplaceFilter(filter_, options);
+  if (engine_) engine_->expression.reset();
+  filterOptions_ = options;
+  NoteSearch(lastSearch_, TSearchKind::skStored);
 }
 
 bool TClientDataSet::FindFirst() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   return found_ = engine.Land(engine.NextMatch(0));
 }
 
 bool TClientDataSet::FindLast() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   const std::uint32_t count = engine.Count();
   return found_ = engine.Land(count == 0 ? 0 : engine.PriorMatch(count - 1));
 }
@@ -115,14 +137,14 @@ bool TClientDataSet::FindLast() {
 bool TClientDataSet::FindNext() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   return found_ = engine.Land(engine.NextMatch(engine.cursor + 1));
 }
 
 bool TClientDataSet::FindPrior() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.EnsureExpression();
+  engine.Expression();
   const std::uint32_t count = engine.Count();
   return found_ = engine.Land(engine.cursor == 0 ? count : engine.PriorMatch(engine.cursor - 1));
 }

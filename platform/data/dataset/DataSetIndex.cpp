@@ -48,6 +48,7 @@ void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>&
       TextToCell(def, values[i].AsStringRef(), cell);
     else
       TextToCell(def, VarToStr(values[i]), cell);
+    CutToFieldSize(def, cell);  // as a write to the field would be: "CAX" on a size of 2 seeks "CA"
   }
 }
 
@@ -56,6 +57,7 @@ void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>&
 bool TClientDataSet::Engine::GotoExact(const KeyBuffer& key) {
   const SearchKey search{&key.cells, key.fieldCount};
   const std::uint32_t p = ViewPosFrom(order.Bound(store, search, false, low, high));
+  NoteKeySearch(key.fieldCount);
   if (p >= Count() || !order.EqualAt(store, search, BasePos(p))) return false;
   Scroll(p, false, false);
   return true;
@@ -66,6 +68,7 @@ void TClientDataSet::Engine::GotoNear(const KeyBuffer& key) {
   if (count == 0) return;
   const SearchKey search{&key.cells, key.fieldCount};
   const std::uint32_t p = ViewPosFrom(order.Bound(store, search, key.exclusive, low, high));
+  NoteKeySearch(key.fieldCount);
   Scroll(std::min(p, count - 1), false, false);
 }
 

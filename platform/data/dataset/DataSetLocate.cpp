@@ -175,7 +175,10 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
   const std::vector<int> fieldList = FieldList(keyFields);
   const std::uint32_t count = Count();
   // Decided: an empty field list sets no condition, so the first record of the view matches.
-  if (fieldList.empty()) return 0;
+  if (fieldList.empty()) {
+    NoteSearch(TSearchKind::skNone);
+    return 0;
+  }
 
   std::vector<Term> terms;
   terms.reserve(fieldList.size());
@@ -201,16 +204,23 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
       probe[static_cast<std::size_t>(fieldList[i])] = terms[i].value;
     const SearchKey key{&probe, static_cast<int>(fieldList.size())};
     const std::uint32_t p = ViewPosFrom(order.Bound(store, key, false, low, high));
+    NoteKeySearch(static_cast<int>(fieldList.size()));
     if (p < count && order.EqualAt(store, key, BasePos(p))) return p;
     return count;
   }
 
   for (Term& term : terms) term.DecideByCode(count);
-  if (filtering)
-    return FirstMatch(terms, count, FilteredRows{&order, matches.data()});
-  // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
-  if (const std::uint32_t* rows = order.RowData(low)) return FirstMatch(terms, count, ListedRows{rows});
-  return FirstMatch(terms, count, ConsecutiveRows{low});
+  std::uint32_t p;
+  if (filtering) {
+    p = FirstMatch(terms, count, FilteredRows{&order, matches.data()});
+  } else if (const std::uint32_t* rows = order.RowData(low)) {
+    // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
+    p = FirstMatch(terms, count, ListedRows{rows});
+  } else {
+    p = FirstMatch(terms, count, ConsecutiveRows{low});
+  }
+  NoteRecordScan(static_cast<int>(terms.size()), p < count ? p + 1 : count);
+  return p;
 }
 
 bool TClientDataSet::Locate(const std::string& keyFields, const Variant& keyValues,

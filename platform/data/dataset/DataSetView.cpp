@@ -7,7 +7,7 @@
 #include "dataset/DataSetEngine.h"
 
 namespace {
-constexpr std::uint32_t kBlockRows = 1024;  // rows a filter selects from at a time
+constexpr std::uint32_t kMatchBlockRows = 1024;  // rows a filter selects from at a time
 constexpr std::uint32_t kPrefetchDistance = 64;  // records ahead of a walk
 }
 
@@ -61,8 +61,8 @@ const std::uint32_t* TClientDataSet::Engine::SliceRows(std::uint32_t p, std::uin
 void TClientDataSet::Engine::BuildMatches() {
   matches.clear();
   const std::uint32_t count = high - low;
-  for (std::uint32_t p = 0; p < count; p += kBlockRows) {
-    const std::uint32_t n = std::min(kBlockRows, count - p);
+  for (std::uint32_t p = 0; p < count; p += kMatchBlockRows) {
+    const std::uint32_t n = std::min(kMatchBlockRows, count - p);
     const std::size_t first = matches.size();
     expression->Select(SliceRows(p, n), n, matches);
     for (std::size_t i = first; i < matches.size(); ++i) matches[i] += low + p;
@@ -134,4 +134,26 @@ void TClientDataSet::Engine::PrefetchAhead() const {
       default: __builtin_prefetch(column.ints.data() + row); break;
     }
   }
+}
+
+// Here beside BuildMatches, whose blocks it counts.
+void TClientDataSet::Engine::NoteView() {
+  TSearchCounters& note = NoteSearch(TSearchKind::skView);
+  note.ranged = rangeActive;
+  if (rangeActive) {
+    note.binarySearches =
+        (appliedStart.fieldCount > 0 ? 1 : 0) + (appliedEnd.fieldCount > 0 ? 1 : 0);
+    note.keyFields = std::max(appliedStart.fieldCount, appliedEnd.fieldCount);
+  }
+  if (note.binarySearches > 0) {
+    note.searched = order.Size();
+    note.steps = std::bit_width(note.searched);
+  }
+  note.slice = high - low;
+  note.filtered = filtering;
+  if (filtering) {
+    note.scanned = note.slice;
+    note.blocks = (note.slice + kMatchBlockRows - 1) / kMatchBlockRows;
+  }
+  note.kept = Count();
 }

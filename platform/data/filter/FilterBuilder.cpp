@@ -31,22 +31,6 @@ std::string TypeWithArticle(ValueType type) {
   return type == ValueType::Text ? "text" : "a " + TypeName(type);
 }
 
-std::string FieldTypeName(TFieldType type) {
-  switch (type) {
-    case TFieldType::ftString:
-      return "text";
-    case TFieldType::ftInteger:
-      return "integer";
-    case TFieldType::ftFloat:
-      return "float";
-    case TFieldType::ftDate:
-      return "date";
-    case TFieldType::ftBoolean:
-      return "boolean";
-  }
-  return "";
-}
-
 ValueType TypeOfField(TFieldType type) {
   switch (type) {
     case TFieldType::ftString:
@@ -190,7 +174,7 @@ Expr FilterBuilder::Field(const Token& name) const {
   const FieldDef& field = store_.Field(column);
   Expr expr = MakeValueExpr(MakeColumnValue(store_, column), TypeOfField(field.type), name.offset,
                             IsPlainName(field.name) ? field.name : "[" + field.name + "]",
-                            FieldTypeName(field.type) + " field '" + field.name + "'");
+                            std::string(FieldTypeWord(field.type)) + " field '" + field.name + "'");
   expr.column = column;
   return expr;
 }

@@ -45,7 +45,11 @@ class TField {
   const std::string& FieldName() const;
   TFieldType DataType() const;
   int Index() const { return index_; }  // position in Fields, from 0
-  int DisplayWidth() const;             // in characters
+  // A text field's size in characters (at least 1; 0 for other types): every write to the
+  // field, and every search key or range bound written for it, is cut to it, never inside a
+  // character.
+  int Size() const;
+  int DisplayWidth() const;  // in characters: a text field's size
 
   bool IsNull() const;
   Variant AsVariant() const;
@@ -59,7 +63,7 @@ class TField {
   // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
   // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
   // or boolean field raises "Invalid value for field '<name>'".
-  // Dates keep whole days. REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in
+  // A text longer than Size() is cut to it. Dates keep whole days. REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in
   // edit or insert mode". In set-key state with an index active, a field that is not part of it
   // raises "Field '<name>' is not indexed and cannot be modified" and the state stays; with no
   // index the write is kept and no search uses it.
@@ -97,9 +101,21 @@ class TClientDataSet {
   // changes were posted since loading or the file no longer exists; becomes inactive; raises
   // AfterClose. If the write fails the error is raised and the dataset stays open, in browse
   // state, with its posted changes. Inactive: nothing.
+  // The write goes only over the file that was loaded (the same device, inode, size and
+  // modification time): when another program has written or replaced it, when it has gone or
+  // can no longer be looked at, ETableFileChanged is raised and nothing is written. The caller
+  // may then choose another write-back (SetWriteBack) and close again.
   void Close();
   // Close without AfterClose, for a window that is going away (data sources are still told).
   void CloseForExit();
+  // How the next Close or CloseForExit writes back (wbChecked unless set). The setting holds for
+  // that one attempt and is forgotten afterwards, whether it succeeds or not, and on Open. wbBeside writes to
+  // `besidePath`, which must name nothing yet (else the write is refused); wbDiscard closes
+  // without writing. A write refused for being unable to write the file is plain EDBClient.
+  void SetWriteBack(TWriteBack mode, std::string besidePath = {});
+  // A name beside FileName that names nothing yet, for wbBeside: "<name>-edits-<n><extension>"
+  // in FileName's folder, with the smallest n from 1.
+  std::string BesideFileName() const;
   bool Active() const;
   TDataSetState State() const;
   // True when changes were posted since the table was loaded or last written.
@@ -150,7 +166,8 @@ class TClientDataSet {
   void RemoveObserver(TDataSetObserver* observer);
   // Nested: while the count is above 0 no events are sent; the last EnableControls sends
   // deDataSetChange so that controls show the current record. An observer may be removed while
-  // it is being told; one added then hears from the next event on.
+  // it is being told; one added then hears from the next event on. TControlsDisabledScope, below,
+  // pairs the two for a scope.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;
@@ -181,8 +198,8 @@ class TClientDataSet {
   int IndexFieldCount() const;
 
   // --- Key searches ---------------------------------------------------------------------------
-  // The values fill the first index fields in order through each field's text conversion (the
-  // search key is then those values); the search is on those fields only and stays in the view.
+  // The values fill the first index fields in order through each field's text conversion, cut to
+  // the field's size as a write is (the search key is then those values); the search is on those fields only and stays in the view.
   // No values: the first record of the view matches. More values than index fields: "<ds>: List
   // index out of bounds (<index field count>)". REQUIRES an active index: "<ds>: No index
   // currently active".
@@ -265,6 +282,9 @@ class TClientDataSet {
   bool FindPrior();
   bool Found() const { return found_; }
 
+  // --- How the last search went (DBTypes.h) -------------------------------------------------
+  const TSearchCounters& LastSearch() const { return lastSearch_; }
+
  private:
   class Engine;
   friend class TField;
@@ -276,6 +296,9 @@ class TClientDataSet {
   bool filtered_ = false;
   TFilterOptions filterOptions_ = 0;
   bool found_ = false;
+  TSearchCounters lastSearch_;
+  TWriteBack writeBack_ = TWriteBack::wbChecked;
+  std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
@@ -284,7 +307,26 @@ class TClientDataSet {
   int disableCount_ = 0;
   int notifying_ = 0;
 
-  void Notify(TDataEvent event);
+  // Inline, as every step of a walk notifies; the sending itself is out of line.
+  void Notify(TDataEvent event) {
+    if (disableCount_ == 0 && !observers_.empty()) SendToObservers(event);
+  }
+  void SendToObservers(TDataEvent event);
   Engine& ActiveEngine() const;  // "<ds>: Cannot perform this operation on a closed dataset"
   void CloseDataSet(bool raiseAfterClose, bool tellObservers);
+  void WriteBack(Engine& engine);
+};
+
+// DisableControls for the scope's lifetime, EnableControls however it ends.
+class TControlsDisabledScope {
+ public:
+  explicit TControlsDisabledScope(TClientDataSet& dataSet) : dataSet_(dataSet) {
+    dataSet_.DisableControls();
+  }
+  ~TControlsDisabledScope() { dataSet_.EnableControls(); }
+  TControlsDisabledScope(const TControlsDisabledScope&) = delete;
+  TControlsDisabledScope& operator=(const TControlsDisabledScope&) = delete;
+
+ private:
+  TClientDataSet& dataSet_;
 };

@@ -18,6 +18,14 @@ class EDBClient : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// The table file is no longer the one the dataset loaded: another program wrote or replaced it,
+// it has gone, or it can no longer be looked at. Nothing was written; the caller may choose to
+// write over it or to save the table beside it (TClientDataSet::SetWriteBack).
+class ETableFileChanged : public EDBClient {
+ public:
+  using EDBClient::EDBClient;
+};
+
 [[noreturn]] inline void DatabaseError(const std::string& component, const std::string& message) {
   throw EDatabaseError(component.empty() ? message : component + ": " + message);
 }

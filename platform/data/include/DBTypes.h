@@ -10,6 +10,23 @@ enum class TFieldType : std::uint8_t {
   ftBoolean = 5,
 };
 
+// The type's word in messages and in the tools: "text", "integer", "float", "date", "boolean".
+constexpr const char* FieldTypeWord(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftString:
+      return "text";
+    case TFieldType::ftInteger:
+      return "integer";
+    case TFieldType::ftFloat:
+      return "float";
+    case TFieldType::ftDate:
+      return "date";
+    case TFieldType::ftBoolean:
+      return "boolean";
+  }
+  return "unknown";
+}
+
 enum class TDataSetState : std::uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
 
 // Sets of options as bit masks.
@@ -21,6 +38,14 @@ using TFilterOptions = std::uint8_t;
 inline constexpr TFilterOptions foCaseInsensitive = 1;   // string comparisons ignore case
 inline constexpr TFilterOptions foNoPartialCompare = 2;  // a trailing '*' is a plain character
 
+// How a dataset writes its table back when it closes (TClientDataSet::SetWriteBack).
+enum class TWriteBack : std::uint8_t {
+  wbChecked,    // to FileName, only while it is the file that was loaded
+  wbOverwrite,  // to FileName, over whatever is there now
+  wbBeside,     // to a new file that names nothing yet; FileName's file is left alone
+  wbDiscard,    // nowhere: the posted changes are dropped
+};
+
 // What a data source is told.
 enum class TDataEvent : std::uint8_t {
   deDataSetChange,  // the view changed as a whole: open, index, range, filter, delete, insert
@@ -28,4 +53,37 @@ enum class TDataEvent : std::uint8_t {
   deDataSetScroll,  // the cursor moved within an unchanged view
   deUpdateState,    // the dataset's state changed (browse, edit, insert, set-key)
   deActiveChange,   // the dataset opened or closed
+};
+
+// How the dataset's last search went about it, so that a window can tell the user why one
+// operation costs a thousand times another. Noted once per call from figures the call has at
+// hand (never counted per record), so noting costs nothing measurable. The calls that search
+// note it: FindKey, FindNearest, GotoKey and GotoNearest, Locate and Lookup, every rebuild of
+// the view (a range applied, the filter switched or changed while on, the index changed, a range
+// cancelled), the filter stored while off, and FindFirst, FindLast, FindNext and FindPrior.
+enum class TSearchKind : std::uint8_t {
+  skNone,        // nothing searched: an empty Locate key, bounds already in force
+  skStored,      // a filter text or options kept for when filtering is switched on
+  skKeySearch,   // a binary search in the index: the key searches, Locate and Lookup on its
+                 // leading fields
+  skRecordScan,  // Locate or Lookup compared the view's records one by one
+  skView,        // the view rebuilt: the range's bounds by binary search, the filter over the slice
+  skFindScan,    // a find evaluated the filter over blocks of the view from the cursor
+  skFindInList,  // a find stepped through the filtered view's list of matches
+};
+
+struct TSearchCounters {
+  std::uint64_t call = 0;  // searches noted since the dataset was made; each note adds one
+  TSearchKind kind = TSearchKind::skNone;
+  int keyFields = 0;        // fields compared: the leading index fields of a binary search, or
+                            // Locate's fields in a scan
+  int binarySearches = 0;   // in the index: one for a key search, one per bound of a range
+  std::uint32_t searched = 0;  // records each binary search ran over
+  int steps = 0;            // halvings a binary search over `searched` records takes
+  std::uint32_t scanned = 0;   // records compared one by one, or evaluated by the filter
+  std::uint32_t blocks = 0;    // blocks the filter evaluated them in
+  std::uint32_t kept = 0;   // skView: records in the new view; finds: matches found or listed
+  bool ranged = false;      // skView: a range bounds the slice
+  bool filtered = false;    // skView: the filter ran over the slice
+  std::uint32_t slice = 0;  // skView: records between the range's bounds (all without one)
 };

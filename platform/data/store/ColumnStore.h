@@ -29,7 +29,10 @@
 struct FieldDef {
   std::string name;
   TFieldType type;
-  std::uint16_t size = 0;  // display width in characters for text fields; 0 for other types
+  // Text fields: the most characters a value may hold, which is also the display width; 0 for
+  // other types. Writes through the dataset are cut to it; a loaded table's is at least 1 and at
+  // least its longest value.
+  std::uint16_t size = 0;
 };
 
 struct Column {
@@ -51,6 +54,9 @@ class ColumnStore {
  public:
   // Adds a field. REQUIRES: RowCount() == 0.
   void AddField(FieldDef def);
+
+  // Sets a field's size (FieldDef::size). Values already held are not cut.
+  void SetFieldSize(int column, std::uint16_t size) { fields_[static_cast<size_t>(column)].size = size; }
 
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldDef& Field(int column) const { return fields_[static_cast<size_t>(column)]; }

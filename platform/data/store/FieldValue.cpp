@@ -9,19 +9,8 @@
 
 namespace {
 
-const char* TypeWord(TFieldType type) {
-  switch (type) {
-    case TFieldType::ftInteger: return "integer";
-    case TFieldType::ftFloat: return "float";
-    case TFieldType::ftDate: return "date";
-    case TFieldType::ftBoolean: return "boolean";
-    case TFieldType::ftString: break;
-  }
-  return "text";
-}
-
 [[noreturn]] void NotValidText(const FieldDef& field, std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid " + TypeWord(field.type) +
+  throw EConvertError("'" + std::string(text) + "' is not a valid " + FieldTypeWord(field.type) +
                       " value for field '" + field.name + "'");
 }
 
@@ -125,6 +114,32 @@ void VariantToCell(const FieldDef& field, const Variant& value, Cell& out) {
   out.null = false;
   out.i = whole;
   out.f = real;
+}
+
+namespace {
+
+bool ContinuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::size_t CharCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) count += ContinuesCharacter(byte) ? 0 : 1;
+  return count;
+}
+
+void CutToFieldSize(const FieldDef& field, Cell& cell) {
+  // A character takes at least one byte: a text no longer in bytes than the size fits.
+  if (field.type != TFieldType::ftString || cell.null || cell.s.size() <= field.size) return;
+  std::size_t chars = 0;
+  for (std::size_t at = 0; at < cell.s.size(); ++at) {
+    if (ContinuesCharacter(cell.s[at])) continue;
+    if (chars++ == field.size) {
+      cell.s.resize(at);
+      break;
+    }
+  }
+  if (cell.s.empty()) cell.Clear();  // a size of 0 keeps nothing, and empty text is null
 }
 
 bool StoredIsEmpty(const Column& column, std::uint32_t row) {

@@ -44,6 +44,14 @@ void TextToCell(const FieldDef& field, std::string_view text, Cell& out);
 // EDatabaseError "Invalid value for field '<name>'" (an empty text included).
 void VariantToCell(const FieldDef& field, const Variant& value, Cell& out);
 
+// A text field holds at most `size` characters (FieldDef::size): a longer text is cut after the
+// last whole character that fits, never inside one, as every write to a record, a search key or a
+// range bound is. Characters are counted as UTF-8 lead bytes, so a damaged sequence stays with
+// the character it follows. Other types and null cells are left as they are.
+void CutToFieldSize(const FieldDef& field, Cell& cell);
+// Characters of a UTF-8 text, counted as CutToFieldSize counts them.
+std::size_t CharCount(std::string_view text);
+
 bool StoredIsEmpty(const Column& column, std::uint32_t row);
 void ReadCell(const Column& column, std::uint32_t row, Cell& out);
 void WriteCell(ColumnStore& store, int column, std::uint32_t row, const Cell& cell);

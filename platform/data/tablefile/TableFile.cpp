@@ -1,20 +1,20 @@
 // Opening and writing table files; the format is described in TableFileFormat.h.
 //
-// A table is written to a temporary file beside the target, synced, and renamed over the target,
-// so the target holds the old table or the new one, whole, whenever the writer stops.
+// A table is written to a temporary file beside the real file (symbolic links followed), synced,
+// and renamed over it, so the file holds the old table or the new one, whole, whenever the writer
+// stops. A writer that was killed leaves its temporary file behind; the next write into the
+// folder removes it.
 #include "tablefile/TableFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <system_error>
 #include <thread>
 
+#include "DBErrors.h"
 #include "tablefile/PosixFile.h"
 #include "tablefile/TableFileReader.h"
 #include "tablefile/TableFileWriter.h"
@@ -67,58 +67,127 @@ void CloseInBackground(UniqueFd fd) {
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+TableFileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-// A temporary file beside the target, removed again unless it has been renamed into place. Its
-// name starts with a dot and carries a unique suffix, so a leftover one from a writer that was
-// stopped is never taken for the table and never collides with the next write.
+[[noreturn]] void RefuseChanged(const std::string& path, const std::string& what) {
+  throw ETableFileChanged("The table file '" + path + "' " + what);
+}
+
+// Raises ETableFileChanged unless `target` (the real file behind `path`) is still `expected`.
+void CheckUnchanged(const std::string& path, const std::string& target,
+                    const TableFileIdentity& expected) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) RefuseChanged(path, "is no longer there");
+    RefuseChanged(path, "can no longer be read (" + ErrnoText(error) + ")");
+  }
+  if (IdentityOf(info) != expected)
+    RefuseChanged(path, "has changed since it was opened (another program may have written it)");
+}
+
+// The file a write to `path` replaces, checked before anything is written. `exists` tells
+// whether there is one, whose `info` the new file takes over.
+struct Target {
+  std::string path;
+  bool exists = false;
+  struct stat info {};
+};
+
+Target ExamineTarget(const std::string& path, const SaveOptions& options) {
+  Target target;
+  if (options.createNew) {
+    target.path = path;
+    if (::lstat(path.c_str(), &target.info) == 0)
+      RefuseWrite(path, "a file of that name exists already");
+    return target;
+  }
+  if (const int error = ResolveLinks(path, target.path)) RefuseWrite(path, ErrnoText(error));
+  if (options.expected) CheckUnchanged(path, target.path, *options.expected);
+  if (::stat(target.path.c_str(), &target.info) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return target;  // the folder is checked on writing
+    RefuseWrite(path, ErrnoText(error));
+  }
+  target.exists = true;
+  const struct stat& info = target.info;
+  if (S_ISDIR(info.st_mode)) RefuseWrite(path, "it is a folder, not a file");
+  if (!S_ISREG(info.st_mode)) RefuseWrite(path, "it is not a regular file");
+  if (!MayWrite(target.path, info)) RefuseWrite(path, "the file is read-only");
+  if (info.st_nlink > 1)
+    RefuseWrite(path, "the file has other hard links (" + std::to_string(info.st_nlink) +
+                          " names in all), which would go on holding the old table");
+  return target;
+}
+
+// A temporary file beside the target, removed again unless it has been put in place.
 class TempFile {
  public:
-  TempFile(const std::string& target, const std::string& folder) {
-    static std::atomic<unsigned> counter{0};
-    const auto slash = target.find_last_of('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  TempFile(const std::string& path, const std::string& target) : path_(path) {
+    const std::string folder = FolderOf(target);
     for (int attempt = 0;; ++attempt) {
-      const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-      char suffix[64];
-      std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%llx-%u", static_cast<long>(::getpid()),
-                    static_cast<unsigned long long>(ticks), counter++);
-      path_ = folder + "/." + base + suffix;
-      fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      temp_ = TemporaryName(folder, target);
+      fd_ = UniqueFd(::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd_.Valid()) return;
       const int error = errno;
       if (error == EEXIST && attempt < 100) continue;
       if (error == ENOENT || error == ENOTDIR)
-        RefuseWrite(target, "the folder '" + folder + "' does not exist");
+        RefuseWrite(path, "the folder '" + folder + "' does not exist");
       if (error == EACCES || error == EPERM || error == EROFS)
-        RefuseWrite(target,
+        RefuseWrite(path,
                     "the folder '" + folder + "' cannot be written to (" + ErrnoText(error) + ")");
-      RefuseWrite(target, SpaceOrErrno(error));
+      RefuseWrite(path, SpaceOrErrno(error));
     }
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (!renamed_) {
-      fd_.Close();
-      ::unlink(path_.c_str());
-    }
+    if (placed_) return;
+    fd_.Close();
+    ::unlink(temp_.c_str());
   }
 
   int Fd() const { return fd_.Get(); }
-  const std::string& Path() const { return path_; }
-  // False with errno set when closing reports a late write error.
-  bool Close() { return fd_.Close(); }
-  void MarkRenamed() { renamed_ = true; }
+
+  void TakeOver(const struct stat& old) {
+    if (const int error = KeepOwnerAndMode(Fd(), old))
+      RefuseWrite(path_, "the old file's permissions cannot be given to the new one (" +
+                             ErrnoText(error) + ")");
+  }
+  // Syncs and closes the file, whose data is then on the disk.
+  void Finish() {
+    if (const int error = SyncFile(Fd())) RefuseWrite(path_, SpaceOrErrno(error));
+    if (!fd_.Close()) RefuseWrite(path_, SpaceOrErrno(errno));
+  }
+  void RenameOver(const std::string& target) {
+    // Held open across the rename, the old file is freed when this descriptor closes rather
+    // than inside the rename, which is then quick; freeing a large file's blocks takes long on
+    // disks that discard them.
+    UniqueFd replaced(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (::rename(temp_.c_str(), target.c_str()) != 0) RefuseWrite(path_, ErrnoText(errno));
+    placed_ = true;
+    CloseInBackground(std::move(replaced));
+  }
+  // Links the file in under a name nothing has: a file that took the name meanwhile is kept.
+  void LinkAsNew(const std::string& target) {
+    if (::link(temp_.c_str(), target.c_str()) != 0) {
+      const int error = errno;
+      if (error == EEXIST) RefuseWrite(path_, "a file of that name exists already");
+      RefuseWrite(path_, ErrnoText(error));
+    }
+    ::unlink(temp_.c_str());
+    placed_ = true;
+  }
 
  private:
-  std::string path_;
+  const std::string& path_;  // as the messages name it
+  std::string temp_;
   UniqueFd fd_;
-  bool renamed_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace
@@ -126,7 +195,8 @@ class TempFile {
 
 using namespace tablefile;
 
-ColumnStore LoadTableFile(const std::string& path, const FileProgress& progress) {
+ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity,
+                          const FileProgress& progress) {
   // Non-blocking, so that a pipe in the file's place is refused rather than waited on.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) {
@@ -140,34 +210,30 @@ ColumnStore LoadTableFile(const std::string& path, const FileProgress& progress)
     RefuseTableFile(path, "the file cannot be read (" + ErrnoText(errno) + ")");
   if (S_ISDIR(info.st_mode)) RefuseTableFile(path, "it is a folder, not a file");
   if (!S_ISREG(info.st_mode)) RefuseTableFile(path, "it is not a regular file");
+  if (identity) *identity = IdentityOf(info);
   FileSource source(fd.Get(), static_cast<std::uint64_t>(info.st_size), path);
   return ReadTable(source, path, progress);
 }
 
-void SaveTableFile(const std::string& path, const ColumnStore& store,
-                   const FileProgress& progress) {
-  struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) RefuseWrite(path, "it is a folder, not a file");
+void CheckTableFileTarget(const std::string& path) { ExamineTarget(path, {}); }
 
-  const std::string folder = FolderOf(path);
-  TempFile temp(path, folder);
-  // The new file keeps the old one's permissions; failing to copy them is not worth a refusal.
-  if (exists) (void)::fchmod(temp.Fd(), old.st_mode & 07777);
+void SaveTableFile(const std::string& path, const ColumnStore& store, const SaveOptions& options) {
+  const Target target = ExamineTarget(path, options);
+  const std::string folder = FolderOf(target.path);
+  RemoveStaleTemporaryFiles(folder);
+  TempFile temp(path, target.path);
+  if (target.exists) temp.TakeOver(target.info);
   FileSink sink(temp.Fd(), path);
-  WriteTable(sink, store, path, progress);
-  if (::fsync(temp.Fd()) != 0) RefuseWrite(path, SpaceOrErrno(errno));
-  if (!temp.Close()) RefuseWrite(path, SpaceOrErrno(errno));
-  // Held open across the rename, the old file is freed when this descriptor closes rather than
-  // inside the rename, which is then quick; freeing a large file's blocks takes long on disks
-  // that discard them.
-  UniqueFd replaced(exists ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
-  if (::rename(temp.Path().c_str(), path.c_str()) != 0) RefuseWrite(path, ErrnoText(errno));
-  temp.MarkRenamed();
-  CloseInBackground(std::move(replaced));
-
+  WriteTable(sink, store, path, options.progress);
+  temp.Finish();
+  if (options.createNew) {
+    temp.LinkAsNew(target.path);
+  } else {
+    // The write took a while; another program may have written the file meanwhile.
+    if (options.expected) CheckUnchanged(path, target.path, *options.expected);
+    temp.RenameOver(target.path);
+  }
   // Makes the rename itself durable. The new table is in place by now, so a failure here is not
   // reported as a failed write.
-  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Valid()) (void)::fsync(dir.Get());
+  SyncFolder(folder);
 }

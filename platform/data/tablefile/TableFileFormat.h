@@ -98,34 +98,6 @@ inline std::size_t ValueSize(TFieldType type) {
   return type == TFieldType::ftFloat ? sizeof(double) : sizeof(std::int32_t);
 }
 
-inline const char* TypeName(TFieldType type) {
-  switch (type) {
-    case TFieldType::ftString:
-      return "String";
-    case TFieldType::ftInteger:
-      return "Integer";
-    case TFieldType::ftFloat:
-      return "Float";
-    case TFieldType::ftDate:
-      return "Date";
-    case TFieldType::ftBoolean:
-      return "Boolean";
-  }
-  return "unknown";
-}
-
-inline const char* EncodingName(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::kDictionary:
-      return "dictionary";
-    case TextEncoding::kHeap:
-      return "heap";
-    case TextEncoding::kFixed:
-      return "fixed";
-  }
-  return "unknown";
-}
-
 template <class T>
 T LoadLE(const char* bytes) {
   T value;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "SysUtils.h"
+#include "store/FieldValue.h"
 #include "tablefile/TableFileFormat.h"
 
 namespace tablefile {
@@ -15,6 +16,32 @@ namespace tablefile {
 void Refusal::BadCell(std::uint32_t row, const FieldDef& field, const std::string& what) const {
   Damaged("record " + std::to_string(std::uint64_t{row} + 1) + " of field '" + field.name + "' " +
           what);
+}
+
+void FitSizesToValues(ColumnStore& store) {
+  for (int column = 0; column < store.FieldCount(); ++column) {
+    if (store.Field(column).type != TFieldType::ftString) continue;
+    const Column& c = store.Col(column);
+    std::size_t longest = store.Field(column).size;
+    // Characters never outnumber bytes, so only a text longer in bytes than the size is counted.
+    const auto fit = [&](std::string_view value) {
+      if (value.size() > longest) longest = std::max(longest, CharCount(value));
+    };
+    switch (c.text.encoding) {
+      case TextEncoding::kDictionary:
+        for (std::uint32_t code = 0; code < c.text.dict.Size(); ++code) fit(c.text.dict.Value(code));
+        break;
+      case TextEncoding::kFixed:
+        if (c.text.width <= longest) break;
+        [[fallthrough]];
+      case TextEncoding::kHeap:
+        for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+          if (!c.IsNull(row)) fit(c.text.HeapOrFixedValue(row));
+        break;
+    }
+    longest = std::clamp<std::size_t>(longest, 1, std::numeric_limits<std::uint16_t>::max());
+    store.SetFieldSize(column, static_cast<std::uint16_t>(longest));
+  }
 }
 
 std::string UnexpectedBytes(std::uint64_t count) {

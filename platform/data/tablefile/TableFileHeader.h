@@ -78,6 +78,11 @@ std::vector<Block> ReadBlockDirectory(ByteSource& source, const FileHeader& head
 
 std::string UnexpectedBytes(std::uint64_t count);
 
+// A table written before sizes bound its values may hold texts longer than its field's size:
+// the size grows to the longest, so nothing loaded is ever cut and every value written back
+// fits the size it is written with. A size of 0 becomes 1, the least a text field has.
+void FitSizesToValues(ColumnStore& store);
+
 // The records of a version 1 file (TableFileReaderV1.cpp).
 ColumnStore ReadTableVersion1(ByteSource& source, const FileHeader& header,
                               const std::vector<Block>& blocks, const Refusal& refusal,

@@ -358,6 +358,7 @@ ColumnStore ReadTable(ByteSource& source, const std::string& path, const ReadPro
   ColumnStore store = header.version == 1
                           ? ReadTableVersion1(source, header, blocks, refusal, progress)
                           : Version2Reader(source, header, blocks, refusal, progress).Read();
+  FitSizesToValues(store);
   if (progress) progress(source.Size(), source.Size());
   return store;
 }

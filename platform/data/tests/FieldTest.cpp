@@ -103,6 +103,59 @@ TEST_F(FieldTest, VariantWritesTakeTypedValuesAndNull) {
             "Invalid value for field 'CustNo'");
 }
 
+// State has a size of 2, LastName of 20. A write is cut after the last whole character that
+// fits, through either conversion, and what is posted is what the file keeps.
+class SizeTest : public DataSetTest, public testing::WithParamInterface<Conversion> {};
+
+TEST_P(SizeTest, LongerTextIsCutAtACharacterBoundary) {
+  OpenCustomers();
+  TField& field = ds.FieldByName(GetParam().field);
+  ds.Edit();
+  field.SetAsString(GetParam().input);
+  EXPECT_EQ(field.AsString(), GetParam().result);
+  field.SetAsVariant(Variant(GetParam().input));
+  EXPECT_EQ(field.AsString(), GetParam().result);
+  ds.Post();
+  ds.Close();
+  ds.Open();
+  EXPECT_EQ(Current(GetParam().field), GetParam().result);
+  EXPECT_EQ(ds.FieldByName(GetParam().field).Size(), GetParam().field == std::string("State") ? 2 : 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizeTest,
+    testing::Values(Conversion{"State", "CAX", "CA"}, Conversion{"State", "CA", "CA"},
+                    Conversion{"State", "\u00C5\u00C4\u00D6", "\u00C5\u00C4"},  // 2-byte characters
+                    Conversion{"State", "\u65E5\u672C\u8A9E", "\u65E5\u672C"},  // 3-byte
+                    Conversion{"State", "\U0001F600\U0001F601!", "\U0001F600\U0001F601"},
+                    Conversion{"State", "e\u0301x", "e\u0301"},  // a combining mark counts
+                    Conversion{"LastName", "Abcdefghijklmnopqrstuvwxyz", "Abcdefghijklmnopqrst"}));
+
+// Stray bytes stay with the character they follow when a write is cut; text that is not UTF-8
+// is then refused by Post (a table file cannot hold it), and the record stays being edited.
+TEST_F(FieldTest, TextThatIsNotUtf8IsCutButNotPosted) {
+  OpenCustomers();
+  TField& state = ds.FieldByName("State");
+  ds.Edit();
+  state.SetAsString("A\x80\x80" "BC");
+  EXPECT_EQ(state.AsString(), "A\x80\x80" "B");
+  EXPECT_EQ(MessageOf([&] { ds.Post(); }), "Field 'State' cannot hold text that is not UTF-8");
+  EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+  ds.Cancel();
+  EXPECT_EQ(Current("State"), "CA");
+  EXPECT_FALSE(ds.ChangesPending());
+}
+
+TEST_F(FieldTest, SizeIsForTextFieldsAlone) {
+  OpenCustomers();
+  EXPECT_EQ(ds.FieldByName("LastName").Size(), 20);
+  EXPECT_EQ(ds.FieldByName("LastName").DisplayWidth(), 20);
+  EXPECT_EQ(ds.FieldByName("CustNo").Size(), 0);
+  ds.Edit();
+  ds.FieldByName("CustNo").SetAsString("123456789");
+  EXPECT_EQ(Current("CustNo"), "123456789");
+}
+
 TEST_F(FieldTest, WritesNeedAnEditingState) {
   OpenCustomers();
   EXPECT_EQ(MessageOf([&] { ds.FieldByName("CustNo").SetAsString("1"); }),

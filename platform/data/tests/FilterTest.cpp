@@ -38,12 +38,13 @@ TEST_F(FilterTest, ABadExpressionIsRefusedWhereItIsFirstNeeded) {
   ds.SetFilter("State = ");  // filtering off: stored unparsed
   EXPECT_EQ(ds.Filter(), "State = ");
   const std::string error = MessageOf([&] { ds.SetFiltered(true); });
-  EXPECT_NE(error, "no error");
+  EXPECT_EQ(error, "Filter expression: expected a value after '=' at position 9");
   EXPECT_FALSE(ds.Filtered());
   EXPECT_EQ(MessageOf([&] { ds.FindFirst(); }), error);
   ds.SetFilter("State = 'TX'");
   ds.SetFiltered(true);
-  EXPECT_NE(MessageOf([&] { ds.SetFilter("Nope = 1"); }), "no error");
+  EXPECT_EQ(MessageOf([&] { ds.SetFilter("Nope = 1"); }),
+            "Filter expression: unknown field 'Nope' at position 1");
   EXPECT_EQ(ds.Filter(), "State = 'TX'");
   EXPECT_EQ(ds.RecordCount(), 2);
 }
@@ -65,7 +66,8 @@ TEST_F(FilterTest, OptionsRefilterAtOnceAndApplyOnOpen) {
 TEST_F(FilterTest, OpenRefusesAFilterTheTableCannotTake) {
   ds.SetFilter("NoSuchField = 1");
   ds.SetFiltered(true);  // closed: kept
-  EXPECT_NE(MessageOf([&] { OpenCustomers(); }), "no error");
+  EXPECT_EQ(MessageOf([&] { OpenCustomers(); }),
+            "Filter expression: unknown field 'NoSuchField' at position 1");
   EXPECT_FALSE(ds.Active());
   ds.SetFilter("CustNo > 1006");
   ds.Open();

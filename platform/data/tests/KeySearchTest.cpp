@@ -32,6 +32,22 @@ TEST_F(KeySearchTest, KeyValuesConvertByTheFieldsTextConversion) {
   EXPECT_EQ(ds.RecNo(), 7);
 }
 
+// A key value is cut to its field's size as a write to the field is: State has a size of 2.
+TEST_F(KeySearchTest, KeyValuesAreCutToTheFieldsSize) {
+  OpenCustomers("State");
+  EXPECT_TRUE(ds.FindKey({Variant("NYX")}));
+  EXPECT_EQ(Current("State"), "NY");
+  ds.FindNearest({Variant("TXZ")});
+  EXPECT_EQ(Current("State"), "TX");
+  ds.SetKey();
+  ds.FieldByName("State").SetAsString("CAX");
+  EXPECT_EQ(ds.FieldByName("State").AsString(), "CA");
+  EXPECT_TRUE(ds.GotoKey());
+  EXPECT_EQ(ds.RecNo(), 1);
+  // Locate compares and writes nothing: no State is "CAX".
+  EXPECT_FALSE(ds.Locate("State", Variant("CAX"), 0));
+}
+
 TEST_F(KeySearchTest, FewerValuesThanIndexFieldsSearchOnThoseFields) {
   OpenCustomers("State;Credit Limit");
   EXPECT_TRUE(ds.FindKey({Variant("NY")}));

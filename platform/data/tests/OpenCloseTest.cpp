@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DBErrors.h"
 #include "DataSetTestTable.h"
 #include "tablefile/TableFile.h"
 
@@ -15,6 +16,19 @@ void Age(const std::string& path) {
 }
 bool Rewritten(const std::string& path) {
   return fs::last_write_time(path) > fs::file_time_type::clock::now() - std::chrono::hours(1);
+}
+
+// The message of the ETableFileChanged that `action` raises; "no error", or what else it raised.
+template <class Action>
+std::string ChangedError(Action&& action) {
+  try {
+    action();
+  } catch (const ETableFileChanged& error) {
+    return error.Message();
+  } catch (const std::exception& error) {
+    return std::string("not ETableFileChanged: ") + error.what();
+  }
+  return "no error";
 }
 
 class OpenCloseTest : public DataSetTest {
@@ -74,8 +88,10 @@ TEST_F(OpenCloseTest, CloseWithoutPostedChangesDoesNotWrite) {
 }
 
 TEST_F(OpenCloseTest, PostedChangesAreWrittenOnClose) {
-  OpenCustomers();
-  Age(path);
+  SaveTableFile(path, Customers());
+  Age(path);  // before opening: a file changed after is not written over
+  ds.SetFileName(path);
+  ds.Open();
   ds.Edit();
   ds.FieldByName("LastName").SetAsString("Changed");
   ds.Post();
@@ -90,13 +106,98 @@ TEST_F(OpenCloseTest, PostedChangesAreWrittenOnClose) {
   EXPECT_EQ(ds.RecordCount(), 7);
 }
 
-TEST_F(OpenCloseTest, AVanishedFileIsWrittenAgain) {
+// A vanished file is written again once the caller says so: it may have been moved aside on
+// purpose.
+TEST_F(OpenCloseTest, AVanishedFileIsWrittenAgainWhenAskedTo) {
   OpenCustomers();
   fs::remove(path);
+  EXPECT_EQ(ChangedError([&] { ds.Close(); }), "The table file '" + path + "' is no longer there");
+  EXPECT_TRUE(ds.Active());
+  EXPECT_FALSE(fs::exists(path));
+  ds.SetWriteBack(TWriteBack::wbOverwrite);
   ds.Close();
   EXPECT_TRUE(fs::exists(path));
   ds.Open();
   EXPECT_EQ(ds.RecordCount(), 8);
+}
+
+// Two datasets on one file, as two programs would be: the second to close is told, and each
+// answer keeps one of the two tables whole and loses nothing unasked.
+TEST_F(OpenCloseTest, TheSecondOfTwoDataSetsOnOneFileChooses) {
+  for (const TWriteBack answer :
+       {TWriteBack::wbOverwrite, TWriteBack::wbBeside, TWriteBack::wbDiscard}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    SaveTableFile(path, Customers());
+    TClientDataSet first, second;
+    for (TClientDataSet* dataSet : {&first, &second}) {
+      dataSet->SetFileName(path);
+      dataSet->Open();
+    }
+    first.Edit();
+    first.FieldByName("LastName").SetAsString("First's edit");
+    first.Post();
+    first.Close();
+    second.Last();
+    second.Edit();
+    second.FieldByName("LastName").SetAsString("Second's edit");
+    second.Post();
+    EXPECT_EQ(ChangedError([&] { second.Close(); }),
+              "The table file '" + path +
+                  "' has changed since it was opened (another program may have written it)");
+    EXPECT_TRUE(second.Active());
+    EXPECT_TRUE(second.ChangesPending());
+
+    const std::string beside = second.BesideFileName();
+    EXPECT_EQ(beside, folder.File("table-edits-1.cds"));
+    second.SetWriteBack(answer, beside);
+    second.Close();
+    EXPECT_FALSE(second.Active());
+    ds.SetFileName(path);
+    ds.Open();
+    const std::vector<std::string> names = Column("LastName");
+    ds.Close();
+    const bool overwritten = answer == TWriteBack::wbOverwrite;
+    EXPECT_EQ(names.front(), overwritten ? "Smith" : "First's edit");
+    EXPECT_EQ(names.back(), overwritten ? "Second's edit" : "Smithson-Longname");
+    EXPECT_EQ(fs::exists(beside), answer == TWriteBack::wbBeside);
+    if (answer == TWriteBack::wbBeside) {
+      ds.SetFileName(beside);
+      ds.Open();
+      EXPECT_EQ(Column("LastName").front(), "Smith");
+      EXPECT_EQ(Column("LastName").back(), "Second's edit");
+      ds.Close();
+      fs::remove(beside);
+    }
+  }
+}
+
+// cdstool import writes a new table over the file; closing with edits must not put the old one
+// back unasked.
+TEST_F(OpenCloseTest, AFileReplacedWhileOpenIsNotOverwritten) {
+  OpenCustomers();
+  ds.Edit();
+  ds.FieldByName("LastName").SetAsString("Edited");
+  ds.Post();
+  ColumnStore imported = Customers();
+  imported.SetString(1, 0, "Imported");
+  SaveTableFile(path, imported);
+  EXPECT_NE(ChangedError([&] { ds.CloseForExit(); }), "no error");
+  EXPECT_TRUE(ds.Active());
+  // The answer holds for one attempt only: the next close checks again.
+  ds.SetWriteBack(TWriteBack::wbBeside, folder.File("taken.cds"));
+  std::ofstream(folder.File("taken.cds")) << "someone's file";
+  EXPECT_EQ(MessageOf([&] { ds.Close(); }),
+            "Cannot write table file '" + folder.File("taken.cds") +
+                "': a file of that name exists already");
+  EXPECT_NE(ChangedError([&] { ds.Close(); }), "no error");
+  EXPECT_EQ(LoadTableFile(path).Str(1, 0), "Imported");
+  EXPECT_EQ(ds.BesideFileName(), folder.File("table-edits-1.cds"));
+  std::ofstream(folder.File("table-edits-1.cds")) << "taken too";
+  EXPECT_EQ(ds.BesideFileName(), folder.File("table-edits-2.cds"));
+  ds.SetWriteBack(TWriteBack::wbDiscard);
+  ds.Close();
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(LoadTableFile(path).Str(1, 0), "Imported");
 }
 
 TEST_F(OpenCloseTest, FailedWriteRaisesAndKeepsTheDataSetOpenWithItsChanges) {
@@ -104,13 +205,13 @@ TEST_F(OpenCloseTest, FailedWriteRaisesAndKeepsTheDataSetOpenWithItsChanges) {
   ds.Edit();
   ds.FieldByName("LastName").SetAsString("Kept");
   ds.Post();
-  fs::remove(path);
-  fs::create_directory(path);  // nothing can be renamed over a folder
-  EXPECT_NE(MessageOf([&] { ds.Close(); }), "no error");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(MessageOf([&] { ds.Close(); }),
+            "Cannot write table file '" + path + "': the file is read-only");
   EXPECT_TRUE(ds.Active());
   EXPECT_EQ(closes, 0);
   EXPECT_EQ(Current("LastName"), "Kept");
-  fs::remove(path);
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
   ds.Close();
   EXPECT_EQ(closes, 1);
   ds.Open();

@@ -44,6 +44,19 @@ TEST_F(RangeTest, SetRangeBoundsOnlyTheFieldsGivenAndAnEmptyTextBoundsOnEmpty) {
   EXPECT_EQ(ds.RecordCount(), 6);
 }
 
+// Bounds are cut to the field's size (State: 2) both ways, so "CAX".."NYZ" is "CA".."NY".
+TEST_F(RangeTest, BoundsAreCutToTheFieldsSize) {
+  OpenCustomers("State");
+  ds.SetRange({Variant("CAX")}, {Variant("NYZ")});
+  EXPECT_EQ(ds.RecordCount(), 6);
+  ds.SetRangeStart();
+  WriteBound({{"State", "NYA"}});
+  ds.SetRangeEnd();
+  WriteBound({{"State", "NYZ"}});
+  ds.ApplyRange();
+  EXPECT_EQ(Column("State"), (Texts{"NY", "NY"}));
+}
+
 TEST_F(RangeTest, SetRangeRefusesWhatDoesNotConvertAndKeepsTheRange) {
   OpenCustomers("State;Credit Limit");
   ds.SetRange({Variant("NY")}, {Variant("NY")});

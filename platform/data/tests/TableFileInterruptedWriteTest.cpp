@@ -57,13 +57,26 @@ TEST(TableFileInterruptedWrite, FileIsAlwaysTheOldOrTheNewTable) {
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
 
-  // Temporary files of the killed writers are hidden, uniquely named and harmless.
-  for (const std::string& name : folder.Entries()) {
-    if (name == "t.cds" || name == "timing.cds") continue;
-    EXPECT_EQ(name.rfind(".t.cds.tmp-", 0), 0u) << name;
+  // A writer killed half way leaves a hidden, uniquely named temporary file, which the next write
+  // into the folder removes.
+  std::vector<std::string> leftovers;
+  for (int attempt = 0; attempt < 20 && leftovers.empty(); ++attempt) {
+    const pid_t child = StartSaveInChild(path, newTable);
+    // Killed once its temporary file is there (or after a whole write, to try again).
+    for (const auto until = Clock::now() + writeTime * 4; Clock::now() < until;) {
+      if (folder.Entries().size() > 2) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (const std::string& name : folder.Entries())
+      if (name != "t.cds" && name != "timing.cds") leftovers.push_back(name);
   }
+  ASSERT_FALSE(leftovers.empty());
+  for (const std::string& name : leftovers) EXPECT_EQ(name.rfind(".t.cds.tmp-", 0), 0u) << name;
   SaveTableFile(path, newTable);
   EXPECT_EQ(Dump(LoadTableFile(path)), newDump);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"t.cds", "timing.cds"}));
 }
 
 }  // namespace

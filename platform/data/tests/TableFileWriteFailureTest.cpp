@@ -43,6 +43,7 @@ TEST_F(TableFileWriteFailure, DiskFull) {
 }
 
 TEST_F(TableFileWriteFailure, FolderNotWritable) {
+  ASSERT_EQ(::chmod(path_.c_str(), 0666), 0);  // the folder alone is in the way
   ASSERT_EQ(::chmod(folder_.Path().c_str(), 0555), 0);
   const std::string message =
       RunUnprivileged([&] { return ErrorOf([&] { SaveTableFile(path_, MakeTable(5)); }); });

@@ -80,6 +80,40 @@ class ApplicationTest : public QObject {
     QCOMPARE(dialogs_->Errors(), QStringList({"first.", "Unexpected error."}));
   }
 
+  // The wait cursor shows from the start of the outermost handler to its end, however it ends;
+  // what a view reads while painting shows none.
+  void handlersShowTheWaitCursorWhileTheyRun() {
+    const auto shape = [] {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      return cursor ? cursor->shape() : Qt::BitmapCursor;  // Bitmap: no override
+    };
+    std::vector<Qt::CursorShape> shapes;
+    QPushButton button;
+    ConnectHandler(&button, &QPushButton::clicked, &button, [&] {
+      shapes.push_back(shape());
+      RunHandler([&] { shapes.push_back(shape()); });
+      shapes.push_back(shape());
+      throw Exception("failed");
+    });
+    button.click();
+    shapes.push_back(shape());
+    RunGuarded([&] { shapes.push_back(shape()); });
+    QCOMPARE(shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor,
+                                                   Qt::BitmapCursor, Qt::BitmapCursor}));
+    QCOMPARE(dialogs_->Errors(), QStringList{"failed."});
+    QCOMPARE(TWaitCursor::Running(), 0);
+  }
+
+  void askTakesScriptedAnswersAndEscapesWithoutOne() {
+    const QStringList buttons = {"Stay", "Close without saving"};
+    dialogs_->QueueAnswer("Close without saving");
+    QCOMPARE(dialogs_->Ask("Tarnwick", "Close?", buttons, 0, 0), 1);
+    QCOMPARE(dialogs_->Ask("Tarnwick", "Close?", buttons, 1, 0), 0);
+    QCOMPARE(dialogs_->Questions(), QStringList({"Close?", "Close?"}));
+    QCOMPARE(dialogs_->shown.back().buttons, buttons);
+    QCOMPARE(dialogs_->shown.back().defaultButton, 1);
+  }
+
   void connectedMethodTakesSignalArgumentsOrNone() {
     struct Window : QObject {
       int plain = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -12,14 +13,34 @@
 #include "DataSetModel.h"
 #include "DataSource.h"
 #include "RecordingDialogs.h"
+#include "SysUtils.h"
 #include "TestTable.h"
 
 namespace {
 
+// One record of each type: CustNo 7, LastName "Lee" (size 8), Balance 1.5, Joined 2024-01-31,
+// Active true.
+ColumnStore TypedRecord() {
+  ColumnStore store;
+  store.AddField({"CustNo", TFieldType::ftInteger});
+  store.AddField({"LastName", TFieldType::ftString, 8});
+  store.AddField({"Balance", TFieldType::ftFloat});
+  store.AddField({"Joined", TFieldType::ftDate});
+  store.AddField({"Active", TFieldType::ftBoolean});
+  const std::uint32_t row = store.AppendRow();
+  store.SetInt(0, row, 7);
+  store.SetString(1, row, "Lee");
+  store.SetFloat(2, row, 1.5);
+  store.SetInt(3, row, static_cast<std::int32_t>(*TryStrToDate("2024-01-31")));
+  store.SetInt(4, row, 1);
+  return store;
+}
+
 // A grid on a dataset of numbered customers, with a line edit to take the focus away.
 struct GridWindow {
-  explicit GridWindow(int rows) {
-    table.Write(NumberedCustomers(rows));
+  explicit GridWindow(int rows) : GridWindow(NumberedCustomers(rows)) {}
+  explicit GridWindow(const ColumnStore& store) {
+    table.Write(store);
     dataSet.SetFileName(table.DataPath().toStdString());
     dataSet.Open();
     source.SetDataSet(&dataSet);
@@ -57,12 +78,6 @@ struct GridWindow {
   QLineEdit* other;
 };
 
-// The cell editor ends an edit on Enter through a queued call.
-void PressEnter() {
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class DBGridTest : public QObject {
@@ -73,6 +88,86 @@ class DBGridTest : public QObject {
  private slots:
   void init() {
     dialogs_ = InstallRecordingDialogs();
+    QLocale::setDefault(QLocale("en_US"));
+  }
+
+  // Numbers and dates on the right, text and booleans on the left, in the editor too; dates in
+  // the desktop's format, booleans True/False.
+  void cellsShowTheirFieldsTypes() {
+    GridWindow w(TypedRecord());
+    QVERIFY(w.Show());
+    const QStringList texts = {"7", "Lee", "1.5", "1/31/2024", "True"};
+    const QList<Qt::Alignment> sides = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight,
+                                        Qt::AlignRight, Qt::AlignLeft};
+    for (int col = 0; col < 5; ++col) {
+      const QModelIndex cell = w.grid->model()->index(0, col);
+      QCOMPARE(cell.data().toString(), texts[col]);
+      const auto alignment = Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt());
+      QCOMPARE(alignment & Qt::AlignHorizontal_Mask, sides[col]);
+      w.grid->setCurrentIndex(cell);
+      w.grid->edit(cell);
+      QVERIFY(w.grid->CellEditor());
+      QCOMPARE(w.grid->CellEditor()->text(), texts[col]);
+      QCOMPARE(w.grid->CellEditor()->alignment() & Qt::AlignHorizontal_Mask, sides[col]);
+      QTest::keyClick(w.grid->CellEditor(), Qt::Key_Escape);
+    }
+  }
+
+  // The editor takes at most the field's size in characters (LastName: 8): typing into a full
+  // cell changes nothing, a paste keeps what fits, and a character is never split.
+  void editorKeepsToTheFieldsSize() {
+    GridWindow w(TypedRecord());
+    QVERIFY(w.Show());
+    w.TypeIntoCell(0, 1, "Abcdefghij");
+    QLineEdit* editor = w.grid->CellEditor();
+    QCOMPARE(editor->text(), QString("Abcdefgh"));
+    editor->home(false);
+    QTest::keyClicks(editor, "X");
+    QCOMPARE(editor->text(), QString("Abcdefgh"));
+    editor->setSelection(2, 3);  // "cde"
+    editor->insert(QStringLiteral("12345"));
+    QCOMPARE(editor->text(), QString("Ab123fgh"));
+    editor->selectAll();
+    editor->insert(QStringLiteral("\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604\U0001F605"
+                                  "\U0001F606\U0001F607\U0001F608"));
+    QCOMPARE(editor->text().toUcs4().size(), 8);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()).toUcs4().size(), 8);
+    // A longer text written by the program is cut by the field itself.
+    QVERIFY(w.grid->model()->setData(w.grid->model()->index(0, 1), "Longer than eight"));
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Longer t"));
+  }
+
+  void datesAreTypedAsTheDesktopWritesThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // as the dataset holds it, or "" when refused
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("en_US") << "en_US" << "2/29/2024" << "2024-02-29" << "2/29/2024";
+    QTest::newRow("en_US, ISO") << "en_US" << "2024-03-01" << "2024-03-01" << "3/1/2024";
+    QTest::newRow("en_US, no such day") << "en_US" << "2/30/2024" << "" << "";
+    QTest::newRow("de_DE") << "de_DE" << "29.02.2024" << "2024-02-29" << "29.02.2024";
+    QTest::newRow("de_DE, ISO") << "de_DE" << "2024-03-01" << "2024-03-01" << "01.03.2024";
+    QTest::newRow("de_DE, US form") << "de_DE" << "2/29/2024" << "" << "";
+  }
+  void datesAreTypedAsTheDesktopWritesThem() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    GridWindow w(TypedRecord());
+    QVERIFY(w.Show());
+    w.TypeIntoCell(0, 3, typed);
+    QTest::keyClick(w.grid->CellEditor(), Qt::Key_Return);
+    if (stored.isEmpty()) {
+      QCOMPARE(dialogs_->Errors(), QStringList("'" + typed + "' is not a valid date value for field 'Joined'"));
+      QCOMPARE(w.grid->CellEditor()->text(), typed);
+      return;
+    }
+    QVERIFY(dialogs_->shown.empty());
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("Joined").AsString()), stored);
+    QCOMPARE(w.grid->model()->index(0, 3).data().toString(), shown);
   }
 
   void modelKeepsQtsRulesThroughEveryKindOfChange() {
@@ -102,35 +197,49 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->model()->rowCount(), 20);
   }
 
-  void editTypedInTheGridIsPostedByEnterAndByLeavingTheRow() {
+  // Return writes the cell and keeps the record being edited; leaving the record posts it.
+  void returnWritesTheCellAndLeavingTheRecordPostsIt() {
     GridWindow w(10);
     QVERIFY(w.Show());
     w.TypeIntoCell(2, 1, "Carter");
-    PressEnter();
-    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(w.dataSet.RecNo(), 3);
-    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Carter"));
-    QVERIFY(w.dataSet.ChangesPending());
-
-    // Tab ends the cell but keeps the record in edit state; moving to another row posts it.
-    w.TypeIntoCell(5, 1, "Dunn");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);  // from the first key typed
+    QCOMPARE(w.grid->model()->headerData(2, Qt::Vertical).toString(), QString("I"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!w.grid->CellEditor());
     QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Carter"));
+    QVERIFY(!w.dataSet.ChangesPending());
+
+    // Tab writes the cell too and opens the next one; moving to another row posts.
+    QTest::keyClick(w.grid, Qt::Key_Return);  // opens the editor again
+    auto* editor = w.grid->CellEditor();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Carters");
+    QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(w.grid->currentIndex().column(), 2);
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(w.dataSet.RecNo(), 7);
-    QCOMPARE(QString::fromStdString(w.dataSet.CellText(6, 1)), QString("Dunn"));
+    QCOMPARE(w.dataSet.RecNo(), 4);
+    QCOMPARE(QString::fromStdString(w.dataSet.CellText(3, 1)), QString("Carters"));
+    QVERIFY(w.dataSet.ChangesPending());
     QVERIFY(dialogs_->shown.empty());
   }
 
-  void valueThatDoesNotConvertIsShownAndChangesNothing() {
+  void valueThatDoesNotConvertIsShownAndTheEditorKeepsIt() {
     GridWindow w(10);
     QVERIFY(w.Show());
     w.TypeIntoCell(0, 0, "abc");
-    PressEnter();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(dialogs_->Errors(),
              QStringList{"'abc' is not a valid integer value for field 'CustNo'"});
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(w.grid->CellEditor()->text(), QString("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(QString::fromStdString(w.dataSet.CellText(1, 0)), QString("1"));
     QVERIFY(!w.dataSet.ChangesPending());
   }

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "Dialogs.h"
+#include "EventBridge.h"
 
 namespace {
 
@@ -122,6 +124,66 @@ class DialogsTest : public QObject {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(ok);
     QCOMPARE(value, QString(255, u'x'));
+  }
+
+  // The buttons of a question say what they do; Enter takes the default, Escape the safe one.
+  void askTakesTheDefaultOnEnterAndTheEscapeButtonOnEscape_data() {
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<int>("key");  // 0: a click on the last button
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter, default Stay") << 0 << int(Qt::Key_Return) << 0;
+    QTest::newRow("Escape, default Stay") << 0 << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Enter, default the last") << 2 << int(Qt::Key_Return) << 2;
+    QTest::newRow("Escape, default the last") << 2 << int(Qt::Key_Escape) << 0;
+    QTest::newRow("click") << 0 << 0 << 2;
+  }
+  void askTakesTheDefaultOnEnterAndTheEscapeButtonOnEscape() {
+    QFETCH(int, defaultButton);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    const QStringList buttons = {"Stay", "Save as t-edits-1.cds", "Write over it"};
+    QString failure;
+    QStringList shown;
+    int chosen = -1;
+    AnswerModal(
+        [&] { chosen = dialogs_.Ask("Tarnwick", "The table file changed.", buttons, defaultButton, 0); },
+        [&](QWidget& modal) {
+          for (int i = 0; i < buttons.size(); ++i)
+            if (auto* button = modal.findChild<QPushButton*>(QString("AskButton%1").arg(i)))
+              shown << button->text();
+          if (key == 0)
+            QTest::mouseClick(modal.findChild<QPushButton*>("AskButton2"), Qt::LeftButton);
+          else
+            QTest::keyClick(&Focused(modal), Qt::Key(key));
+        },
+        failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(shown, buttons);
+    QCOMPARE(chosen, answer);
+  }
+
+  // A box opened by a handler, under the wait cursor, shows the arrow until it is answered.
+  void boxesShowTheArrowUnderAHandlersWaitCursor() {
+    QString failure;
+    std::vector<Qt::CursorShape> shapes;
+    const auto shape = [] {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      return cursor ? cursor->shape() : Qt::BitmapCursor;  // Bitmap: no override
+    };
+    RunHandler([&] {
+      shapes.push_back(shape());
+      AnswerModal([&] { dialogs_.ShowError("Ollivane", "Data is not indexed."); },
+                  [&](QWidget& modal) {
+                    shapes.push_back(shape());
+                    QTest::keyClick(&Focused(modal), Qt::Key_Escape);
+                  },
+                  failure);
+      shapes.push_back(shape());
+    });
+    shapes.push_back(shape());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor,
+                                                   Qt::WaitCursor, Qt::BitmapCursor}));
   }
 };
 

@@ -9,14 +9,14 @@ class StatusBarTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void lastPanelRunsToTheRightEdge_data() {
+  void panelsAbutAndTheLastRunsToTheRightEdge_data() {
     QTest::addColumn<int>("thirdWidth");
     QTest::addColumn<int>("windowWidth");
     QTest::newRow("search window") << 225 << 667;
     QTest::newRow("filter window") << 180 << 667;
     QTest::newRow("widened") << 225 << 1000;
   }
-  void lastPanelRunsToTheRightEdge() {
+  void panelsAbutAndTheLastRunsToTheRightEdge() {
     QFETCH(int, thirdWidth);
     QFETCH(int, windowWidth);
     QMainWindow window;
@@ -27,14 +27,17 @@ class StatusBarTest : public QObject {
     window.resize(windowWidth, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A long text in a narrow panel is clipped, moving nothing.
+    bar->SetPanelText(0, QString(200, 'x'));
+    QCoreApplication::processEvents();
 
     QCOMPARE(bar->PanelCount(), 4);
-    QCOMPARE(bar->Panel(0)->width(), 120);
-    QCOMPARE(bar->Panel(2)->width(), thirdWidth);
-    const QLabel* last = bar->Panel(3);
-    const int rightEdge = last->mapTo(bar, QPoint(last->width(), 0)).x();
-    QVERIFY2(bar->width() - rightEdge <= 6, qPrintable(QString::number(bar->width() - rightEdge)));
-    QVERIFY(last->width() > 50);
+    QCOMPARE(bar->width(), windowWidth);
+    const QList<QRect> expected = {{0, 0, 120, 23},
+                                   {120, 0, 120, 23},
+                                   {240, 0, thirdWidth, 23},
+                                   {240 + thirdWidth, 0, windowWidth - 240 - thirdWidth, 23}};
+    for (int panel = 0; panel < 4; ++panel) QCOMPARE(bar->Panel(panel)->geometry(), expected[panel]);
   }
 
   void longLastPanelTextKeepsTheWindowWidth() {

@@ -1,11 +1,20 @@
 #include "Controls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
+
+// The control's name, place and, from its label, accessible name and mnemonic.
+template <class Control>
+Control* Labelled(Control* control, QLabel* label) {
+  label->setBuddy(control);
+  control->setAccessibleName(label->text().trimmed());
+  return control;
+}
 
 template <class Control>
 Control* Place(Control* control, const char* name, QRect place) {
@@ -43,8 +52,9 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QRec
 }
 
 QLineEdit* NewEdit(QWidget* parent, const char* name, QLabel* label, QRect place) {
-  auto* edit = Place(new QLineEdit(parent), name, place);
-  label->setBuddy(edit);
-  edit->setAccessibleName(label->text().trimmed());
-  return edit;
+  return Labelled(Place(new QLineEdit(parent), name, place), label);
+}
+
+QComboBox* NewComboBox(QWidget* parent, const char* name, QLabel* label, QRect place) {
+  return Labelled(Place(new QComboBox(parent), name, place), label);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,5 +15,8 @@ class QWidget;
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QRect place);
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place);
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QRect place);
-// The edit takes the label's caption, trimmed, as its accessible name.
+// The edit and the drop-down list take the label's caption, trimmed, as their accessible name,
+// and the label's mnemonic leads to them.
 QLineEdit* NewEdit(QWidget* parent, const char* name, QLabel* label, QRect place);
+// Not editable: a choice from its list only.
+QComboBox* NewComboBox(QWidget* parent, const char* name, QLabel* label, QRect place);

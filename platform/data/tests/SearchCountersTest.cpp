@@ -1,0 +1,192 @@
+// How the last search went: what each searching call notes, on a table whose shape fixes the
+// figures. 3,000 records; CustNo runs 1..3000 in a scrambled physical order (row r holds
+// (7r mod 3000) + 1), and Group is "G" and CustNo's last digit, so each group holds 300.
+#include "DataSetTestTable.h"
+
+namespace {
+
+ColumnStore Numbered() {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 3000; ++r) {
+    const int custNo = (r * 7) % 3000 + 1;
+    rows.push_back({std::to_string(custNo), std::string(1, 'G') + char('0' + custNo % 10)});
+  }
+  return MakeStore({{"CustNo", TFieldType::ftInteger}, {"Group", TFieldType::ftString, 2}}, rows);
+}
+
+constexpr int kLastRowCustNo = 2994;  // physical row 2999
+
+class SearchCountersTest : public DataSetTest {
+ protected:
+  const TSearchCounters& Last() const { return ds.LastSearch(); }
+  // Runs `action` and expects it to note nothing.
+  template <class Action>
+  void ExpectNoNote(Action&& action) {
+    const std::uint64_t before = Last().call;
+    action();
+    EXPECT_EQ(Last().call, before);
+  }
+};
+
+TEST_F(SearchCountersTest, KeySearchesNoteOneBinarySearchOverTheSlice) {
+  OpenTable(Numbered(), "CustNo");
+  const std::uint64_t before = Last().call;
+  EXPECT_TRUE(ds.FindKey({Variant("1234")}));
+  EXPECT_EQ(Last().call, before + 1);
+  EXPECT_EQ(Last().kind, TSearchKind::skKeySearch);
+  EXPECT_EQ(Last().keyFields, 1);
+  EXPECT_EQ(Last().binarySearches, 1);
+  EXPECT_EQ(Last().searched, 3000u);
+  EXPECT_EQ(Last().steps, 12);  // 2^11 < 3000 < 2^12
+  EXPECT_EQ(Last().scanned, 0u);
+
+  const auto noted = [&](auto&& search) {
+    const std::uint64_t call = Last().call;
+    search();
+    return Last().call == call + 1 && Last().kind == TSearchKind::skKeySearch &&
+           Last().searched == 3000u;
+  };
+  EXPECT_TRUE(noted([&] { EXPECT_FALSE(ds.FindKey({Variant("4000")})); }));
+  EXPECT_TRUE(noted([&] { ds.FindNearest({Variant("17")}); }));
+  EXPECT_TRUE(noted([&] {
+    ds.SetKey();
+    ds.FieldByName("CustNo").SetAsString("99");
+    EXPECT_TRUE(ds.GotoKey());
+  }));
+  EXPECT_TRUE(noted([&] {
+    ds.SetKey();
+    ds.FieldByName("CustNo").SetAsString("99");
+    ds.GotoNearest();
+  }));
+}
+
+TEST_F(SearchCountersTest, AKeySearchInARangeSearchesOnlyTheSlice) {
+  OpenTable(Numbered(), "Group;CustNo");
+  ds.SetRange({Variant("G3")}, {Variant("G4")});
+  EXPECT_TRUE(ds.FindKey({Variant("G3"), Variant("13")}));
+  EXPECT_EQ(Last().keyFields, 2);
+  EXPECT_EQ(Last().searched, 600u);
+  EXPECT_EQ(Last().steps, 10);
+}
+
+TEST_F(SearchCountersTest, NoIndexOrNoKeyMeansNoSearch) {
+  OpenTable(Numbered());
+  ExpectNoNote([&] {
+    ds.SetKey();
+    EXPECT_FALSE(ds.GotoKey());
+  });
+  EXPECT_TRUE(ds.Locate("", Variant(), 0));
+  EXPECT_EQ(Last().kind, TSearchKind::skNone);
+}
+
+TEST_F(SearchCountersTest, LocateSearchesTheIndexOrCountsTheRecordsItCompared) {
+  OpenTable(Numbered());
+  struct Case {
+    const char* fields;
+    Variant value;
+    TLocateOptions options;
+    std::uint32_t scanned;
+  };
+  const Case scans[] = {
+      {"CustNo", Variant(1), 0, 1},                  // the first record
+      {"CustNo", Variant(kLastRowCustNo), 0, 3000},  // the last
+      {"CustNo", Variant(5000), 0, 3000},            // none
+      {"Group;CustNo", Variant::FromArray({Variant("G4"), Variant(kLastRowCustNo)}), 0, 3000},
+  };
+  for (const Case& c : scans) {
+    SCOPED_TRACE(c.fields);
+    ds.Locate(c.fields, c.value, c.options);
+    EXPECT_EQ(Last().kind, TSearchKind::skRecordScan);
+    EXPECT_EQ(Last().scanned, c.scanned);
+  }
+  EXPECT_EQ(Last().keyFields, 2);
+
+  ds.SetIndexFieldNames("Group;CustNo");
+  EXPECT_TRUE(ds.Locate("Group", Variant("G5"), 0));
+  EXPECT_EQ(Last().kind, TSearchKind::skKeySearch);
+  EXPECT_EQ(Last().searched, 3000u);
+  // A loosened comparison cannot use the index: G5 begins at record 1501 of the index order.
+  EXPECT_TRUE(ds.Locate("Group", Variant("g5"), loCaseInsensitive));
+  EXPECT_EQ(Last().kind, TSearchKind::skRecordScan);
+  EXPECT_EQ(Last().scanned, 1501u);
+  const Variant key = Variant::FromArray({Variant("G5"), Variant(5)});
+  EXPECT_EQ(VarToStr(ds.Lookup("Group;CustNo", key, "CustNo")), "5");
+  EXPECT_EQ(Last().kind, TSearchKind::skKeySearch);
+  EXPECT_EQ(Last().keyFields, 2);
+}
+
+TEST_F(SearchCountersTest, ARebuiltViewNotesTheRangesSearchesAndTheFiltersBlocks) {
+  OpenTable(Numbered(), "Group;CustNo");
+  ds.SetRange({Variant("G3")}, {Variant("G4")});
+  EXPECT_EQ(Last().kind, TSearchKind::skView);
+  EXPECT_TRUE(Last().ranged);
+  EXPECT_EQ(Last().binarySearches, 2);
+  EXPECT_EQ(Last().searched, 3000u);
+  EXPECT_EQ(Last().steps, 12);
+  EXPECT_EQ(Last().slice, 600u);
+  EXPECT_FALSE(Last().filtered);
+  EXPECT_EQ(Last().kept, 600u);
+  ExpectNoNote([&] { ds.SetRange({Variant("G3")}, {Variant("G4")}); });  // already in force
+
+  ds.SetFilter("CustNo > 2900");
+  EXPECT_EQ(Last().kind, TSearchKind::skStored);
+  ds.SetFiltered(true);
+  EXPECT_EQ(Last().kind, TSearchKind::skView);
+  EXPECT_TRUE(Last().filtered);
+  EXPECT_EQ(Last().scanned, 600u);
+  EXPECT_EQ(Last().blocks, 1u);
+  EXPECT_EQ(Last().kept, 20u);  // 2903, 2904, ..., 2993, 2994
+
+  ds.CancelRange();
+  EXPECT_FALSE(Last().ranged);
+  EXPECT_EQ(Last().binarySearches, 0);
+  EXPECT_EQ(Last().slice, 3000u);
+  EXPECT_EQ(Last().blocks, 3u);  // of 1,024 records
+  EXPECT_EQ(Last().kept, 100u);
+
+  // A bound on no field does not restrict, so it is not searched for.
+  ds.SetRange({}, {Variant("G1")});
+  EXPECT_EQ(Last().binarySearches, 1);
+  EXPECT_EQ(Last().slice, 600u);  // G0 and G1
+  ds.SetFiltered(false);
+  EXPECT_EQ(Last().kind, TSearchKind::skView);
+  EXPECT_FALSE(Last().filtered);
+  EXPECT_EQ(Last().kept, 600u);
+}
+
+TEST_F(SearchCountersTest, FindsCountTheRecordsAndBlocksTheFilterEvaluated) {
+  OpenTable(Numbered());
+  ds.SetFilter("CustNo = 1");  // physical row 0
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_EQ(Last().kind, TSearchKind::skFindScan);
+  EXPECT_EQ(Last().scanned, 16u);  // the first block is small: a match is often near
+  EXPECT_EQ(Last().blocks, 1u);
+  EXPECT_EQ(Last().kept, 1u);
+  EXPECT_TRUE(ds.FindLast());  // back from the end: 16 + 32 + ... + 1024, then 968
+  EXPECT_EQ(Last().scanned, 3000u);
+  EXPECT_EQ(Last().blocks, 8u);
+  EXPECT_FALSE(ds.FindNext());
+  EXPECT_EQ(Last().scanned, 2999u);
+  EXPECT_EQ(Last().kept, 0u);
+  ExpectNoNote([&] { EXPECT_FALSE(ds.FindPrior()); });  // nothing before the first record
+
+  ds.SetFilter("CustNo = " + std::to_string(kLastRowCustNo));
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_EQ(Last().scanned, 3000u);
+  EXPECT_EQ(Last().blocks, 8u);
+  ExpectNoNote([&] { EXPECT_FALSE(ds.FindNext()); });  // nothing after the last record
+
+  ds.SetFilter("CustNo <= 10");
+  ds.SetFiltered(true);
+  EXPECT_TRUE(ds.FindNext());
+  EXPECT_EQ(Last().kind, TSearchKind::skFindInList);
+  EXPECT_EQ(Last().kept, 10u);
+  EXPECT_EQ(Last().scanned, 0u);
+  ds.SetFilterOptions(foCaseInsensitive);
+  EXPECT_EQ(Last().kind, TSearchKind::skView);
+  ds.SetFiltered(false);
+  ds.SetFilterOptions(0);
+  EXPECT_EQ(Last().kind, TSearchKind::skStored);
+}
+
+}  // namespace

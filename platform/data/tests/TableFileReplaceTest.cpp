@@ -1,0 +1,235 @@
+// Putting a new table in place: only over the file that was loaded (a file that changed, went or
+// can no longer be looked at is never overwritten unseen), only where nothing is for a new file,
+// and only once the temporary file is synced.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "DBErrors.h"
+#include "tablefile/PosixFile.h"
+#include "tablefile/TableFile.h"
+#include "TableFileTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts `sync` in the place of fsync for one test.
+class SyncHook {
+ public:
+  explicit SyncHook(std::function<int(int)> sync) { tablefile::SetSyncFunction(std::move(sync)); }
+  ~SyncHook() { tablefile::SetSyncFunction({}); }
+};
+
+bool IsRegular(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> Leftovers(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : folder.Entries())
+    if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+  return names;
+}
+
+// "changed: <message>" for ETableFileChanged, the message of another error, or "written".
+std::string Outcome(const std::function<void()>& save) {
+  try {
+    save();
+    return "written";
+  } catch (const ETableFileChanged& error) {
+    return "changed: " + error.Message();
+  } catch (const EDBClient& error) {
+    return error.Message();
+  }
+}
+
+class TableFileChanged : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SaveTableFile(path_, MakeTable(4));
+    LoadTableFile(path_, &loaded_);
+  }
+  std::string SaveChecked() {
+    return Outcome([&] { SaveTableFile(path_, MakeTable(9), {.expected = loaded_}); });
+  }
+  std::string Changed(const std::string& what) const {
+    return "changed: The table file '" + path_ + "' " + what;
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.File("t.cds");
+  TableFileIdentity loaded_;
+};
+
+TEST_F(TableFileChanged, TheFileAsLoadedIsWritten) {
+  EXPECT_EQ(SaveChecked(), "written");
+  EXPECT_EQ(LoadTableFile(path_).RowCount(), 9u);
+}
+
+struct Change {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  const char* what;
+};
+
+TEST_F(TableFileChanged, AChangedFileIsNeverOverwritten) {
+  const char* kChanged = "has changed since it was opened (another program may have written it)";
+  const std::vector<Change> changes = {
+      {"another program wrote it", [](const std::string& p) { SaveTableFile(p, MakeTable(6)); },
+       kChanged},
+      {"rewritten in place, same size",
+       [](const std::string& p) { WriteBytes(p, ReadBytes(p)); }, kChanged},
+      {"replaced by a copy with the same size and time",
+       [](const std::string& p) {
+         const std::string copy = p + ".copy";
+         fs::copy_file(p, copy);
+         fs::last_write_time(copy, fs::last_write_time(p));
+         fs::rename(copy, p);
+       },
+       kChanged},
+      {"removed", [](const std::string& p) { fs::remove(p); }, "is no longer there"},
+      {"a folder in its place",
+       [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       kChanged},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    SaveTableFile(path_, MakeTable(4));
+    LoadTableFile(path_, &loaded_);
+    change.make(path_);
+    const bool exists = fs::exists(path_);
+    const std::string before = exists && fs::is_regular_file(path_) ? ReadBytes(path_) : "";
+    EXPECT_EQ(SaveChecked(), Changed(change.what));
+    EXPECT_EQ(fs::exists(path_), exists);
+    if (!before.empty()) {
+      EXPECT_EQ(ReadBytes(path_), before);
+    }
+    EXPECT_TRUE(Leftovers(folder_).empty());
+    fs::remove_all(path_);
+  }
+}
+
+TEST_F(TableFileChanged, AFileThatCanNoLongerBeLookedAt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hide the file from another user";
+  fs::create_directory(folder_.File("private"));
+  const std::string path = folder_.File("private/t.cds");
+  SaveTableFile(path, MakeTable(4));
+  TableFileIdentity identity;
+  LoadTableFile(path, &identity);
+  ASSERT_EQ(::chmod(folder_.File("private").c_str(), 0700), 0);
+  const std::string outcome = RunUnprivileged(
+      [&] { return Outcome([&] { SaveTableFile(path, MakeTable(9), {.expected = identity}); }); });
+  EXPECT_EQ(outcome, "changed: The table file '" + path +
+                         "' can no longer be read (Permission denied)");
+  EXPECT_EQ(LoadTableFile(path).RowCount(), 4u);
+}
+
+// The check is made again after the long part of the write, just before the rename.
+TEST_F(TableFileChanged, AChangeWhileTheTableIsWrittenIsCaught) {
+  bool otherWriter = false;
+  SyncHook hook([&](int fd) {
+    if (IsRegular(fd) && !otherWriter) {
+      otherWriter = true;  // its own sync comes back here
+      SaveTableFile(path_, MakeTable(2));
+    }
+    return 0;
+  });
+  EXPECT_EQ(SaveChecked(), Changed("has changed since it was opened (another program may have "
+                                   "written it)"));
+  EXPECT_EQ(LoadTableFile(path_).RowCount(), 2u);
+  EXPECT_TRUE(Leftovers(folder_).empty());
+}
+
+class TableFileCreateNew : public ::testing::Test {
+ protected:
+  std::string Create(const std::string& path) {
+    return Outcome([&] { SaveTableFile(path, MakeTable(5), {.expected = std::nullopt, .createNew = true}); });
+  }
+  TempFolder folder_;
+};
+
+TEST_F(TableFileCreateNew, PutsTheTableWhereNothingIs) {
+  const std::string path = folder_.File("t-edits-1.cds");
+  EXPECT_EQ(Create(path), "written");
+  EXPECT_EQ(Dump(LoadTableFile(path)), Dump(MakeTable(5)));
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"t-edits-1.cds"});
+}
+
+TEST_F(TableFileCreateNew, NeverReplacesAnything) {
+  const std::string file = folder_.File("file.cds");
+  WriteBytes(file, "someone's file");
+  const std::string dangling = folder_.File("dangling.cds");
+  fs::create_symlink("nowhere.cds", dangling);
+  for (const std::string& path : {file, dangling})
+    EXPECT_EQ(Create(path), "Cannot write table file '" + path + "': a file of that name exists already");
+  EXPECT_EQ(ReadBytes(file), "someone's file");
+  EXPECT_FALSE(fs::exists(folder_.File("nowhere.cds")));
+
+  // Nor one that appears while the table is being written.
+  const std::string late = folder_.File("late.cds");
+  SyncHook hook([&](int) {
+    if (!fs::exists(late)) WriteBytes(late, "came first");
+    return 0;
+  });
+  EXPECT_EQ(Create(late), "Cannot write table file '" + late + "': a file of that name exists already");
+  EXPECT_EQ(ReadBytes(late), "came first");
+  EXPECT_TRUE(Leftovers(folder_).empty());
+}
+
+struct SyncCall {
+  bool regular;
+  ino_t inode;
+  off_t size;
+  std::string targetThen;  // the target's bytes when the call was made
+};
+
+TEST(TableFileSync, TheTemporaryFileIsSyncedBeforeItIsRenamed) {
+  TempFolder folder;
+  const std::string path = folder.File("t.cds");
+  SaveTableFile(path, MakeTable(4));
+  const std::string old = ReadBytes(path);
+  std::vector<SyncCall> calls;
+  {
+    SyncHook hook([&](int fd) {
+      struct stat info {};
+      ::fstat(fd, &info);
+      calls.push_back({S_ISREG(info.st_mode), info.st_ino, info.st_size, ReadBytes(path)});
+      return 0;
+    });
+    SaveTableFile(path, MakeTable(30));
+  }
+  struct stat written {};
+  ASSERT_EQ(::stat(path.c_str(), &written), 0);
+  ASSERT_EQ(calls.size(), 2u);
+  // First the new file, whole, while the old one is still in place; then the folder.
+  EXPECT_TRUE(calls[0].regular);
+  EXPECT_EQ(calls[0].inode, written.st_ino);
+  EXPECT_EQ(calls[0].size, written.st_size);
+  EXPECT_EQ(calls[0].targetThen, old);
+  EXPECT_FALSE(calls[1].regular);
+  EXPECT_NE(calls[1].targetThen, old);
+}
+
+TEST(TableFileSync, AFailedSyncLeavesTheOldFileWhole) {
+  TempFolder folder;
+  const std::string path = folder.File("t.cds");
+  SaveTableFile(path, MakeTable(4));
+  const std::string old = ReadBytes(path);
+  for (const auto& [error, cause] :
+       {std::pair{EIO, "Input/output error"},
+        std::pair{ENOSPC, "the disk is full (No space left on device)"}}) {
+    SyncHook hook([error = error](int fd) { return IsRegular(fd) ? error : 0; });
+    EXPECT_EQ(ErrorOf([&] { SaveTableFile(path, MakeTable(30)); }),
+              "Cannot write table file '" + path + "': " + cause);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.cds"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// Tarnwick's frame driven as the user drives it: its layout and focus chain, the start-up steps,
+// File > Open and Close with the writing back of posted edits, and the keyboard. The table is the
+// one described in Fixture.h.
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ClientDataSet.h"
+#include "Fixture.h"
+#include "FocusWalk.h"
+#include "RecordingDialogs.h"
+#include "Stopwatch.h"
+#include "StringGrid.h"
+#include "Suites.h"
+#include "main.h"
+#include "tablefile/TableFile.h"
+
+class TarnwickFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    SetTickSource({});
+    SetFineClockSource({});
+  }
+
+  void windowLayout_data();
+  void windowLayout();
+  void focusChainFollowsDesign();
+  void aboutBoxDescribesTarnwick();
+  void startUpOpensTable();
+  void missingDataFileAtStart();
+  void dataFilePutInPlaceLater();
+  void closeAndOpenSwitchStates();
+  void closeWritesOnlyPostedChanges_data();
+  void closeWritesOnlyPostedChanges();
+  void tabKeyWalksTheDesignedOrder();
+  void ctrlOOpensOnlyAClosedTable();
+  void enterInTheSearchTextDoesNothing();
+};
+
+// --- Layout ------------------------------------------------------------------------------------
+
+void TarnwickFrameTest::windowLayout_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("Label1") << "Label1"
+                          << "Panel2" << QRect(10, 5, 46, 13) << "Index On ";
+  QTest::newRow("IndexOnComboBox") << "IndexOnComboBox"
+                                   << "Panel2" << QRect(9, 24, 157, 21) << "";
+  QTest::newRow("Label2") << "Label2"
+                          << "Panel2" << QRect(10, 51, 126, 13) << "Scan For (on indexed field)";
+  QTest::newRow("ScanForEdit") << "ScanForEdit"
+                               << "Panel2" << QRect(10, 74, 153, 21) << "";
+  QTest::newRow("ScanBtn") << "ScanBtn"
+                           << "Panel2" << QRect(13, 105, 75, 25) << "Start Scan";
+  QTest::newRow("FindKeyBtn") << "FindKeyBtn"
+                              << "Panel2" << QRect(174, 73, 75, 25) << "Find Key";
+  QTest::newRow("FindNearestBtn") << "FindNearestBtn"
+                                  << "Panel2" << QRect(173, 108, 75, 25) << "Find Nearest";
+  QTest::newRow("GotoNearestBtn") << "GotoNearestBtn"
+                                  << "Panel2" << QRect(253, 108, 75, 25) << "Goto Nearest";
+  QTest::newRow("GotoKeyBtn") << "GotoKeyBtn"
+                              << "Panel2" << QRect(254, 72, 75, 25) << "Goto Key";
+  QTest::newRow("LocateBtn") << "LocateBtn"
+                             << "Panel4" << QRect(6, 5, 83, 28) << "Locate";
+  QTest::newRow("LookupBtn") << "LookupBtn"
+                             << "Panel4" << QRect(98, 5, 83, 28) << "Lookup";
+  QTest::newRow("ClearGridBtn") << "ClearGridBtn"
+                                << "Panel4" << QRect(194, 7, 75, 25) << "Clear Grid";
+}
+
+void TarnwickFrameTest::windowLayout() {
+  QFETCH(QString, name);
+  QFETCH(QString, parent);
+  QFETCH(QRect, place);
+  QFETCH(QString, text);
+  TarnwickWindow window;
+  auto* control = window.form->findChild<QWidget*>(name);
+  QVERIFY(control);
+  QCOMPARE(control->parentWidget()->objectName(), parent);
+  QCOMPARE(control->pos(), place.topLeft());
+  if (qobject_cast<QLabel*>(control)) {  // grown where the font needs it, never cut
+    QVERIFY(control->width() >= place.width() && control->height() >= place.height());
+    QVERIFY(control->width() >= control->sizeHint().width());
+  } else {
+    QCOMPARE(control->size(), place.size());
+  }
+  if (!text.isEmpty()) QCOMPARE(control->property("text").toString(), text);
+  // What assistive technology reads: a button's or label's caption, an input's label.
+  QVERIFY(!control->accessibleName().isEmpty() || !control->property("text").toString().isEmpty());
+}
+
+// The window's own controls, then the navigator's one stop (its first button that is on, Next on
+// the first record), then the data grid.
+void TarnwickFrameTest::focusChainFollowsDesign() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  // A drop-down list, not an edit box: no editor of its own joins the chain.
+  QVERIFY(!form.IndexOnComboBox->isEditable());
+  QStringList chain;
+  for (QWidget* widget = form.nextInFocusChain(); widget != &form;
+       widget = widget->nextInFocusChain())
+    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
+      chain << widget->objectName();
+  QCOMPARE(chain, kDesignedTabOrder + QStringList({"DBNavigator1Next", "DBGrid1"}));
+}
+
+void TarnwickFrameTest::aboutBoxDescribesTarnwick() {
+  TarnwickWindow window;
+  QCOMPARE(window.form->windowTitle(), QString("ClientDataSet Search Demonstration"));
+  QCOMPARE(window.form->Panel1->height(), 141);
+  window.form->About1->trigger();
+  QCOMPARE(window.dialogs->Messages().size(), 1);
+  const QStringList paragraphs = window.dialogs->Messages().first().split("\n\r\n\r");
+  QCOMPARE(paragraphs.size(), 4);
+  QVERIFY(paragraphs[0].startsWith("Tarnwick "));
+  QCOMPARE(paragraphs[1], QString("Demonstration of how to search a ClientDataSet for data."));
+}
+
+// --- Start-up, Open and Close ------------------------------------------------------------------
+
+void TarnwickFrameTest::startUpOpensTable() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  QVERIFY(window.dialogs->shown.empty());
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, true));
+  QVERIFY(form.Close1->isEnabled());
+  QVERIFY(!form.Open1->isEnabled());
+  QCOMPARE(GridHeaders(form),
+           QStringList({"Search in Field", "Search For (in Field)", "Return Field (Lookup only)"}));
+  QCOMPARE(form.StringGrid1->Col(), 0);  // typing into the grid starts with a field name
+  QCOMPARE(form.StringGrid1->Row(), 1);
+  QCOMPARE(form.IndexOnComboBox->count(), 5);
+  QCOMPARE(form.IndexOnComboBox->itemText(2), QString("State"));
+  QCOMPARE(form.IndexOnComboBox->currentIndex(), 0);
+  // Selecting the first entry by program chose no index.
+  QCOMPARE(form.ClientDataSet1.IndexFieldNames(), std::string());
+}
+
+void TarnwickFrameTest::missingDataFileAtStart() {
+  TarnwickWindow window(false);
+  TForm1& form = *window.form;
+  QCOMPARE(window.dialogs->shown.size(), size_t{1});
+  QCOMPARE(window.dialogs->shown[0].caption, QString("Tarnwick"));
+  QCOMPARE(window.dialogs->Messages(),
+           QStringList("BigCDS.cds not found. This project requires this file, and expects to find "
+                       "it in the folder named BigCDS, which should be located in the folder "
+                       "directly above " +
+                       window.folder.ExeFolder() + ". Cannot continue."));
+  QVERIFY(!form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, false));
+  QVERIFY(form.Open1->isEnabled());
+  QVERIFY(form.Close1->isEnabled());
+  QCOMPARE(GridHeaders(form), QStringList({"", "", ""}));
+
+  window.dialogs->Clear();
+  form.Open1->trigger();
+  QCOMPARE(window.dialogs->Errors(),
+           QStringList("ClientDataSet1: Missing data provider or data packet."));
+  QVERIFY(!QFileInfo::exists(window.folder.TablePath()));
+  QVERIFY(AllEnabled(form, false));
+  QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
+}
+
+void TarnwickFrameTest::dataFilePutInPlaceLater() {
+  TarnwickWindow window(false);
+  TForm1& form = *window.form;
+  window.folder.WriteTable();
+  window.dialogs->Clear();
+  form.Open1->trigger();
+  QVERIFY(window.dialogs->shown.empty());
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, true));
+  QVERIFY(!form.Open1->isEnabled());
+  QVERIFY(form.Close1->isEnabled());
+  QCOMPARE(form.IndexOnComboBox->count(), 5);
+  QCOMPARE(GridHeaders(form), QStringList({"", "", ""}));
+}
+
+void TarnwickFrameTest::closeAndOpenSwitchStates() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  form.Close1->trigger();
+  QVERIFY(!form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, false));
+  QVERIFY(form.Open1->isEnabled());
+  QVERIFY(!form.Close1->isEnabled());
+  QVERIFY(form.IndexOnComboBox->isEnabled() && form.ScanForEdit->isEnabled());
+
+  form.Open1->trigger();
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, true));
+  QVERIFY(!form.Open1->isEnabled());
+  QVERIFY(form.Close1->isEnabled());
+  QCOMPARE(form.IndexOnComboBox->count(), 5);  // refilled, not appended to
+  QVERIFY(window.dialogs->shown.empty());
+}
+
+// --- Writing back on Close ---------------------------------------------------------------------
+
+void TarnwickFrameTest::closeWritesOnlyPostedChanges_data() {
+  QTest::addColumn<bool>("edit");
+  QTest::addColumn<bool>("post");
+  QTest::addColumn<bool>("exit");  // File > Exit in place of File > Close
+  QTest::addColumn<bool>("rewritten");
+  QTest::newRow("nothing changed") << false << false << false << false;
+  QTest::newRow("edit left open is dropped") << true << false << false << false;
+  QTest::newRow("posted edit, Close") << true << true << false << true;
+  QTest::newRow("posted edit, Exit") << true << true << true << true;
+}
+
+void TarnwickFrameTest::closeWritesOnlyPostedChanges() {
+  QFETCH(bool, edit);
+  QFETCH(bool, post);
+  QFETCH(bool, exit);
+  QFETCH(bool, rewritten);
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  const QString path = window.folder.TablePath();
+  const auto readBytes = [&path] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray bytesBefore = readBytes();
+  const QDateTime timeBefore = QFileInfo(path).lastModified();
+
+  if (edit) {
+    form.ClientDataSet1.Edit();
+    form.ClientDataSet1.FieldByName("City").SetAsString("Chicago");  // record 1, Boston
+    if (post) form.ClientDataSet1.Post();
+  }
+  (exit ? form.Exit1 : form.Close1)->trigger();
+  QVERIFY(window.dialogs->shown.empty());
+  QVERIFY(!form.ClientDataSet1.Active());
+
+  QCOMPARE(readBytes() != bytesBefore, rewritten);
+  if (!rewritten) QCOMPARE(QFileInfo(path).lastModified(), timeBefore);
+  const ColumnStore stored = LoadTableFile(path.toStdString());
+  QCOMPARE(stored.RowCount(), 5u);
+  QCOMPARE(QString::fromStdString(std::string(stored.Str(3, 0))),
+           QString(rewritten ? "Chicago" : "Boston"));
+}
+
+// --- Keyboard ----------------------------------------------------------------------------------
+
+void TarnwickFrameTest::tabKeyWalksTheDesignedOrder() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  QVERIFY(Activate(form));
+  QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
+  // The criteria grid takes Tab from cell to cell and lets it go after the last one; the
+  // navigator is one stop.
+  const QStringList data = {"DBNavigator1Next", "DBGrid1"};
+  QCOMPARE(TabWalk("DBGrid1"), kDesignedTabOrder + data);
+  // The data grid keeps Tab for its columns; Ctrl+Tab leaves it, round to the first control,
+  // and Ctrl+Shift+Tab back to the navigator.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  QCOMPARE(FocusedControl(), QString("IndexOnComboBox"));
+  form.DBGrid1->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form.DBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(FocusedControl(), QString("DBNavigator1Next"));
+
+  form.DBNavigator1->ButtonOf(TDBNavigator::nbNext)->setFocus(Qt::TabFocusReason);
+  QStringList back = kDesignedTabOrder;
+  std::reverse(back.begin(), back.end());
+  QCOMPARE(TabWalk("IndexOnComboBox", /*backward=*/true), QStringList("DBNavigator1Next") + back);
+}
+
+void TarnwickFrameTest::ctrlOOpensOnlyAClosedTable() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  QVERIFY(Activate(form));
+  form.ScanForEdit->setFocus();
+  // Open: File > Open is off, so the keys change nothing.
+  QTest::keyClick(form.ScanForEdit, Qt::Key_O, Qt::ControlModifier);
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(!form.Open1->isEnabled());
+  QCOMPARE(form.ScanForEdit->text(), QString());
+  QVERIFY(window.dialogs->shown.empty());
+
+  form.Close1->trigger();
+  QTest::keyClick(form.ScanForEdit, Qt::Key_O, Qt::ControlModifier);
+  QVERIFY(form.ClientDataSet1.Active());
+  QVERIFY(AllEnabled(form, true));
+  QVERIFY(!form.Open1->isEnabled() && form.Close1->isEnabled());
+  QCOMPARE(form.IndexOnComboBox->count(), 5);
+  QCOMPARE(form.ScanForEdit->text(), QString());
+  QVERIFY(window.dialogs->shown.empty());
+}
+
+void TarnwickFrameTest::enterInTheSearchTextDoesNothing() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  // In a main window no push button is a default one that Enter would press.
+  for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+    QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+    QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
+  }
+  QVERIFY(Activate(form));
+  PickIndex(form, "LastName");
+  form.ScanForEdit->setText("Jones");
+  form.ScanForEdit->setFocus();
+  const QStringList panels = Panels(form);
+  const int recNo = form.ClientDataSet1.RecNo();  // Jones is record 3
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(form.ScanForEdit, key);
+  QCOMPARE(Panels(form), panels);
+  QCOMPARE(form.ClientDataSet1.RecNo(), recNo);
+  QCOMPARE(form.ScanForEdit->text(), QString("Jones"));
+  QCOMPARE(FocusedControl(), QString("ScanForEdit"));
+  QVERIFY(window.dialogs->shown.empty());
+}
+
+int RunFrameTests(int argc, char** argv) {
+  TarnwickFrameTest suite;
+  return QTest::qExec(&suite, argc, argv);
+}
+
+#include "FrameTest.moc"

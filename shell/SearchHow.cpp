@@ -1,0 +1,80 @@
+#include "SearchHow.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+QString Counted(std::uint64_t count, const char* one, const char* many) {
+  return GroupedNumber(count) + u' ' + QString::fromLatin1(count == 1 ? one : many);
+}
+
+// The first `count` names of the index list.
+QString LeadingFields(const QString& indexFieldNames, int count) {
+  return indexFieldNames.split(u';').mid(0, count).join(u';');
+}
+
+QString RangeText(const TSearchCounters& c) {
+  const QString records = Counted(c.slice, "record", "records");
+  switch (c.binarySearches) {
+    case 0: return QStringLiteral("range with no bound: ") + records;
+    case 1:
+      return QStringLiteral("range: one binary search, %1, ")
+                 .arg(Counted(c.steps, "step", "steps")) +
+             records;
+    default:
+      return QStringLiteral("range: two binary searches, %1 each, ")
+                 .arg(Counted(c.steps, "step", "steps")) +
+             records;
+  }
+}
+
+QString FilterText(const TSearchCounters& c) {
+  return QStringLiteral("filter over %1 in %2, %3 kept")
+      .arg(Counted(c.scanned, "record", "records"), Counted(c.blocks, "block", "blocks"),
+           GroupedNumber(c.kept));
+}
+
+}  // namespace
+
+QString GroupedNumber(std::uint64_t number) {
+  return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qulonglong>(number));
+}
+
+QString NothingSearchedText() { return QStringLiteral("nothing searched"); }
+
+QString CursorScanHowText(std::uint64_t records) {
+  return QStringLiteral("scan of %1 through the cursor").arg(Counted(records, "record", "records"));
+}
+
+QString HowText(const TSearchCounters& c, const QString& indexFieldNames) {
+  switch (c.kind) {
+    case TSearchKind::skNone: return NothingSearchedText();
+    case TSearchKind::skStored:
+      return QStringLiteral("stored for when filtering is switched on; nothing filtered");
+    case TSearchKind::skKeySearch:
+      return QStringLiteral("binary search in the index on %1, %2 over %3")
+          .arg(LeadingFields(indexFieldNames, c.keyFields), Counted(c.steps, "step", "steps"),
+               Counted(c.searched, "record", "records"));
+    case TSearchKind::skRecordScan:
+      return QStringLiteral("scan of %1 comparing %2")
+          .arg(Counted(c.scanned, "record", "records"), Counted(c.keyFields, "field", "fields"));
+    case TSearchKind::skView: {
+      QStringList parts;
+      if (c.ranged) parts << RangeText(c);
+      if (c.filtered) parts << FilterText(c);
+      if (parts.isEmpty())
+        return QStringLiteral("no range or filter: all %1, nothing searched")
+            .arg(Counted(c.slice, "record", "records"));
+      return parts.join(QStringLiteral("; "));
+    }
+    case TSearchKind::skFindScan:
+      return QStringLiteral("filter over %1 in %2 from the cursor, %3")
+          .arg(Counted(c.scanned, "record", "records"), Counted(c.blocks, "block", "blocks"),
+               c.kept > 0 ? QStringLiteral("match found") : QStringLiteral("no match"));
+    case TSearchKind::skFindInList:
+      return QStringLiteral("one step in the filtered view's list of %1")
+          .arg(Counted(c.kept, "match", "matches"));
+  }
+  return NothingSearchedText();
+}

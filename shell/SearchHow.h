@@ -1,0 +1,18 @@
+#pragma once
+// How the engine went about an operation, in words for the Timings window: "binary search in the
+// index on LastName, 20 steps over 1,000,000 records", "scan of 1,000,000 records", "filter over
+// 1,000,000 records in 977 blocks, 119,271 kept".
+#include <QString>
+#include <cstdint>
+
+#include "DBTypes.h"
+
+// The dataset's note of its last search. `indexFieldNames` is the index in force, whose leading
+// fields a binary search compared.
+QString HowText(const TSearchCounters& counters, const QString& indexFieldNames);
+// A scan the window makes itself, record by record through the cursor.
+QString CursorScanHowText(std::uint64_t records);
+// What an operation that searched nothing did.
+QString NothingSearchedText();
+// 1000000 as "1,000,000", whatever the desktop's locale, so that a saved list reads the same.
+QString GroupedNumber(std::uint64_t number);

@@ -1,0 +1,208 @@
+#include "TimingsWindow.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Application.h"
+#include "EventBridge.h"
+#include "Exception.h"
+#include "TimingsChart.h"
+#include "TimingsLog.h"
+#include "TimingsSummary.h"
+
+namespace {
+
+QTableView* NewTable(QWidget* parent, const char* name, const QString& accessibleName) {
+  auto* table = new QTableView(parent);
+  table->setObjectName(QString::fromLatin1(name));
+  table->setAccessibleName(accessibleName);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setWordWrap(false);
+  table->setTabKeyNavigation(false);  // Tab leaves the list, as in every other control
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setStretchLastSection(true);
+  return table;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QWidget* buddy) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setBuddy(buddy);
+  return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TTimingsWindow::TTimingsWindow(TTimingsLog& log, QWidget* owner)
+    : QWidget(owner, Qt::Window), log_(log), summary_(new TTimingsSummary(log, this)) {
+  setObjectName(QStringLiteral("TimingsWindow"));
+  setWindowTitle(QStringLiteral("Timings"));
+  BuildControls();
+  ConnectHandlers();
+  resize(1180, 560);
+}
+
+void TTimingsWindow::BuildControls() {
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("TimingsSplitter"));
+  splitter->setChildrenCollapsible(false);
+
+  auto* top = new QWidget(splitter);
+  OperationsGrid = NewTable(top, "OperationsGrid", QStringLiteral("Timed operations"));
+  OperationsGrid->setModel(&log_);
+  // A long input or how takes a second line, not an ellipsis: the rows follow the columns' widths.
+  OperationsGrid->setWordWrap(true);
+  OperationsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  connect(OperationsGrid->horizontalHeader(), &QHeaderView::sectionResized, OperationsGrid,
+          &QTableView::resizeRowsToContents);
+  OperationsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Room for the usual texts at the desktop's font; How takes the rest.
+  const QString samples[] = {QStringLiteral("00:00:00.000"), QStringLiteral("Goto Nearest"),
+                             QStringLiteral("\"Smith\" in LastName; index LastName"),
+                             QStringLiteral("Smith found at record 1000000"),
+                             QStringLiteral("99999"), QStringLiteral("9999999.9")};
+  const QFontMetrics metrics = OperationsGrid->fontMetrics();
+  for (int column = 0; column < static_cast<int>(std::size(samples)); ++column)
+    OperationsGrid->setColumnWidth(column, metrics.horizontalAdvance(samples[column]) + 16);
+  OperationsLabel = NewLabel(top, "OperationsLabel", QStringLiteral("&Operations, newest last"),
+                             OperationsGrid);
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->addWidget(OperationsLabel);
+  topLayout->addWidget(OperationsGrid);
+
+  auto* bottom = new QWidget(splitter);
+  auto* chartPane = new QWidget(bottom);
+  Chart = new TTimingsChart(log_, chartPane);
+  Chart->setObjectName(QStringLiteral("Chart"));
+  ChartScroll = new QScrollArea(chartPane);
+  ChartScroll->setObjectName(QStringLiteral("ChartScroll"));
+  ChartScroll->setWidget(Chart);
+  ChartScroll->setWidgetResizable(true);
+  ChartScroll->setFocusPolicy(Qt::NoFocus);  // the chart itself takes the focus
+  ChartLabel = NewLabel(chartPane, "ChartLabel",
+                        QStringLiteral("Duration of each operation (&logarithmic)"), Chart);
+  auto* chartLayout = new QVBoxLayout(chartPane);
+  chartLayout->setContentsMargins(0, 0, 0, 0);
+  chartLayout->addWidget(ChartLabel);
+  chartLayout->addWidget(ChartScroll);
+
+  auto* summaryPane = new QWidget(bottom);
+  SummaryGrid = NewTable(summaryPane, "SummaryGrid", QStringLiteral("Summary per operation"));
+  SummaryGrid->setModel(summary_);
+  SummaryGrid->verticalHeader()->hide();
+  SummaryGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  SummaryGrid->horizontalHeader()->setStretchLastSection(false);
+  SummaryLabel =
+      NewLabel(summaryPane, "SummaryLabel", QStringLiteral("S&ummary per operation"), SummaryGrid);
+  auto* summaryLayout = new QVBoxLayout(summaryPane);
+  summaryLayout->setContentsMargins(0, 0, 0, 0);
+  summaryLayout->addWidget(SummaryLabel);
+  summaryLayout->addWidget(SummaryGrid);
+
+  auto* bottomLayout = new QHBoxLayout(bottom);
+  bottomLayout->setContentsMargins(0, 0, 0, 0);
+  bottomLayout->addWidget(chartPane, 3);
+  bottomLayout->addWidget(summaryPane, 2);
+  splitter->addWidget(top);
+  splitter->addWidget(bottom);
+
+  CopyCsvBtn = NewButton(this, "CopyCsvBtn", QStringLiteral("&Copy as CSV"));
+  SaveCsvBtn = NewButton(this, "SaveCsvBtn", QStringLiteral("&Save as CSV…"));
+  ClearBtn = NewButton(this, "ClearBtn", QStringLiteral("Cl&ear"));
+  CloseBtn = NewButton(this, "CloseBtn", QStringLiteral("Close"));
+  CloseBtn->setShortcut(QKeySequence(Qt::Key_Escape));
+  CloseBtn->setToolTip(QStringLiteral("Close (Esc)"));
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {CopyCsvBtn, SaveCsvBtn, ClearBtn}) buttons->addWidget(button);
+  buttons->addStretch();
+  buttons->addWidget(CloseBtn);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(splitter);
+  layout->addLayout(buttons);
+
+  QWidget* const chain[] = {OperationsGrid, Chart, SummaryGrid, CopyCsvBtn, SaveCsvBtn, ClearBtn,
+                            CloseBtn};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TTimingsWindow::ConnectHandlers() {
+  ConnectHandler(CopyCsvBtn, &QPushButton::clicked, this, &TTimingsWindow::CopyCsvBtnClick);
+  ConnectHandler(SaveCsvBtn, &QPushButton::clicked, this, &TTimingsWindow::SaveCsvBtnClick);
+  ConnectHandler(ClearBtn, &QPushButton::clicked, this, &TTimingsWindow::ClearBtnClick);
+  ConnectHandler(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+  connect(&log_, &QAbstractItemModel::rowsInserted, this, &TTimingsWindow::FollowNewRows);
+}
+
+void TTimingsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  OperationsGrid->resizeRowsToContents();
+}
+
+void TTimingsWindow::FollowNewRows() {
+  OperationsGrid->resizeRowsToContents();
+  OperationsGrid->scrollToBottom();
+  ChartScroll->verticalScrollBar()->setValue(ChartScroll->verticalScrollBar()->maximum());
+}
+
+void TTimingsWindow::CopyCsvBtnClick() { QGuiApplication::clipboard()->setText(log_.ToCsv()); }
+
+void TTimingsWindow::SaveCsvBtnClick() {
+  QString path = QStringLiteral("timings.csv");
+  if (!Application().Dialogs().PromptForFileName(QStringLiteral("Save as CSV"),
+                                                 QStringLiteral("CSV files (*.csv)"), path))
+    return;
+  // Written to a temporary file beside it and renamed over it: a failure leaves any old file whole.
+  QSaveFile file(path);
+  const QByteArray bytes = log_.ToCsv().toUtf8();
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw Exception(QStringLiteral("Cannot save the timings to %1: %2")
+                        .arg(path, file.errorString())
+                        .toStdString());
+}
+
+void TTimingsWindow::ClearBtnClick() { log_.Clear(); }
+
+void TTimingsWindow::ShowBeside(QWidget* owner) {
+  if (!placed_) {
+    placed_ = true;
+    const QRect main = owner->frameGeometry();
+    const QScreen* screen = owner->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QPoint place(main.right() + 1, main.top());
+    if (!room.isEmpty()) {
+      if (place.x() + width() > room.right() && main.left() - width() >= room.left())
+        place.setX(main.left() - width());  // no room on the right: on the left
+      place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - width())));
+      place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+    }
+    move(place);
+  }
+  show();
+  raise();
+  activateWindow();
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real programs, ended by a signal as a logout or `kill` would end them: SIGTERM and SIGHUP
+# close the window as File > Exit does, asking nobody (a table file that is no longer there is
+# not written in its place but saved beside it, and said so on standard error), and a write past
+# a file-size limit is reported there too, instead of SIGXFSZ ending the program half way.
+# Usage: exit_signals_test.sh TARNWICK OLLIVANE CDSTOOL
+set -uo pipefail
+cdstool=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export QT_QPA_PLATFORM=offscreen
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# start PROGRAM LIMIT: the program from a scratch layout (<dir>/bin, <dir>/bigcds), under a
+# file-size limit in KiB, once it has read its whole table. The bytes read count everything the
+# program reads, and a sanitizer build reads some 430 KiB of its own before it opens the table,
+# so the table is ten times that: the count passes its size only once the table is being read.
+start() {
+  rm -rf "$dir/bigcds" && mkdir -p "$dir/bin" "$dir/bigcds"
+  cp "$1" "$dir/bin/"
+  "$cdstool" generate --records 20000 "$dir/bigcds/bigcds.cds" 2>/dev/null
+  local size
+  size=$(stat -c %s "$dir/bigcds/bigcds.cds")
+  bash -c 'ulimit -f "$1" && exec "$2"' limited "$2" "$dir/bin/$(basename "$1")" 2>"$dir/err" &
+  pid=$!
+  for _ in $(seq 200); do
+    read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$pid/io" 2>/dev/null) || break
+    [ "$read_bytes" -ge "$size" ] && return 0
+    sleep 0.05
+  done
+  fail "$1 did not open its table: $(cat "$dir/err")"
+  kill -9 "$pid" 2>/dev/null
+  return 1
+}
+
+# stop SIGNAL: sends it and waits; the exit status is in $status.
+stop() {
+  sleep 0.3  # into the event loop
+  kill -"$1" "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "still running after SIG$1"
+    kill -9 "$pid"
+  fi
+  wait "$pid"
+  status=$?
+}
+
+for program in "$1" "$2"; do
+  name=$(basename "$program")
+  for signal in TERM HUP; do
+    start "$program" unlimited || continue
+    mv "$dir/bigcds/bigcds.cds" "$dir/bigcds/moved-aside.cds"
+    stop "$signal"
+    [ "$status" -eq 0 ] || fail "$name exited $status after SIG$signal"
+    grep -qF "is no longer there; the table was saved beside it as" "$dir/err" ||
+      fail "$name after SIG$signal said: $(cat "$dir/err")"
+    [ ! -e "$dir/bigcds/bigcds.cds" ] || fail "$name wrote where the table was moved away from"
+    "$cdstool" info "$dir/bigcds/bigcds-edits-1.cds" >/dev/null ||
+      fail "$name did not save its table beside the old one"
+  done
+
+  start "$program" 64 || continue
+  rm "$dir/bigcds/bigcds.cds"
+  stop TERM
+  [ "$status" -eq 0 ] || fail "$name exited $status past the file-size limit"
+  grep -qF "the file would be too large (File too large); the changes were not saved" "$dir/err" ||
+    fail "$name past the file-size limit said: $(cat "$dir/err")"
+  leftovers=$(ls -A "$dir/bigcds")
+  [ -z "$leftovers" ] || fail "$name left files past the file-size limit: $leftovers"
+
+  # No table: the signal comes while the window is still being made, its start-up notice up.
+  rm -rf "$dir/bigcds" && mkdir -p "$dir/bigcds"
+  "$dir/bin/$name" 2>"$dir/err" &
+  pid=$!
+  sleep 1
+  stop TERM
+  [ "$status" -eq 0 ] || fail "$name exited $status after SIGTERM at its start-up notice"
+done
+
+[ "$failures" -eq 0 ] && echo "all exit-signal checks passed"
+exit $((failures > 0))
