@@ -37,11 +37,11 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
       }
     }
   };
-  const std::size_t helpers = std::min<std::size_t>(WorkerCount(), count) - (count > 0 ? 1 : 0);
+  const std::size_t extraThreads = std::min<std::size_t>(WorkerCount(), count) - (count > 0 ? 1 : 0);
   std::vector<std::thread> threads;
-  threads.reserve(helpers);
+  threads.reserve(extraThreads);
   try {
-    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work, false);
+    for (std::size_t i = 0; i < extraThreads; ++i) threads.emplace_back(work, false);
   } catch (...) {  // fewer threads than hoped: those started and this one do the work
   }
   work(true);
