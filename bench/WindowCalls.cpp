@@ -21,7 +21,7 @@ bool StartScan(TClientDataSet& dataSet, int fieldIndex, const std::string& text)
     const TField& field = dataSet.Fields(fieldIndex);
     const Variant searchFor(text);
     while (!dataSet.Eof()) {
-      if (VarEquals(field.AsVariant(), searchFor)) {
+      if (field.ValueEquals(searchFor)) {
         found = true;
         break;
       }

@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as a filter expression against a small fixed table, under each
 // combination of the filter options, and evaluates whatever parses over every row both one
-// row at a time and by block scan. Any crash, hang or disagreement between the two is a bug.
+// row at a time and by block scan, with the text held as the store chooses (dictionaries) and
+// again as heaps. Any crash, hang or disagreement between the two is a bug.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +14,11 @@
 #include "store/ColumnStore.h"
 #include "DBErrors.h"
 #include "filter/FilterExpression.h"
+#include "store/TextEncodings.h"
 
 namespace {
 
-ColumnStore MakeStore() {
+ColumnStore MakeStore(bool heaps) {
   ColumnStore store;
   store.AddField({"CustNo", TFieldType::ftInteger});
   store.AddField({"LastName", TFieldType::ftString, 20});
@@ -27,11 +29,11 @@ ColumnStore MakeStore() {
   store.AddField({"Active", TFieldType::ftBoolean});
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-  // Texts whose case folding changes their length or leaves ASCII, and a byte that is no UTF-8.
+  // Texts whose case folding changes their length or leaves ASCII.
   const char* const names[] = {"Smith",    "",         "  Lee ",  "Müller", "Sm*",
                                "O'Brien",  "%_",       "a",       "MÜLLER", "Straße",
                                "STRASSE",  "ΣΩΚΡΆΤΗΣ", "σωκράτης", "İzmir",  "\u212A"};
-  const char* const states[] = {"CA", "ca", "TX", "", "\xC3", "ZZ", "NY", "CA", "Ør", "ß", "SS"};
+  const char* const states[] = {"CA", "ca", "TX", "", "\xC3\x89", "ZZ", "NY", "CA", "Ør", "ß", "SS"};
   constexpr std::uint32_t kNames = std::size(names), kStates = std::size(states);
   const std::int32_t ints[] = {0, 1, -1, kMin, kMax, 43900, -693593, 2958465};
   const double floats[] = {0, -0.5, 1e308, -1e308, 1000, 250.25, 5e-324, 3.0};
@@ -46,6 +48,8 @@ ColumnStore MakeStore() {
     store.SetInt(5, row, ints[(i * 7) % 8]);
     if (i % 6 != 5) store.SetInt(6, row, static_cast<std::int32_t>(i % 2));
   }
+  if (heaps)
+    for (int column : {1, 2}) EncodeAsHeap(store.Col(column), store.RowCount());
   return store;
 }
 
@@ -65,28 +69,34 @@ void CheckSelect(const FilterExpression& filter, const std::vector<std::uint32_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ColumnStore store = MakeStore();
-  // Every row in descending order, and a scattered few (the scans fetch those ahead).
-  static const std::vector<std::uint32_t> allRows = [] {
-    std::vector<std::uint32_t> rows(store.RowCount());
-    std::iota(rows.rbegin(), rows.rend(), 0u);
+  static const ColumnStore coded = MakeStore(false);
+  static const ColumnStore heaps = MakeStore(true);
+  // Every row in order (a physical scan), in descending order, and a scattered few (the scans
+  // fetch those ahead).
+  static const std::vector<std::uint32_t> ascendingRows = [] {
+    std::vector<std::uint32_t> rows(coded.RowCount());
+    std::iota(rows.begin(), rows.end(), 0u);
     return rows;
   }();
+  static const std::vector<std::uint32_t> descendingRows(ascendingRows.rbegin(),
+                                                         ascendingRows.rend());
   static const std::vector<std::uint32_t> scatteredRows = [] {
     std::vector<std::uint32_t> rows;
-    for (std::uint32_t row = 0; row < store.RowCount(); row += 11) rows.push_back(row);
+    for (std::uint32_t row = 0; row < coded.RowCount(); row += 11) rows.push_back(row);
     std::reverse(rows.begin() + 5, rows.end());
     return rows;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (TFilterOptions options = 0; options < 4; ++options) {
-    try {
-      const auto filter = FilterExpression::Parse(text, store, options);
-      (void)filter->ToString();
-      for (const auto* rows : {&allRows, &scatteredRows}) CheckSelect(*filter, *rows);
-    } catch (const EDBClient&) {
-      // A refused expression is the expected outcome for most inputs.
+  for (const ColumnStore* store : {&coded, &heaps})
+    for (TFilterOptions options = 0; options < 4; ++options) {
+      try {
+        const auto filter = FilterExpression::Parse(text, *store, options);
+        (void)filter->ToString();
+        for (const auto* rows : {&ascendingRows, &descendingRows, &scatteredRows})
+          CheckSelect(*filter, *rows);
+      } catch (const EDBClient&) {
+        // A refused expression is the expected outcome for most inputs.
+      }
     }
-  }
   return 0;
 }

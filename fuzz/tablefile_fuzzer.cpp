@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "DBErrors.h"
@@ -16,8 +17,9 @@ namespace {
 
 class StringSink : public tablefile::ByteSink {
  public:
-  void Write(const void* data, std::size_t length) override {
-    bytes.append(static_cast<const char*>(data), length);
+  void Begin(std::uint64_t size) override { bytes.assign(static_cast<std::size_t>(size), '\0'); }
+  void WriteAt(std::uint64_t offset, const void* data, std::size_t length) override {
+    if (length != 0) std::memcpy(bytes.data() + offset, data, length);
   }
   std::string bytes;
 };

@@ -198,7 +198,7 @@ void TForm1::ScanBtnClick() {
     // A date may be typed as the desktop writes dates; the comparison is the runtime's.
     const Variant searchFor(FieldValueText(field.DataType(), ScanForEdit->text()));
     while (!ClientDataSet1.Eof()) {
-      if (VarEquals(field.AsVariant(), searchFor)) {
+      if (field.ValueEquals(searchFor)) {
         found = true;
         break;
       }

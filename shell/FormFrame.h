@@ -165,6 +165,9 @@ class TFormFrame : public QMainWindow {
   void BuildPanes(const TFrameLayout& layout);
   void BuildMenus();
   void ArrangeTabOrder();
+  // Opens ClientDataSet1, its progress shown in a window of its own when it takes long
+  // (OpenProgress.h).
+  void OpenTable();
   std::vector<QPushButton*> OwnButtons() const;
   // Runs a timed click's handler; the row is added when it ends, however it ends.
   void RunTimed(const QString& caption, const std::function<void()>& handler);

@@ -63,7 +63,7 @@ void TFormFrame::BuildMenus() {
   ConnectHandler(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
-void TFormFrame::Open1Click() { ClientDataSet1.Open(); }
+void TFormFrame::Open1Click() { OpenTable(); }
 
 void TFormFrame::Close1Click() {
   // Staying ends the handler here, so that a program's own steps after closing do not run.

@@ -7,6 +7,7 @@
 #include "EventBridge.h"
 #include "Exception.h"
 #include "FormFrame.h"
+#include "OpenProgress.h"
 
 namespace {
 
@@ -49,9 +50,14 @@ void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
                                           "its command line. Cannot continue."));
       Abort();
     }
-    ClientDataSet1.Open();
+    OpenTable();
     if (continuation) continuation();
   });
+}
+
+void TFormFrame::OpenTable() {
+  const TOpenProgress progress(ClientDataSet1, this);
+  ClientDataSet1.Open();
 }
 
 // The window's own buttons: those of a window it owns (the Timings window) follow the table's

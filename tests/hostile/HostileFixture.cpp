@@ -21,7 +21,8 @@ constexpr std::uint64_t kTableSeed = 20240607;
 constexpr std::uint64_t kDefaultInputSeed = 0x5eed0f0dd;
 constexpr int kSamplesPerField = 24;
 
-// Within every text field's width; the last two are not UTF-8.
+// Within every text field's width. Text that is not UTF-8 is not among them: a table file cannot
+// hold it, and the windows only ever pass UTF-8 on.
 constexpr std::string_view kHostileCells[] = {
     "",
     " ",
@@ -42,8 +43,6 @@ constexpr std::string_view kHostileCells[] = {
     "(((",
     "M\xc3\xbcller",
     "\xf0\x9f\x98\x80",
-    "\xc3\x28",
-    "\xff\xfe",
 };
 
 std::uint64_t Mix(std::uint64_t value) {  // SplitMix64's finaliser

@@ -87,6 +87,10 @@ void CheckFieldNames(const std::vector<CsvField>& header) {
     if (std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
       throw CsvError(where + ": the field name holds a line break or another control character");
+    // Lists of field names are separated by ";", so a name holding one could never be indexed.
+    if (name.find(';') != std::string::npos)
+      throw CsvError(where + ": the field name " + Quoted(name) +
+                     " holds a ';', which separates field names in lists");
     // Fields are looked up ignoring case, so names differing only in case would clash.
     if (!upperNames.insert(UpperCase(name)).second)
       throw CsvError(where + ": the field name " + Quoted(name) +
@@ -285,12 +289,10 @@ ColumnStore ImportCsv(std::istream& input, const ImportOptions& options,
   ColumnStore table;
   for (const ColumnPlan& plan : plans) table.AddField(plan.Field());
   table.ResizeForLoad(static_cast<std::uint32_t>(count));
-  for (std::size_t column = 0; column < plans.size(); ++column)
-    if (plans[column].Type() == TFieldType::ftString)
-      table.Col(static_cast<int>(column)).arena.reserve(plans[column].textBytes);
 
   Rewind(input);
   SecondPass(input, options, table, count, progress);
+  table.ChooseEncodings();
   return table;
 }
 

@@ -231,6 +231,7 @@ ColumnStore GenerateSampleTable(std::uint32_t records, std::uint64_t seed,
   ColumnStore store;
   AddFields(store);
   Generator generator(seed);
+  store.Reserve(records);
   const std::vector<std::int32_t> custNos = generator.ShuffledNumbers(records);
   for (std::uint32_t i = 0; i < records; ++i) {
     generator.Fill(store, store.AppendRow(), custNos[i]);

@@ -130,35 +130,86 @@ int Generate(const Args& args) {
     table = GenerateSampleTable(records, seed, [&](std::uint32_t done) {
       progress.ShowPercent("generating records", done, records);
     });
-    progress.Show("writing the file...");
-    SaveTableFile(output, table);
+    table.ChooseEncodings([&](int done, int total) {
+      progress.ShowPercent("choosing how each text field is held", static_cast<std::uint64_t>(done),
+                           static_cast<std::uint64_t>(total));
+    });
+    SaveOptions save;
+    save.progress = [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("writing the file", done, total);
+    };
+    SaveTableFile(output, table, save);
   }
   ReportWritten(records, output, start);
   return 0;
 }
 
+// The first header bytes give the version; the table has been read and checked already.
+std::uint32_t FileVersion(const std::string& path) {
+  char prefix[tablefile::kPrefixSize] = {};
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    (void)!std::fread(prefix, 1, sizeof prefix, file);
+    std::fclose(file);
+  }
+  return tablefile::LoadLE<std::uint32_t>(prefix + 8);
+}
+
+// How a field is held, and the blocks it takes in a file of the current version.
+struct Holding {
+  std::string encoding;
+  int blocks;
+};
+
+Holding HoldingOf(const Column& column) {
+  if (column.type != TFieldType::ftString) return {"plain", 2};
+  const TextStore& text = column.text;
+  switch (text.encoding) {
+    case TextEncoding::kDictionary:
+      return {"dictionary of " + WithSeparators(text.dict.Size()) + ", " +
+                  std::to_string(text.codeWidth) + (text.codeWidth == 1 ? " byte" : " bytes"),
+              4};
+    case TextEncoding::kHeap: return {"heap", 3};
+    case TextEncoding::kFixed: return {"fixed, " + std::to_string(text.width) + " wide", 2};
+  }
+  return {"", 0};
+}
+
 int Info(const std::string& path) {
-  const ColumnStore table = LoadTableFile(path);
+  const auto start = std::chrono::steady_clock::now();
   struct stat info {};
   ::stat(path.c_str(), &info);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  ColumnStore table;
+  {
+    ProgressLine progress(size >= kProgressFromBytes);
+    table = LoadTableFile(path, nullptr, [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("reading " + path, done, total);
+    });
+  }
+  const std::uint32_t version = FileVersion(path);
   int blocks = 0;
-  std::printf("File     %s\nSize     %s bytes\nRecords  %s\nFields   %d\n", path.c_str(),
-              WithSeparators(static_cast<std::uint64_t>(info.st_size)).c_str(),
+  std::printf("File     %s\nSize     %s bytes\nVersion  %u%s\nRecords  %s\nFields   %d\n",
+              path.c_str(), WithSeparators(size).c_str(), version,
+              version < tablefile::kVersion ? " (written in the current version at the next write-back)"
+                                            : "",
               WithSeparators(table.RowCount()).c_str(), table.FieldCount());
-  std::printf("  %-3s %-20s %-8s %5s %12s\n", "#", "Name", "Type", "Size", "Nulls");
+  std::printf("  %-3s %-20s %-8s %5s %12s  %-30s %14s\n", "#", "Name", "Type", "Size", "Nulls",
+              "Held as", "Bytes");
   for (int column = 0; column < table.FieldCount(); ++column) {
     const FieldDef& field = table.Field(column);
-    std::uint64_t nulls = 0;
-    for (std::uint8_t isNull : table.Col(column).nulls) nulls += isNull;
-    blocks += field.type == TFieldType::ftString ? 3 : 2;
-    std::printf("  %-3d %-20s %-8s %5s %12s\n", column + 1, field.name.c_str(),
-                FieldTypeWord(field.type),
+    const Column& held = table.Col(column);
+    const Holding holding = HoldingOf(held);
+    blocks += version == 1 ? (field.type == TFieldType::ftString ? 3 : 2) : holding.blocks;
+    std::printf("  %-3d %-20s %-8s %5s %12s  %-30s %14s\n", column + 1,
+                tablefile::EscapedName(field.name).c_str(), FieldTypeWord(field.type),
                 field.size ? std::to_string(field.size).c_str() : "",
-                WithSeparators(nulls).c_str());
+                WithSeparators(held.nulls.Count()).c_str(), holding.encoding.c_str(),
+                WithSeparators(table.ColumnBytes(column)).c_str());
   }
   std::printf(
-      "Checks   passed: header and %d blocks, their checksums, counts, lengths and offsets\n",
-      blocks);
+      "Checks   passed: header and %d blocks, their checksums, counts, lengths, offsets, codes "
+      "and text (%.2f s)\n",
+      blocks, SecondsSince(start));
   return 0;
 }
 
@@ -204,8 +255,11 @@ int Import(const Args& args) {
     table = ImportCsvFile(input, options, [&](int pass, std::uint64_t bytesRead) {
       progress.ShowPercent(pass == 1 ? "checking " + input : "reading " + input, bytesRead, size);
     });
-    progress.Show("writing the file...");
-    SaveTableFile(output, table);
+    SaveOptions save;
+    save.progress = [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("writing the file", done, total);
+    };
+    SaveTableFile(output, table, save);
   }
   std::string fields;
   for (const FieldDef& field : table.Fields())

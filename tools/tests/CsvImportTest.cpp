@@ -147,6 +147,8 @@ TEST(CsvImport, ErrorsNameTheLineAndColumn) {
        "line 1, column 1: the field name is longer than 255 bytes"},
       {"\"a\nb\",c\n", "",
        "line 1, column 1: the field name holds a line break or another control character"},
+      {"a,\"b;c\"\n", "",
+       "line 1, column 2: the field name 'b;c' holds a ';', which separates field names in lists"},
       {"a,b\n1,2\n3\n", "", "line 3: 1 field, the header has 2"},
       {"a,b\n1,2,3\n", "", "line 2: 3 fields, the header has 2"},
       {"a,b\n\"x\ny\",1,2\n", "", "line 2: 3 fields, the header has 2"},

@@ -90,7 +90,7 @@ expect 2 "a table cannot be written to standard output" -- env -C "$dir" "$cdsto
 # A link to a file: the file gets the output and the link stays.
 cp "$dir/t.cds" "$dir/real.cds"
 ln -s real.cds "$dir/table-link.cds"
-expect 0 "fields:" -- "$cdstool" import "$dir/semi.csv" "$dir/table-link.cds"
+expect 0 "fields:" -- "$cdstool" import --delimiter ';' "$dir/semi.csv" "$dir/table-link.cds"
 [ -L "$dir/table-link.cds" ] || fail "import replaced the link to its output"
 expect 0 "Records  1" -- "$cdstool" info "$dir/real.cds"
 cp "$dir/expected.csv" "$dir/real.csv"

@@ -39,7 +39,8 @@ void TClientDataSet::Open() {
   if (!FileExists(fileName_)) DatabaseError(name_, "Missing data provider or data packet");
   SetWriteBack(TWriteBack::wbChecked);
   TableFileIdentity loadedFile;
-  auto engine = std::make_unique<Engine>(*this, LoadTableFile(fileName_, &loadedFile));
+  auto engine =
+      std::make_unique<Engine>(*this, LoadTableFile(fileName_, &loadedFile, OnOpenProgress));
   engine->loadedFile = loadedFile;
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
   if (filtered_) {

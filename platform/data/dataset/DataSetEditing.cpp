@@ -11,7 +11,7 @@ void CheckTextsFit(const ColumnStore& store, const RecordBuffer& cells, std::uin
   for (int f = 0; f < store.FieldCount(); ++f) {
     const Cell& cell = cells[static_cast<std::size_t>(f)];
     if (store.Field(f).type != TFieldType::ftString || cell.null) continue;
-    if (newRow || !SameValue(store.Col(f), row, cell)) store.CheckTextFits(f, cell.s.size());
+    if (newRow || !SameValue(store.Col(f), row, cell)) store.CheckText(f, cell.s);
   }
 }
 
@@ -47,6 +47,7 @@ void TClientDataSet::Engine::Post() {
     for (int f = 0; f < store.FieldCount(); ++f)
       if (!edit[static_cast<std::size_t>(f)].null)
         WriteCell(store, f, row, edit[static_cast<std::size_t>(f)]);
+    order.FollowEncoding(store);
     newPos = AdmitRow(row);
   } else {
     bool keyChanged = false;
@@ -57,6 +58,7 @@ void TClientDataSet::Engine::Post() {
       changed = true;
       keyChanged = keyChanged || IndexPosition(f) >= 0;
     }
+    order.FollowEncoding(store);
     if (keyChanged) {
       // Out of its old place and into its new one by binary search: never a re-sort.
       order.EraseAt(oldPos);

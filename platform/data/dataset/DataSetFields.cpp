@@ -1,5 +1,6 @@
 // Fields: name lookup, and reads and writes through the buffer the dataset's state selects.
 #include <algorithm>
+#include <cstring>
 
 #include "DBErrors.h"
 #include "dataset/DataSetEngine.h"
@@ -122,6 +123,36 @@ Variant TField::AsVariant() const {
 }
 
 std::string TField::AsString() const { return VarToStr(owner_->engine_->Read(index_)); }
+
+bool TField::ValueEquals(const Variant& value) const {
+  const TClientDataSet::Engine& engine = *owner_->engine_;
+  const Column& column = engine.store.Col(index_);
+  if (engine.state != TDataSetState::dsBrowse || engine.Count() == 0 ||
+      column.type != TFieldType::ftString || value.Type() != VarType::String)
+    return VarEquals(AsVariant(), value);
+  engine.NoteRead(index_);
+  const std::uint32_t row = engine.RowAt(engine.cursor);
+  const std::string_view stored = column.Str(row);
+  const std::string& sought = value.AsStringRef();
+  // An empty text reads as null, and null equals nothing.
+  if (stored.size() != sought.size() || stored.empty()) return false;
+  if (stored.size() > 16) return std::memcmp(stored.data(), sought.data(), stored.size()) == 0;
+  // Short texts as two overlapping 8-byte words (or a few bytes), without a call.
+  std::uint64_t a = 0, b = 0, c = 0, d = 0;
+  const std::size_t n = stored.size();
+  if (n >= 8) {
+    std::memcpy(&a, stored.data(), 8);
+    std::memcpy(&b, sought.data(), 8);
+    std::memcpy(&c, stored.data() + n - 8, 8);
+    std::memcpy(&d, sought.data() + n - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      a |= std::uint64_t{static_cast<unsigned char>(stored[i])} << (8 * i);
+      b |= std::uint64_t{static_cast<unsigned char>(sought[i])} << (8 * i);
+    }
+  }
+  return ((a ^ b) | (c ^ d)) == 0;
+}
 
 void TField::SetAsString(std::string_view text) { owner_->engine_->Write(index_, text); }
 

@@ -9,14 +9,22 @@
 void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
   const bool hadRecord = Count() > 0;
   const std::uint32_t row = hadRecord ? RowAt(cursor) : 0;
-  if (indexFields.empty())
-    order.MakePhysical(store);
-  else
-    order.MakeIndexed(store, std::move(indexFields));
+  // The old index goes before the new one is built: with a very large table two side by side
+  // would not fit beside it. A build that fails leaves the physical order.
+  order.MakePhysical(store);
   rangeActive = false;
   for (KeyBuffer& key : keys) key.Reset(0);
-  RebuildView();
-  Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
+  const auto place = [&] {
+    RebuildView();
+    Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
+  };
+  try {
+    if (!indexFields.empty()) order.MakeIndexed(store, std::move(indexFields));
+  } catch (...) {
+    place();
+    throw;
+  }
+  place();
 }
 
 void TClientDataSet::Engine::CheckBrowseIndexed() {
@@ -74,7 +82,14 @@ void TClientDataSet::SetIndexFieldNames(const std::string& names) {
   if (names == indexFieldNames_) return;
   Engine& engine = *engine_;
   engine.CheckBrowseMode();
-  engine.ChangeIndex(engine.FieldList(names));
+  std::vector<int> fields = engine.FieldList(names);
+  try {
+    engine.ChangeIndex(std::move(fields));
+  } catch (...) {
+    indexFieldNames_.clear();  // the order it was left in
+    Notify(TDataEvent::deDataSetChange);
+    throw;
+  }
   indexFieldNames_ = names;
   Notify(TDataEvent::deDataSetChange);
 }

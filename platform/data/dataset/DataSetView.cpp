@@ -111,13 +111,25 @@ void TClientDataSet::Engine::PrefetchAhead() const {
   const std::uint32_t nearer = RowAt(cursor + kPrefetchDistance / 2);
   for (std::uint64_t fields = readFields; fields != 0; fields &= fields - 1) {
     const Column& column = store.Col(std::countr_zero(fields));
-    __builtin_prefetch(column.nulls.data() + row);
+    __builtin_prefetch(column.nulls.Words() + row / 64);
     switch (column.type) {
-      case TFieldType::ftString:
-        __builtin_prefetch(column.strings.data() + row);
-        // The text itself, for a record whose reference was fetched half the distance ago.
-        __builtin_prefetch(column.arena.data() + column.strings[nearer].offset);
+      case TFieldType::ftString: {
+        const TextStore& text = column.text;
+        switch (text.encoding) {
+          case TextEncoding::kDictionary:
+            text.WithCodes([&](const auto* codes) { __builtin_prefetch(codes + row); });
+            break;
+          case TextEncoding::kHeap:
+            __builtin_prefetch(text.offsets.data() + row);
+            // The text itself, for a record whose offset was fetched half the distance ago.
+            __builtin_prefetch(text.bytes.data() + text.offsets[nearer]);
+            break;
+          case TextEncoding::kFixed:
+            __builtin_prefetch(text.bytes.data() + std::size_t{row} * text.width);
+            break;
+        }
         break;
+      }
       case TFieldType::ftFloat: __builtin_prefetch(column.floats.data() + row); break;
       default: __builtin_prefetch(column.ints.data() + row); break;
     }

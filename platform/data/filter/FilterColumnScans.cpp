@@ -1,5 +1,13 @@
 // Conditions that compare one column with a constant: the common filters. Their block scans
-// read the column vectors directly and keep survivors without a branch per row.
+// read the column's arrays directly and keep survivors without a branch per row.
+//
+// A text condition is a test of one value (Decide). On a dictionary-coded column it is decided
+// once per distinct value, on first need, into a table by code, and a row is then one lookup of
+// its code; dictionaries only grow while a filter is bound to them, so the table grows with
+// them. Other text is tested row by row (DecideCell), where a comparison ignoring case tries
+// ASCII in place and folds only what ASCII cannot decide.
+#include <bit>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -10,56 +18,95 @@
 
 namespace {
 
-// A condition decided by a per-cell test `Test(const Column&, row)` on non-null cells. A derived
-// class whose test may read a null cell's slot sets kTestsAnyCell, which lets the block scan
-// run without a branch per row.
+// Rows in physical order are read well by the hardware alone, however few of a block's rows a
+// condition still sees; rows in index order are scattered over the table, and fetching their
+// cells ahead pays several times over.
+bool Scattered(const std::uint32_t* rows, const std::uint32_t* sel, std::uint32_t count) {
+  const std::uint32_t first = rows[sel[0]], last = rows[sel[count - 1]];
+  return (first < last ? last - first : first - last) > 4 * kBlockRows;
+}
+
+constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
+
+// Keeps, in order, the entries p of sel[0, count) for which keep(rows[p]) is 1 and returns how
+// many are kept. The first condition of a scan sees every entry of a block, and in physical
+// order their rows are consecutive: then keep runs straight through the column into flags, and
+// the entries whose flag is set are found eight at a time.
+template <class Keep>
+std::uint32_t KeepSelected(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                           const Keep& keep) {
+  std::uint32_t kept = 0;
+  if (sel[count - 1] == count - 1) {  // sel holds every entry: it is ascending and distinct
+    const std::uint32_t first = rows[0];
+    std::uint32_t gaps = 0;  // no early exit: the loop vectorises
+    for (std::size_t i = 1; i < count; ++i) gaps |= rows[i] ^ (first + static_cast<std::uint32_t>(i));
+    if (gaps == 0) {
+      alignas(8) std::uint8_t flags[kBlockRows + 8] = {};
+      for (std::size_t i = 0; i < count; ++i)
+        flags[i] = static_cast<std::uint8_t>(keep(first + static_cast<std::uint32_t>(i)));
+      for (std::uint32_t i = 0; i < count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        for (; word != 0; word &= word - 1)
+          sel[kept++] = i + static_cast<std::uint32_t>(std::countr_zero(word) / 8);
+      }
+      return kept;
+    }
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t p = sel[i];
+    sel[kept] = p;
+    kept += keep(rows[p]);
+  }
+  return kept;
+}
+
+// --- numbers and booleans ------------------------------------------------------------------
+
+// A condition decided by a per-cell test `Test(const Column&, row)` that may read any cell's
+// slot; null cells are then dropped without a branch.
 template <class Derived>
-class ColumnCondition : public CondNode {
+class NumberCondition : public CondNode {
  public:
-  ColumnCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
+  NumberCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
 
   bool Eval(std::uint32_t row) const final {
     const Column& c = store_.Col(column_);
-    return !c.nulls[row] && Self().Test(c, row);
+    return !c.IsNull(row) && Self().Test(c, row);
   }
 
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                        BlockScratch&) const final {
     if (count == 0) return 0;
-    // Rows in physical order are read well by the hardware alone; rows in index order are
-    // scattered over the table, and fetching their cells ahead pays several times over.
-    const std::uint32_t first = rows[sel[0]], last = rows[sel[count - 1]];
-    const bool scattered = (first < last ? last - first : first - last) > 4 * count;
-    return scattered ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
+    return Scattered(rows, sel, count) ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
   }
 
   int Cost() const override { return 1; }
 
  private:
-  static constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
-
   template <bool fetchAhead>
   std::uint32_t Scan(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count) const {
     const Column& c = store_.Col(column_);
-    const std::uint8_t* nulls = c.nulls.data();
+    const std::uint64_t* nulls = c.nulls.Words();
+    if constexpr (!fetchAhead)
+      return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+        const auto notNull = static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+        return notNull & static_cast<std::uint32_t>(Self().Test(c, row));
+      });
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       if constexpr (fetchAhead) {
-        // Text in two steps: its reference first, then the bytes it points to.
         if (i + kFarAhead < count) {
           const std::uint32_t far = rows[sel[i + kFarAhead]];
-          __builtin_prefetch(nulls + far);
+          __builtin_prefetch(nulls + far / 64);
           Derived::PrefetchCell(c, far);
         }
-        if (i + kNearAhead < count) Derived::PrefetchText(c, rows[sel[i + kNearAhead]]);
       }
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;
-      if constexpr (Derived::kTestsAnyCell)
-        kept += static_cast<std::uint32_t>(!nulls[row] & Self().Test(c, row));
-      else
-        kept += static_cast<std::uint32_t>(!nulls[row] && Self().Test(c, row));
+      const auto notNull = static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+      kept += notNull & static_cast<std::uint32_t>(Self().Test(c, row));
     }
     return kept;
   }
@@ -69,68 +116,29 @@ class ColumnCondition : public CondNode {
   int column_;
 };
 
-// How the scans fetch ahead, by storage.
 struct IntCells {
   static void PrefetchCell(const Column& c, std::uint32_t row) { __builtin_prefetch(&c.ints[row]); }
-  static void PrefetchText(const Column&, std::uint32_t) {}
 };
 struct FloatCells {
   static void PrefetchCell(const Column& c, std::uint32_t row) {
     __builtin_prefetch(&c.floats[row]);
   }
-  static void PrefetchText(const Column&, std::uint32_t) {}
-};
-struct TextCells {
-  static void PrefetchCell(const Column& c, std::uint32_t row) {
-    __builtin_prefetch(&c.strings[row]);
-  }
-  static void PrefetchText(const Column& c, std::uint32_t row) {
-    __builtin_prefetch(c.arena.data() + c.strings[row].offset);
-  }
 };
 template <class T>
 using NumberCells = std::conditional_t<std::is_same_v<T, double>, FloatCells, IntCells>;
 
-class ColumnTruth final : public ColumnCondition<ColumnTruth>, public IntCells {
+class ColumnTruth final : public NumberCondition<ColumnTruth>, public IntCells {
  public:
-  using ColumnCondition::ColumnCondition;
-  static constexpr bool kTestsAnyCell = true;
+  using NumberCondition::NumberCondition;
   bool Test(const Column& c, std::uint32_t row) const { return c.ints[row] != 0; }
 };
 
-// Reads only the null flags, so it cannot use ColumnCondition, which skips null cells.
-class ColumnIsNull final : public CondNode {
- public:
-  ColumnIsNull(const ColumnStore& store, int column, bool negated)
-      : store_(store), column_(column), negated_(negated) {}
-  bool Eval(std::uint32_t row) const override {
-    return (store_.Col(column_).nulls[row] != 0) != negated_;
-  }
-  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
-                       BlockScratch&) const override {
-    const std::uint8_t* nulls = store_.Col(column_).nulls.data();
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      sel[kept] = sel[i];
-      kept += static_cast<std::uint32_t>((nulls[rows[sel[i]]] != 0) != negated_);
-    }
-    return kept;
-  }
-
-  int Cost() const override { return 1; }
- private:
-  const ColumnStore& store_;
-  int column_;
-  bool negated_;
-};
-
 template <CompareOp op, class T>
-class ColumnNumberCompare final : public ColumnCondition<ColumnNumberCompare<op, T>>,
+class ColumnNumberCompare final : public NumberCondition<ColumnNumberCompare<op, T>>,
                                   public NumberCells<T> {
  public:
   ColumnNumberCompare(const ColumnStore& store, int column, double value)
-      : ColumnCondition<ColumnNumberCompare<op, T>>(store, column), value_(value) {}
-  static constexpr bool kTestsAnyCell = true;
+      : NumberCondition<ColumnNumberCompare<op, T>>(store, column), value_(value) {}
   bool Test(const Column& c, std::uint32_t row) const {
     if constexpr (std::is_same_v<T, double>)
       return Holds<op>(c.floats[row], value_);
@@ -162,14 +170,154 @@ CondPtr MakeNumberScan(const ColumnStore& store, int column, CompareOp op, doubl
   return nullptr;
 }
 
-// Whether the first value.size() bytes of `text` are `value`. No early exit: how far the bytes
-// agree is data the branch predictor cannot learn.
-bool SameBytes(const char* text, const std::string& value) {
-  unsigned difference = 0;
-  for (std::size_t i = 0; i < value.size(); ++i)
-    difference |= static_cast<unsigned char>(text[i]) ^ static_cast<unsigned char>(value[i]);
-  return difference == 0;
-}
+template <class T>
+class ColumnNumberSet final : public NumberCondition<ColumnNumberSet<T>>, public NumberCells<T> {
+ public:
+  ColumnNumberSet(const ColumnStore& store, int column, std::vector<double> items, bool negated)
+      : NumberCondition<ColumnNumberSet<T>>(store, column),
+        set_(std::move(items)),
+        negated_(negated) {}
+  bool Test(const Column& c, std::uint32_t row) const {
+    if constexpr (std::is_same_v<T, double>)
+      return set_.Contains(c.floats[row]) != negated_;
+    else
+      return set_.Contains(c.ints[row]) != negated_;
+  }
+
+ private:
+  NumberSet set_;
+  bool negated_;
+};
+
+// Reads only the null bits, of a column of any type.
+class ColumnIsNull final : public CondNode {
+ public:
+  ColumnIsNull(const ColumnStore& store, int column, bool negated)
+      : store_(store), column_(column), negated_(negated) {}
+  bool Eval(std::uint32_t row) const override {
+    return store_.Col(column_).IsNull(row) != negated_;
+  }
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch&) const override {
+    if (count == 0) return 0;
+    const std::uint64_t* nulls = store_.Col(column_).nulls.Words();
+    const auto flip = static_cast<std::uint32_t>(negated_);
+    return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+      return static_cast<std::uint32_t>((nulls[row / 64] >> (row % 64)) & 1) ^ flip;
+    });
+  }
+  int Cost() const override { return 1; }
+
+ private:
+  const ColumnStore& store_;
+  int column_;
+  bool negated_;
+};
+
+// --- text ----------------------------------------------------------------------------------
+
+// A condition on the non-null cells of a text column, decided by Derived::Decide(value) for a
+// dictionary's values and by Derived::DecideCell(value), Decide unless the derived class says
+// otherwise, for the cells of a heap or fixed-width column.
+template <class Derived>
+class TextCondition : public CondNode {
+ public:
+  TextCondition(const ColumnStore& store, int column) : store_(store), column_(column) {}
+
+  bool Eval(std::uint32_t row) const final {
+    const Column& c = store_.Col(column_);
+    if (c.IsNull(row)) return false;
+    if (c.text.encoding == TextEncoding::kDictionary) return Decided(c)[c.text.Code(row)] != 0;
+    return Self().DecideCell(c.text.HeapOrFixedValue(row));
+  }
+
+  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                       BlockScratch&) const final {
+    if (count == 0) return 0;
+    const Column& c = store_.Col(column_);
+    const bool scattered = Scattered(rows, sel, count);
+    if (c.text.encoding == TextEncoding::kDictionary)
+      return c.text.WithCodes([&](const auto* codes) {
+        return scattered ? ScanCodes<true>(c, codes, rows, sel, count)
+                         : ScanCodes<false>(c, codes, rows, sel, count);
+      });
+    return scattered ? ScanValues<true>(c, rows, sel, count) : ScanValues<false>(c, rows, sel, count);
+  }
+
+  int Cost() const override { return 1; }
+
+  bool DecideCell(std::string_view text) const { return Self().Decide(text); }
+
+ private:
+  // The decision for every code of the column's dictionary.
+  const std::uint8_t* Decided(const Column& c) const {
+    const Dictionary& dict = c.text.dict;
+    for (std::uint32_t code = static_cast<std::uint32_t>(decided_.size()); code < dict.Size(); ++code)
+      decided_.push_back(Self().Decide(dict.Value(code)) ? 1 : 0);
+    return decided_.data();
+  }
+
+  template <bool fetchAhead, class Code>
+  std::uint32_t ScanCodes(const Column& c, const Code* codes, const std::uint32_t* rows,
+                          std::uint32_t* sel, std::uint32_t count) const {
+    const std::uint8_t* decided = Decided(c);
+    // Null cells hold code 0, the empty text: unless the empty text passes, the codes alone
+    // decide.
+    const bool emptyPasses = decided[0] != 0;
+    const std::uint64_t* nulls = c.nulls.Words();
+    if constexpr (!fetchAhead) {
+      if (!emptyPasses)
+        return KeepSelected(rows, sel, count, [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
+      return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+        return decided[codes[row]] & static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+      });
+    }
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (i + kFarAhead < count) __builtin_prefetch(codes + rows[sel[i + kFarAhead]]);
+      const std::uint32_t p = sel[i];
+      const std::uint32_t row = rows[p];
+      sel[kept] = p;
+      std::uint32_t keep = decided[codes[row]];
+      if (emptyPasses) keep &= static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+      kept += keep;
+    }
+    return kept;
+  }
+
+  template <bool fetchAhead>
+  std::uint32_t ScanValues(const Column& c, const std::uint32_t* rows, std::uint32_t* sel,
+                           std::uint32_t count) const {
+    const TextStore& text = c.text;
+    const bool heap = text.encoding == TextEncoding::kHeap;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if constexpr (fetchAhead) {
+        // In two steps for a heap: the offset first, then the bytes it points to.
+        if (i + kFarAhead < count) {
+          const std::uint32_t far = rows[sel[i + kFarAhead]];
+          if (heap)
+            __builtin_prefetch(&text.offsets[far]);
+          else
+            __builtin_prefetch(text.bytes.data() + std::size_t{far} * text.width);
+        }
+        if (heap && i + kNearAhead < count)
+          __builtin_prefetch(text.bytes.data() + text.offsets[rows[sel[i + kNearAhead]]]);
+      }
+      const std::uint32_t p = sel[i];
+      const std::uint32_t row = rows[p];
+      sel[kept] = p;
+      kept += static_cast<std::uint32_t>(!c.IsNull(row) && Self().DecideCell(text.HeapOrFixedValue(row)));
+    }
+    return kept;
+  }
+
+  const Derived& Self() const { return static_cast<const Derived&>(*this); }
+  const ColumnStore& store_;
+  int column_;
+  mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
+};
+
 
 // Ignoring case, a text against a folded constant: how the first form.size() bytes of the text
 // agree with the constant once ASCII is folded in place, without a branch per byte.
@@ -189,55 +337,56 @@ enum class AsciiFolded { Same, Differ, NotAscii };
 }
 
 // The texts that ASCII alone cannot decide, out of the scans' loops.
-[[gnu::noinline]] bool FoldedTextEquals(const char* text, std::uint32_t length,
-                                        const std::string& folded) {
-  return FoldedEquals(std::string_view(text, length), folded);
+[[gnu::noinline]] bool FoldedTextEquals(std::string_view text, const std::string& folded) {
+  return FoldedEquals(text, folded);
 }
-[[gnu::noinline]] bool FoldedTextStartsWith(const char* text, std::uint32_t length,
-                                            const std::string& folded) {
-  return FoldedStartsWith(std::string_view(text, length), folded);
+[[gnu::noinline]] bool FoldedTextStartsWith(std::string_view text, const std::string& folded) {
+  return FoldedStartsWith(text, folded);
 }
 
-// Whether a text ignoring case equals, or begins with, a folded constant. Folding keeps ASCII's
-// length and changes any other character's by a factor of 3 at most (UnicodeCase.h).
-[[gnu::always_inline]] inline bool FoldedCellEquals(const char* text, std::uint32_t length,
+// Whether a cell's text ignoring case equals, or begins with, a folded constant. Folding keeps
+// ASCII's length and changes any other character's by a factor of 3 at most (UnicodeCase.h).
+[[gnu::always_inline]] inline bool FoldedCellEquals(std::string_view text,
                                                     const std::string& folded) {
-  if (length == folded.size()) {
-    const AsciiFolded agree = CompareAsciiFolded(text, folded);
+  if (text.size() == folded.size()) {
+    const AsciiFolded agree = CompareAsciiFolded(text.data(), folded);
     if (agree != AsciiFolded::NotAscii) return agree == AsciiFolded::Same;
-  } else if (std::size_t{length} * 3 < folded.size() || length > 3 * folded.size()) {
+  } else if (text.size() * 3 < folded.size() || text.size() > 3 * folded.size()) {
     return false;
   }
-  return FoldedTextEquals(text, length, folded);
+  return FoldedTextEquals(text, folded);
 }
 
-[[gnu::always_inline]] inline bool FoldedCellStartsWith(const char* text, std::uint32_t length,
+[[gnu::always_inline]] inline bool FoldedCellStartsWith(std::string_view text,
                                                         const std::string& folded) {
-  if (length >= folded.size()) {
-    const AsciiFolded agree = CompareAsciiFolded(text, folded);
+  if (text.size() >= folded.size()) {
+    const AsciiFolded agree = CompareAsciiFolded(text.data(), folded);
     if (agree != AsciiFolded::NotAscii) return agree == AsciiFolded::Same;
-  } else if (std::size_t{length} * 3 < folded.size()) {
+  } else if (text.size() * 3 < folded.size()) {
     return false;
   }
-  return FoldedTextStartsWith(text, length, folded);
+  return FoldedTextStartsWith(text, folded);
 }
 
+// Case-sensitive tests compare bytes. Ignoring case, a dictionary's values are decided by the
+// evaluator's text comparisons, which say what ignoring case means, and the cells of a heap or
+// fixed-width column by the ASCII test above, folding what it cannot decide as they do.
 template <bool caseInsensitive, bool negated>
-class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensitive, negated>>,
-                              public TextCells {
+class ColumnTextEqual final : public TextCondition<ColumnTextEqual<caseInsensitive, negated>> {
  public:
   ColumnTextEqual(const ColumnStore& store, int column, std::string value)
-      : ColumnCondition<ColumnTextEqual>(store, column), value_(std::move(value)) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const StrRef ref = c.strings[row];
-    const char* text = c.arena.data() + ref.offset;
-    bool equal;
+      : TextCondition<ColumnTextEqual>(store, column), value_(std::move(value)) {}
+  bool Decide(std::string_view text) const {
     if constexpr (caseInsensitive)
-      equal = FoldedCellEquals(text, ref.length, value_);
+      return filter_text::Equal(TextValue{text}, TextValue{value_}, true) != negated;
     else
-      equal = ref.length == value_.size() && SameBytes(text, value_);
-    return equal != negated;
+      return (text == value_) != negated;
+  }
+  bool DecideCell(std::string_view text) const {
+    if constexpr (caseInsensitive)
+      return FoldedCellEquals(text, value_) != negated;
+    else
+      return (text == value_) != negated;
   }
 
  private:
@@ -245,36 +394,34 @@ class ColumnTextEqual final : public ColumnCondition<ColumnTextEqual<caseInsensi
 };
 
 template <bool caseInsensitive, bool negated>
-class ColumnTextPrefix final : public ColumnCondition<ColumnTextPrefix<caseInsensitive, negated>>,
-                               public TextCells {
+class ColumnTextPrefix final : public TextCondition<ColumnTextPrefix<caseInsensitive, negated>> {
  public:
   ColumnTextPrefix(const ColumnStore& store, int column, std::string prefix)
-      : ColumnCondition<ColumnTextPrefix>(store, column), prefix_(std::move(prefix)) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const StrRef ref = c.strings[row];
-    const char* text = c.arena.data() + ref.offset;
-    bool begins;
+      : TextCondition<ColumnTextPrefix>(store, column), prefix_(std::move(prefix)) {}
+  bool Decide(std::string_view text) const {
     if constexpr (caseInsensitive)
-      begins = FoldedCellStartsWith(text, ref.length, prefix_);
+      return filter_text::StartsWith(TextValue{text}, prefix_, true) != negated;
     else
-      begins = ref.length >= prefix_.size() && SameBytes(text, prefix_);
-    return begins != negated;
+      return text.starts_with(prefix_) != negated;
+  }
+  bool DecideCell(std::string_view text) const {
+    if constexpr (caseInsensitive)
+      return FoldedCellStartsWith(text, prefix_) != negated;
+    else
+      return text.starts_with(prefix_) != negated;
   }
 
  private:
   std::string prefix_;
 };
 
-class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public TextCells {
+class ColumnTextOrder final : public TextCondition<ColumnTextOrder> {
  public:
   ColumnTextOrder(const ColumnStore& store, int column, CompareOp op, std::string value,
                   bool caseInsensitive)
-      : ColumnCondition(store, column), op_(op), value_(std::move(value)), ci_(caseInsensitive) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    const int order = filter_text::Compare(TextValue{c.Str(row)}, TextValue{value_}, ci_);
-    return Holds(op_, order, 0);
+      : TextCondition(store, column), op_(op), value_(std::move(value)), ci_(caseInsensitive) {}
+  bool Decide(std::string_view text) const {
+    return Holds(op_, filter_text::Compare(TextValue{text}, TextValue{value_}, ci_), 0);
   }
 
  private:
@@ -283,15 +430,15 @@ class ColumnTextOrder final : public ColumnCondition<ColumnTextOrder>, public Te
   bool ci_;
 };
 
-class ColumnTextLike final : public ColumnCondition<ColumnTextLike>, public TextCells {
+class ColumnTextLike final : public TextCondition<ColumnTextLike> {
  public:
   ColumnTextLike(const ColumnStore& store, int column, std::string pattern, bool negated,
                  bool caseInsensitive)
-      : ColumnCondition(store, column), matcher_(pattern, caseInsensitive), negated_(negated) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const {
-    return matcher_.Matches(TextValue{c.Str(row)}) != negated_;
+      : TextCondition(store, column), matcher_(pattern, caseInsensitive), negated_(negated) {}
+  bool Decide(std::string_view text) const {
+    return matcher_.Matches(TextValue{text}) != negated_;
   }
+  // Whatever the column's encoding, since a dictionary may become a heap after the parse.
   int Cost() const override { return kColumnLikeCost; }
 
  private:
@@ -302,36 +449,15 @@ class ColumnTextLike final : public ColumnCondition<ColumnTextLike>, public Text
 };
 
 // A column in (or, negated, not in) a set of constants.
-class ColumnTextSet final : public ColumnCondition<ColumnTextSet>, public TextCells {
+class ColumnTextSet final : public TextCondition<ColumnTextSet> {
  public:
   ColumnTextSet(const ColumnStore& store, int column, std::vector<ColumnInText> items,
                 bool negated, bool caseInsensitive)
-      : ColumnCondition(store, column), set_(std::move(items), caseInsensitive), negated_(negated) {}
-  static constexpr bool kTestsAnyCell = false;
-  bool Test(const Column& c, std::uint32_t row) const { return set_.Contains(c.Str(row)) != negated_; }
+      : TextCondition(store, column), set_(std::move(items), caseInsensitive), negated_(negated) {}
+  bool Decide(std::string_view text) const { return set_.Contains(text) != negated_; }
 
  private:
   TextSet set_;
-  bool negated_;
-};
-
-template <class T>
-class ColumnNumberSet final : public ColumnCondition<ColumnNumberSet<T>>, public NumberCells<T> {
- public:
-  ColumnNumberSet(const ColumnStore& store, int column, std::vector<double> items, bool negated)
-      : ColumnCondition<ColumnNumberSet<T>>(store, column),
-        set_(std::move(items)),
-        negated_(negated) {}
-  static constexpr bool kTestsAnyCell = true;
-  bool Test(const Column& c, std::uint32_t row) const {
-    if constexpr (std::is_same_v<T, double>)
-      return set_.Contains(c.floats[row]) != negated_;
-    else
-      return set_.Contains(c.ints[row]) != negated_;
-  }
-
- private:
-  NumberSet set_;
   bool negated_;
 };
 

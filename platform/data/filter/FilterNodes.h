@@ -3,11 +3,12 @@
 //
 // A tree is built once by the parser and then only read. Nodes hold the store and column
 // numbers, never pointers into column vectors, so rows appended after parsing are seen.
-// Evaluation reads cells in place: a text value is a view into a column's arena (or into a
+// Evaluation reads cells in place: a text value is a view into a column's text (or into a
 // literal) with a pending case mapping, so upper, lower, trim and substring cost no copies.
 // Only concatenation, and a set of texts a mapped or folded text is looked up in, write text,
 // into a buffer of their node that grows when it first meets a longer result and is reused
-// after that. Hence evaluation is not thread-safe.
+// after that; and a column scan of a dictionary-coded text keeps its decision for each code.
+// Hence evaluation is not thread-safe.
 //
 // Logic is two-valued: a comparison, 'like' or 'in' with a null operand is false, and 'not' of
 // it is true; but '= null' and '<> null' ask whether a value is null, and a null text equals

@@ -26,7 +26,7 @@ class IntColumn final : public ValueNode {
   IntColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
   bool Number(std::uint32_t row, double& out) const override {
     const Column& c = store_.Col(column_);
-    if (c.nulls[row]) return false;
+    if (c.IsNull(row)) return false;
     out = c.ints[row];
     return true;
   }
@@ -41,7 +41,7 @@ class FloatColumn final : public ValueNode {
   FloatColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
   bool Number(std::uint32_t row, double& out) const override {
     const Column& c = store_.Col(column_);
-    if (c.nulls[row]) return false;
+    if (c.IsNull(row)) return false;
     out = c.floats[row];
     return true;
   }
@@ -56,7 +56,7 @@ class TextColumn final : public ValueNode {
   TextColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
   bool Text(std::uint32_t row, TextValue& out) const override {
     const Column& c = store_.Col(column_);
-    if (c.nulls[row]) return false;
+    if (c.IsNull(row)) return false;
     out = TextValue{c.Str(row), CaseMap::None};
     return true;
   }

@@ -54,6 +54,9 @@ class TField {
   bool IsNull() const;
   Variant AsVariant() const;
   std::string AsString() const;  // "" for null
+  // VarEquals(AsVariant(), value), without building the field's variant: a text field's value is
+  // compared with a string where it lies, its bytes not copied. For scans over records.
+  bool ValueEquals(const Variant& value) const;
 
   // Writes convert to the field's type. Text conversion (SetAsString): an empty text clears the
   // field; a text that does not convert raises "'<text>' is not a valid integer value for field
@@ -120,6 +123,10 @@ class TClientDataSet {
 
   std::function<void()> AfterOpen;
   std::function<void()> AfterClose;
+  // While Open reads the table file: told, on the thread that called Open, how many of the
+  // file's bytes are read so far and how many there are; first with none read, last with all.
+  // What an open takes before the file is read and after, checking it, is not counted.
+  std::function<void(std::uint64_t done, std::uint64_t total)> OnOpenProgress;
 
   // --- Fields -------------------------------------------------------------------------------
   // REQUIRES (all three): Active(); else "<ds>: Cannot perform this operation on a closed dataset".

@@ -2,18 +2,215 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <numeric>
 
 #include "index/KeyOrder.h"
 
 // The sort is by field, last field first, each pass stable, so that the final order is by the
-// whole key with ties left in physical order. One pass is an LSD radix sort of {prefix, row}
-// entries on the key prefix (8 bytes, 16 for text), skipping the bytes in which every entry
-// agrees. Texts whose prefixes agree and that are too long for the prefix to tell apart are
-// then sorted, run by run, on the prefix of their next 15 bytes in the same way, and by
-// comparison once a run is small or its texts are very long.
+// whole key with ties left in physical order.
+//
+// Fields whose keys are small numbers are sorted together in one pass: a dictionary-coded
+// text's key is its value's rank, an integer's, date's or boolean's its value (33 bits, 0 for
+// empty), a float's its 64-bit order key. Adjacent such fields are packed, the first the most
+// significant, into one key of up to 64 bits, and the rows sorted on it by LSD radix passes (a
+// single counting pass when the key has 16 bits or fewer, as a dictionary of up to 65,536
+// values or two small ones together have).
+//
+// Other text is sorted on its key prefix (16 bytes) the same way, skipping the bytes in which
+// every entry agrees. Texts whose prefixes agree and that are too long for the prefix to tell
+// apart are then sorted, run by run, on the prefix of their next 15 bytes, and by comparison
+// once a run is small or its texts are very long.
 
 namespace {
+
+// --- packed keys ---------------------------------------------------------------------------
+
+bool Packable(const Column& column) {
+  return column.type != TFieldType::ftString ||
+         column.text.encoding == TextEncoding::kDictionary;
+}
+
+unsigned KeyBits(const Column& column) {
+  switch (column.type) {
+    case TFieldType::ftString:
+      return std::max(1u, static_cast<unsigned>(std::bit_width(column.text.dict.Size() - 1)));
+    case TFieldType::ftFloat: return 64;
+    default: return 33;
+  }
+}
+
+// ORs each position's key of `column`, shifted, into keyAt(i), for positions below count.
+// rows == nullptr: position = row.
+template <class Key, class KeyAt>
+void AddKeys(const Column& column, unsigned shift, const std::uint32_t* rows, std::size_t count,
+             const KeyAt& keyAt) {
+  const auto rowAt = [rows](std::size_t i) { return rows ? rows[i] : static_cast<std::uint32_t>(i); };
+  switch (column.type) {
+    case TFieldType::ftString: {
+      const std::uint32_t* ranks = column.text.dict.Ranks();
+      column.text.WithCodes([&](const auto* codes) {
+        for (std::size_t i = 0; i < count; ++i)
+          keyAt(i) |= static_cast<Key>(static_cast<Key>(ranks[codes[rowAt(i)]]) << shift);
+      });
+      break;
+    }
+    case TFieldType::ftFloat:
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t row = rowAt(i);
+        keyAt(i) |= static_cast<Key>(column.IsNull(row) ? 0 : FloatKey(column.floats[row])) << shift;
+      }
+      break;
+    default:
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t row = rowAt(i);
+        keyAt(i) |= static_cast<Key>(column.IsNull(row) ? 0 : IntKey(column.ints[row])) << shift;
+      }
+      break;
+  }
+}
+
+template <class Key>
+struct KeyedRow {
+  Key key;
+  std::uint32_t row;
+};
+
+// Stable LSD radix sort of `entries` on the low `bits` bits of their keys, in passes of at most
+// 11 bits; a pass in which every entry has the same digit is skipped.
+template <class Key>
+void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
+  const unsigned passes = (bits + 10) / 11;
+  const unsigned digitBits = (bits + passes - 1) / passes;
+  const std::size_t buckets = std::size_t{1} << digitBits;
+  const Key mask = static_cast<Key>(buckets - 1);
+  std::vector<std::uint32_t> histogram(passes * buckets, 0);
+  for (const KeyedRow<Key>& entry : entries)
+    for (unsigned pass = 0; pass < passes; ++pass)
+      ++histogram[pass * buckets + ((entry.key >> (pass * digitBits)) & mask)];
+  std::vector<KeyedRow<Key>> scratch(entries.size());
+  for (unsigned pass = 0; pass < passes; ++pass) {
+    std::uint32_t* counts = histogram.data() + pass * buckets;
+    if (std::any_of(counts, counts + buckets, [&](std::uint32_t n) { return n == entries.size(); }))
+      continue;
+    std::uint32_t offset = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      const std::uint32_t n = counts[b];
+      counts[b] = offset;
+      offset += n;
+    }
+    const unsigned shift = pass * digitBits;
+    for (const KeyedRow<Key>& entry : entries) scratch[counts[(entry.key >> shift) & mask]++] = entry;
+    entries.swap(scratch);
+  }
+}
+
+// Sorts values ascending in place, most significant digit first: the bits above `top` are
+// equal already. Each pass counts a digit of up to 12 bits and moves every value into its
+// digit's bucket by cycles of swaps, then the buckets are sorted on the digits below; small
+// buckets are sorted by comparison. No second buffer: this is the sort for the largest tables.
+void SortValuesInPlace(std::uint64_t* values, std::size_t count, int top) {
+  constexpr std::size_t kSmall = 256;
+  if (count <= kSmall || top <= 0) {
+    std::sort(values, values + count);
+    return;
+  }
+  // About eight values a bucket: fewer buckets than values, so that counting them pays.
+  const int digitBits = std::min({top, 12, static_cast<int>(std::bit_width(count)) - 3});
+  const int shift = top - digitBits;
+  const std::size_t buckets = std::size_t{1} << digitBits;
+  const std::uint64_t mask = buckets - 1;
+  std::vector<std::size_t> next(buckets + 1, 0), end(buckets, 0);
+  for (std::size_t i = 0; i < count; ++i) ++next[((values[i] >> shift) & mask) + 1];
+  for (std::size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
+  for (std::size_t b = 0; b < buckets; ++b) end[b] = next[b + 1];
+  for (std::size_t b = 0; b < buckets; ++b) {
+    while (next[b] < end[b]) {
+      std::uint64_t value = values[next[b]];
+      std::size_t home = (value >> shift) & mask;
+      while (home != b) {  // carry the value home, taking the one that was there
+        std::swap(value, values[next[home]++]);
+        home = (value >> shift) & mask;
+      }
+      values[next[b]++] = value;
+    }
+  }
+  std::size_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    SortValuesInPlace(values + begin, end[b] - begin, shift);
+    begin = end[b];
+  }
+}
+
+// Sorts `rows` (stably) on the fields [first, last] of `fields`, packed into keys of `bits`
+// bits. Memory is what bounds the largest tables, so while the keyed entries exist the rows do
+// not: they are taken back from the entries.
+template <class Key>
+void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::size_t first,
+                std::size_t last, unsigned bits, std::vector<std::uint32_t>& rows,
+                bool physical, bool inPlace) {
+  const std::size_t count = rows.size();
+  const std::uint32_t* order = physical && count == store.RowCount() ? nullptr : rows.data();
+  const auto packInto = [&](const auto& keyAt) {
+    unsigned shift = 0;
+    for (std::size_t k = last + 1; k-- > first;) {
+      const Column& column = store.Col(fields[k]);
+      AddKeys<Key>(column, shift, order, count, keyAt);
+      shift += KeyBits(column);
+    }
+  };
+  if (bits <= 16) {
+    // One counting pass: no entries to build, the keys read twice.
+    std::vector<Key> keys(count, 0);
+    packInto([&](std::size_t i) -> Key& { return keys[i]; });
+    std::vector<std::uint32_t> starts((std::size_t{1} << bits) + 1, 0);
+    for (const Key key : keys) ++starts[static_cast<std::size_t>(key) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    if (!order) std::vector<std::uint32_t>().swap(rows);  // the identity, made again below
+    std::vector<std::uint32_t> sorted(count);
+    for (std::size_t i = 0; i < count; ++i)
+      sorted[starts[static_cast<std::size_t>(keys[i])]++] = order ? order[i] : static_cast<std::uint32_t>(i);
+    rows.swap(sorted);
+    return;
+  }
+  if (sizeof(Key) <= 4 && inPlace) {
+    // The key above, and below it what breaks ties: the row itself in physical order (rows
+    // ascend then), else the position in the order so far. One 8-byte value a row, sorted in
+    // place.
+    std::vector<std::uint64_t> values(count);
+    for (std::size_t i = 0; i < count; ++i)
+      values[i] = physical ? rows[i] : static_cast<std::uint32_t>(i);
+    unsigned shift = 32;
+    for (std::size_t k = last + 1; k-- > first;) {
+      const Column& column = store.Col(fields[k]);
+      AddKeys<std::uint64_t>(column, shift, order, count,
+                             [&](std::size_t i) -> std::uint64_t& { return values[i]; });
+      shift += KeyBits(column);
+    }
+    if (physical) std::vector<std::uint32_t>().swap(rows);
+    SortValuesInPlace(values.data(), count, static_cast<int>(32 + bits));
+    if (physical) {
+      rows.resize(count);
+      for (std::size_t i = 0; i < count; ++i) rows[i] = static_cast<std::uint32_t>(values[i]);
+    } else {
+      std::vector<std::uint32_t> sorted(count);
+      for (std::size_t i = 0; i < count; ++i) sorted[i] = rows[static_cast<std::uint32_t>(values[i])];
+      rows.swap(sorted);
+    }
+    return;
+  }
+  std::vector<KeyedRow<Key>> entries(count);
+  for (std::size_t i = 0; i < count; ++i)
+    entries[i] = KeyedRow<Key>{0, order ? order[i] : static_cast<std::uint32_t>(i)};
+  packInto([&](std::size_t i) -> Key& { return entries[i].key; });
+  std::vector<std::uint32_t>().swap(rows);
+  RadixSortKeyed(entries, bits);
+  rows.resize(count);
+  for (std::size_t i = 0; i < count; ++i) rows[i] = entries[i].row;
+}
+
+// --- text prefixes -------------------------------------------------------------------------
 
 struct SortEntry {
   std::uint64_t hi;
@@ -91,42 +288,89 @@ void SortTextRuns(const Column& column, SortEntry* entries, std::size_t count, s
   }
 }
 
+// Sorts `rows` (stably) on one field by its key prefix; `prefixes`, when given, receives the
+// prefix at each sorted position.
+void SortByPrefix(const ColumnStore& store, const Column& column, std::vector<std::uint32_t>& rows,
+                  bool physical, std::vector<KeyPrefix>* prefixes) {
+  std::vector<SortEntry> entries(rows.size());
+  if (physical) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const KeyPrefix prefix = StoredPrefix(column, rows[i]);
+      entries[i] = SortEntry{prefix.hi, prefix.lo, rows[i]};
+    }
+  } else {
+    // Read the column front to back once, then gather in the current order.
+    std::vector<KeyPrefix> byRow(store.RowCount());
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row) byRow[row] = StoredPrefix(column, row);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const KeyPrefix& prefix = byRow[rows[i]];
+      entries[i] = SortEntry{prefix.hi, prefix.lo, rows[i]};
+    }
+  }
+  const bool text = column.type == TFieldType::ftString;
+  RadixSort(entries.data(), entries.size(), text);
+  if (text) SortTextRuns(column, entries.data(), entries.size(), 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].row;
+  if (prefixes) {
+    prefixes->resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) (*prefixes)[i] = KeyPrefix{entries[i].hi, entries[i].lo};
+  }
+}
+
 }  // namespace
 
-BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields) {
+BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
+                      std::uint32_t sortInPlaceFrom) {
+  const bool inPlace = store.LiveRowCount() >= sortInPlaceFrom;
   BuiltIndex index;
   std::vector<std::uint32_t>& rows = index.rows;
-  rows.reserve(store.LiveRowCount());
-  for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-    if (!store.IsDead(row)) rows.push_back(row);
-
-  std::vector<SortEntry> entries(rows.size());
-  bool physicalOrder = true;
-  for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
-    const Column& column = store.Col(*field);
-    if (physicalOrder) {
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        const KeyPrefix prefix = StoredPrefix(column, rows[i]);
-        entries[i] = SortEntry{prefix.hi, prefix.lo, rows[i]};
-      }
-    } else {
-      // Read the column front to back once, then gather in the current order.
-      std::vector<KeyPrefix> byRow(store.RowCount());
-      for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-        byRow[row] = StoredPrefix(column, row);
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        const KeyPrefix& prefix = byRow[rows[i]];
-        entries[i] = SortEntry{prefix.hi, prefix.lo, rows[i]};
-      }
-    }
-    const bool text = column.type == TFieldType::ftString;
-    RadixSort(entries.data(), entries.size(), text);
-    if (text) SortTextRuns(column, entries.data(), entries.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].row;
-    physicalOrder = false;
+  if (store.LiveRowCount() == store.RowCount()) {
+    rows.resize(store.RowCount());
+    std::iota(rows.begin(), rows.end(), 0u);
+  } else {
+    rows.reserve(store.LiveRowCount());
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+      if (!store.IsDead(row)) rows.push_back(row);
   }
-  index.prefixes.resize(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    index.prefixes[i] = KeyPrefix{entries[i].hi, entries[i].lo};
+
+  const Column& firstColumn = store.Col(fields[0]);
+  const bool coded = firstColumn.type == TFieldType::ftString &&
+                     firstColumn.text.encoding == TextEncoding::kDictionary;
+  bool physical = true;
+  bool prefixesKept = false;
+  for (std::size_t last = fields.size(); last-- > 0;) {
+    const Column& column = store.Col(fields[last]);
+    if (!Packable(column)) {
+      std::vector<KeyPrefix>* keep = last == 0 ? &index.prefixes : nullptr;
+      SortByPrefix(store, column, rows, physical, keep);
+      prefixesKept = last == 0;
+    } else {
+      // The packable fields before this one that fit with it in 64 bits.
+      std::size_t first = last;
+      unsigned bits = KeyBits(column);
+      while (first > 0 && Packable(store.Col(fields[first - 1])) &&
+             bits + KeyBits(store.Col(fields[first - 1])) <= 64)
+        bits += KeyBits(store.Col(fields[--first]));
+      if (bits <= 16)
+        SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical, inPlace);
+      else if (bits <= 32)
+        SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical, inPlace);
+      else
+        SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical, inPlace);
+      last = first;
+    }
+    physical = false;
+  }
+
+  if (coded) {
+    index.codes.resize(rows.size());
+    firstColumn.text.WithCodes([&](const auto* codes) {
+      for (std::size_t i = 0; i < rows.size(); ++i) index.codes[i] = codes[rows[i]];
+    });
+  } else if (!prefixesKept) {
+    index.prefixes.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      index.prefixes[i] = StoredPrefix(firstColumn, rows[i]);
+  }
   return index;
 }

@@ -7,10 +7,18 @@
 #include "index/KeyOrder.h"
 
 struct BuiltIndex {
-  std::vector<std::uint32_t> rows;    // the row at each index position
-  std::vector<KeyPrefix> prefixes;    // the key prefix of the first field at each position
+  std::vector<std::uint32_t> rows;  // the row at each index position
+  // The first field's key at each position: its code when the field is dictionary-coded
+  // (`codes`), else its key prefix (`prefixes`).
+  std::vector<std::uint32_t> codes;
+  std::vector<KeyPrefix> prefixes;
 };
+
+// Tables of this many rows and more sort packed keys in place, without a second buffer: a
+// little slower, and what fits beside a table of a hundred million rows.
+inline constexpr std::uint32_t kSortInPlaceFrom = 16'000'000;
 
 // Sorts the live rows of `store` by `fields` (KeyOrder.h), ascending, ties in physical order.
 // REQUIRES: fields is not empty and names columns of store.
-BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields);
+BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
+                      std::uint32_t sortInPlaceFrom = kSortInPlaceFrom);

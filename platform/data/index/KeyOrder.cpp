@@ -13,23 +13,19 @@ int CompareText(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-std::uint64_t IntPrefix(std::int32_t value) {
-  return std::uint64_t{static_cast<std::uint32_t>(value) ^ 0x80000000u} + 1;
+std::uint64_t ValuePrefix(const Column& column, std::uint32_t row) {
+  return column.type == TFieldType::ftFloat ? FloatKey(column.floats[row])
+                                            : IntKey(column.ints[row]);
 }
 
-std::uint64_t FloatPrefix(double value) {
+}  // namespace
+
+std::uint64_t FloatKey(double value) {
   if (value == 0.0) value = 0.0;  // -0 orders as +0
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t key = (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
   return key == 0 ? 1 : key;  // 0 is kept for empty
 }
-
-std::uint64_t ValuePrefix(const Column& column, std::uint32_t row) {
-  return column.type == TFieldType::ftFloat ? FloatPrefix(column.floats[row])
-                                            : IntPrefix(column.ints[row]);
-}
-
-}  // namespace
 
 namespace {
 
@@ -59,7 +55,7 @@ KeyPrefix TextPrefix(std::string_view text, std::size_t offset) {
 }
 
 KeyPrefix StoredPrefix(const Column& column, std::uint32_t row) {
-  if (column.nulls[row]) return KeyPrefix{};
+  if (column.IsNull(row)) return KeyPrefix{};
   if (column.type == TFieldType::ftString) return TextPrefix(column.Str(row));
   return KeyPrefix{ValuePrefix(column, row), 0};
 }
@@ -68,14 +64,22 @@ KeyPrefix CellPrefix(TFieldType type, const Cell& cell) {
   if (cell.null) return KeyPrefix{};
   switch (type) {
     case TFieldType::ftString: return TextPrefix(cell.s);
-    case TFieldType::ftFloat: return KeyPrefix{FloatPrefix(cell.f), 0};
-    default: return KeyPrefix{IntPrefix(cell.i), 0};
+    case TFieldType::ftFloat: return KeyPrefix{FloatKey(cell.f), 0};
+    default: return KeyPrefix{IntKey(cell.i), 0};
   }
 }
 
 int CompareStored(const Column& column, std::uint32_t a, std::uint32_t b) {
-  if (column.type == TFieldType::ftString)
+  if (column.type == TFieldType::ftString) {
+    const TextStore& text = column.text;
+    if (text.encoding == TextEncoding::kDictionary) {
+      // Null cells hold code 0, the empty text, whose rank is 0: empty before every value.
+      const std::uint32_t* ranks = text.dict.Ranks();
+      const std::uint32_t ra = ranks[text.Code(a)], rb = ranks[text.Code(b)];
+      return ra < rb ? -1 : (ra > rb ? 1 : 0);
+    }
     return CompareText(StoredText(column, a), StoredText(column, b));
+  }
   return Sign(StoredPrefix(column, a).hi, StoredPrefix(column, b).hi);
 }
 

@@ -27,6 +27,12 @@ struct KeyPrefix {
 
 inline constexpr std::size_t kTextPrefixBytes = 15;
 
+// The prefix of a non-empty integer, date or boolean (33 bits: 0 is empty) and of a float.
+inline std::uint64_t IntKey(std::int32_t value) {
+  return std::uint64_t{static_cast<std::uint32_t>(value) ^ 0x80000000u} + 1;
+}
+std::uint64_t FloatKey(double value);
+
 KeyPrefix StoredPrefix(const Column& column, std::uint32_t row);
 KeyPrefix CellPrefix(TFieldType type, const Cell& cell);
 // The prefix of text from byte `offset`. REQUIRES: offset <= text.size().
@@ -40,6 +46,7 @@ inline bool PrefixIsExact(TFieldType type, const KeyPrefix& prefix) {
 int CompareStored(const Column& column, std::uint32_t a, std::uint32_t b);
 int CompareCellStored(const Column& column, const Cell& cell, std::uint32_t row);
 
+// A text cell's value, the empty text for null.
 inline std::string_view StoredText(const Column& column, std::uint32_t row) {
-  return column.nulls[row] ? std::string_view() : column.Str(row);
+  return column.Str(row);
 }

@@ -7,10 +7,13 @@
 //    and holds no array (opening a table costs nothing per row).
 //  - Index order: rows sorted by the key fields (KeyOrder.h), ties by row number. A field named
 //    again in the list orders nothing more: it is sorted on and compared once. Beside the rows
-//    lie the key prefixes of the first key field, so that a search reads few cache lines and
-//    touches the columns only where prefixes cannot decide. Levels of samples over the prefixes
-//    (every 64th prefix, every 64th of those, ...) make a search a few blocks of 64, one per
-//    level, the upper ones staying in cache; they are rebuilt after an edit when first needed.
+//    lies the first key field's key at each position, so that a search reads few cache lines and
+//    touches the columns only where those keys cannot decide: the code, when that field is
+//    dictionary-coded (codes keep their meaning as the dictionary grows; they are compared by
+//    rank), else the key prefix. Levels of samples over those keys (every 64th, every 64th of
+//    those, ...; of codes their ranks) make a search a few blocks of 64, one per level, the upper
+//    ones staying in cache; they are rebuilt after an edit, or a change of ranks, when first
+//    needed.
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +53,7 @@ class RowOrder {
   std::uint32_t Bound(const ColumnStore& store, const SearchKey& key, bool after, std::uint32_t lo,
                       std::uint32_t hi) const;
   // True when the row at `position` holds the key on the first key.count fields, decided by
-  // the prefixes alone where they can.
+  // the first field's keys alone where they can.
   bool EqualAt(const ColumnStore& store, const SearchKey& key, std::uint32_t position) const;
 
   // The position of a row of the order, or the position a row not in it takes by its key and
@@ -58,12 +61,27 @@ class RowOrder {
   std::uint32_t PlaceOf(const ColumnStore& store, std::uint32_t row) const;
   void InsertAt(const ColumnStore& store, std::uint32_t position, std::uint32_t row);
   void EraseAt(std::uint32_t position);
+  // After cells were written: a dictionary-coded first field that has become a heap (a
+  // dictionary that stopped paying, ColumnStore.h) is searched by key prefixes from now on.
+  void FollowEncoding(const ColumnStore& store);
 
  private:
-  // The lower (after = false) or upper bound of `prefix` among the prefixes, within [lo, hi).
-  std::uint32_t PrefixBound(const KeyPrefix& prefix, bool after, std::uint32_t lo,
-                            std::uint32_t hi) const;
-  // Over the run [begin, end) of equal prefixes: the first position where compare(position)
+  // The first field's key of a search or a stored row, comparable with LeadKeyAt: for a coded
+  // field twice the rank plus one, or twice the rank a missing text would take, so that a text
+  // the dictionary lacks falls between its neighbours.
+  struct LeadKey {
+    KeyPrefix prefix;     // not coded
+    std::uint64_t coded;  // coded
+    bool exact;           // equal lead keys mean equal first fields
+  };
+  LeadKey CellLeadKey(const ColumnStore& store, const Cell& cell) const;
+  LeadKey RowLeadKey(const ColumnStore& store, std::uint32_t row) const;
+  bool LeadEqualAt(const ColumnStore& store, const LeadKey& key, std::uint32_t position) const;
+  // The lower (after = false) or upper bound of the lead key within [lo, hi).
+  std::uint32_t LeadBound(const ColumnStore& store, const LeadKey& key, bool after,
+                          std::uint32_t lo, std::uint32_t hi) const;
+  void RebuildSamples(const ColumnStore& store) const;
+  // Over the run [begin, end) of equal lead keys: the first position where compare(position)
   // (the sought key against the entry) is below 0, or not above 0 when !after.
   template <class Compare>
   static std::uint32_t SearchRun(std::uint32_t begin, std::uint32_t end, bool after,
@@ -80,7 +98,13 @@ class RowOrder {
   bool identity_ = true;
   std::uint32_t identityCount_ = 0;
   std::vector<std::uint32_t> rows_;
-  std::vector<KeyPrefix> prefixes_;
-  mutable std::vector<std::vector<KeyPrefix>> samples_;  // levels, the lowest first
+  bool coded_ = false;
+  std::vector<std::uint32_t> codes_;    // coded: the first field's code at each position
+  std::vector<KeyPrefix> prefixes_;     // otherwise: its key prefix
+  // Levels, the lowest first: of a coded field the ranks of the sampled codes, of the
+  // dictionary's rank generation `samplesGeneration_`; else the sampled prefixes.
+  mutable std::vector<std::vector<std::uint32_t>> rankSamples_;
+  mutable std::uint64_t samplesGeneration_ = 0;
+  mutable std::vector<std::vector<KeyPrefix>> prefixSamples_;
   mutable bool samplesStale_ = true;
 };

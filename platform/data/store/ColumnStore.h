@@ -1,49 +1,30 @@
 #pragma once
-// ColumnStore: the table held by column.
+// ColumnStore: the table held by column, compactly.
 //
 // Invariants:
-//  - Every column has exactly RowCount() entries in `nulls` and in its value vector (`ints` for
-//    integer, date and boolean fields, `floats` for float fields, `strings` for text fields).
-//  - A row is a stable physical row number. Deleting marks it dead (`dead[row] = 1`); dead rows
-//    stay in the vectors until the table is written, and no view shows them.
-//  - A null cell has nulls[row] = 1; its value slot holds 0 (or an empty string) and is not read.
-//  - Text is UTF-8 in one append-only byte arena per column; a cell is {offset, length} into it.
-//    Rewriting a cell appends the new text; the old bytes are dropped when the table is written.
-//
-// Vectors do not zero what they grow by, so that loading a file is large reads into fresh memory.
+//  - Every column holds exactly RowCount() cells.
+//  - A row is a stable physical row number. Deleting marks it dead; dead rows stay in the columns
+//    until the table is written, and no view shows them.
+//  - Nulls are one bit a cell (`nulls`, RowBits.h), for every type. A null cell's value slot holds
+//    0 (a text null the empty text, in a dictionary code 0) and is not read as a value.
+//  - Integers, dates and booleans are `ints`, floats `floats`: plain arrays, a slot a row.
+//  - Text is UTF-8 in the TextStore `text`, in the encoding its values fit (TextStore.h). Text
+//    columns start as dictionaries; one that grows too many distinct values for a dictionary to
+//    pay becomes a heap, a fixed column that is given a value of another length becomes a heap,
+//    and ChooseEncodings() picks the smallest encoding for every text column of a table that
+//    has been built value by value (generated, imported, or read from an older file).
+//  - A column's text stays below 4 GiB (a dictionary's values, or a heap), so that 4-byte offsets
+//    reach it all.
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DBTypes.h"
-
-// An allocator that default-initialises: resize() leaves trivially constructible values as they
-// are, so a loader can resize and read into the memory without writing it twice.
-template <class T>
-struct DefaultInitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = DefaultInitAllocator<U>;
-  };
-  using std::allocator<T>::allocator;
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0)
-      ::new (static_cast<void*>(place)) U;
-    else
-      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-};
-
-template <class T>
-using PodVector = std::vector<T, DefaultInitAllocator<T>>;
-
-struct StrRef {
-  std::uint32_t offset;
-  std::uint32_t length;
-};
+#include "store/PodVector.h"
+#include "store/RowBits.h"
+#include "store/TextStore.h"
 
 struct FieldDef {
   std::string name;
@@ -56,15 +37,16 @@ struct FieldDef {
 
 struct Column {
   TFieldType type;
-  PodVector<std::uint8_t> nulls;
-  PodVector<std::int32_t> ints;
-  PodVector<double> floats;
-  PodVector<StrRef> strings;
-  PodVector<char> arena;
+  RowBits nulls;
+  PodVector<std::int32_t> ints;  // integer, date, boolean
+  PodVector<double> floats;      // float
+  TextStore text;                // text
 
+  bool IsNull(std::uint32_t row) const { return nulls.Test(row); }
+  // A text cell's value; the empty text for a null cell.
   std::string_view Str(std::uint32_t row) const {
-    const StrRef ref = strings[row];
-    return std::string_view(arena.data() + ref.offset, ref.length);
+    if (text.encoding == TextEncoding::kDictionary) return text.dict.Value(text.Code(row));
+    return IsNull(row) ? std::string_view() : text.HeapOrFixedValue(row);
   }
 };
 
@@ -84,19 +66,25 @@ class ColumnStore {
 
   std::uint32_t RowCount() const { return rowCount_; }
   std::uint32_t LiveRowCount() const { return rowCount_ - deadCount_; }
-  bool IsDead(std::uint32_t row) const { return dead_[row] != 0; }
+  bool IsDead(std::uint32_t row) const { return dead_.Test(row); }
+  // Makes room for `rows` rows in every fixed-size array, before appending them one by one, so
+  // that a large table is not copied as its vectors grow.
+  void Reserve(std::uint32_t rows);
   // Appends a row with every cell null and returns its number.
   std::uint32_t AppendRow();
   // Marks a row dead. REQUIRES: not already dead.
   void MarkDead(std::uint32_t row);
-  // Makes room for `rows` rows whose cells the caller fills completely (the loader). Resets
-  // deadness. REQUIRES: RowCount() == 0.
+  // Empties every column and gives the table `rows` rows, every cell null. REQUIRES: no row
+  // written yet (an importer that knows its row count).
   void ResizeForLoad(std::uint32_t rows);
+  // For the table file's reader: sets the row count, every row live, leaving the columns for the
+  // reader to fill to RowCount() cells each.
+  void SetLoadedRowCount(std::uint32_t rows);
 
   Column& Col(int column) { return columns_[static_cast<size_t>(column)]; }
   const Column& Col(int column) const { return columns_[static_cast<size_t>(column)]; }
 
-  bool IsNull(int column, std::uint32_t row) const { return Col(column).nulls[row] != 0; }
+  bool IsNull(int column, std::uint32_t row) const { return Col(column).IsNull(row); }
   std::int32_t Int(int column, std::uint32_t row) const { return Col(column).ints[row]; }
   double Float(int column, std::uint32_t row) const { return Col(column).floats[row]; }
   std::string_view Str(int column, std::uint32_t row) const { return Col(column).Str(row); }
@@ -104,18 +92,28 @@ class ColumnStore {
   void SetNull(int column, std::uint32_t row);
   void SetInt(int column, std::uint32_t row, std::int32_t value);
   void SetFloat(int column, std::uint32_t row, double value);
-  // Throws EDBClient when the column's text arena would pass 4 GiB.
+  // Throws EDBClient when the value is not UTF-8 or the column's text would pass 4 GiB.
   void SetString(int column, std::uint32_t row, std::string_view value);
-  // Throws the error SetString would for `bytes` more text, so that a caller writing several
-  // cells can check them all before writing any.
-  void CheckTextFits(int column, std::size_t bytes) const;
-  // Copies one cell (value or null) from another row of this store.
-  void CopyCell(int column, std::uint32_t from, std::uint32_t to);
+  // Throws the error SetString would for `value`, so that a caller writing several cells can
+  // check them all before writing any.
+  void CheckText(int column, std::string_view value) const;
+
+  // The bytes a column holds: its null bits and its arrays.
+  std::uint64_t ColumnBytes(int column) const;
+
+  // Gives every text column the smallest of the encodings its values fit, a dictionary in order
+  // where one is chosen, and a pristine heap. For tables built value by value. `progress` hears
+  // of each text column done.
+  void ChooseEncodings(const std::function<void(int done, int total)>& progress = {});
 
  private:
+  [[noreturn]] void TextTooLarge(int column) const;
+  void CheckTextFits(int column, std::size_t bytes) const;
+
   std::vector<FieldDef> fields_;
   std::vector<Column> columns_;
-  PodVector<std::uint8_t> dead_;
+  RowBits dead_;
   std::uint32_t rowCount_ = 0;
   std::uint32_t deadCount_ = 0;
+  std::uint32_t reserved_ = 0;
 };

@@ -101,7 +101,8 @@ void VariantToCell(const FieldDef& field, const Variant& value, Cell& out) {
         if (!std::isfinite(real)) InvalidValue(field);
         break;
       case TFieldType::ftDate:
-        if (!WholeDays(VarToDate(value), whole)) InvalidValue(field);
+        if (!WholeDays(VarToDate(value), whole) || whole < kFirstDay || whole > kLastDay)
+          InvalidValue(field);
         break;
       case TFieldType::ftBoolean: whole = VarToBoolean(value) ? 1 : 0; break;
       case TFieldType::ftString: break;
@@ -142,8 +143,8 @@ void CutToFieldSize(const FieldDef& field, Cell& cell) {
 }
 
 bool StoredIsEmpty(const Column& column, std::uint32_t row) {
-  if (column.nulls[row]) return true;
-  return column.type == TFieldType::ftString && column.strings[row].length == 0;
+  if (column.IsNull(row)) return true;
+  return column.type == TFieldType::ftString && column.Str(row).empty();
 }
 
 void ReadCell(const Column& column, std::uint32_t row, Cell& out) {

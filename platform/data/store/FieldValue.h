@@ -30,6 +30,10 @@ struct Cell {
 // One cell per field of the table, by field position.
 using RecordBuffer = std::vector<Cell>;
 
+// The day numbers of 0001-01-01 and 9999-12-31: the dates a field holds.
+inline constexpr std::int32_t kFirstDay = -693593;
+inline constexpr std::int32_t kLastDay = 2958465;
+
 // The field's text conversion: an empty text clears the cell; otherwise the text must read as the
 // field's type, else EConvertError "'<text>' is not a valid integer value for field '<name>'"
 // (float, date, boolean: "... valid float / date / boolean value ..."). Dates keep whole days.
@@ -58,7 +62,7 @@ Variant CellToVariant(TFieldType type, const Cell& cell);
 
 // Inline: it is the read of every record of a scan.
 inline Variant StoredVariant(const Column& column, std::uint32_t row) {
-  if (column.nulls[row]) return Variant();
+  if (column.IsNull(row)) return Variant();
   switch (column.type) {
     case TFieldType::ftString: {
       const std::string_view text = column.Str(row);

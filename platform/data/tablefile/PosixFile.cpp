@@ -63,15 +63,16 @@ int ReadAt(int fd, std::uint64_t offset, void* dest, std::size_t length) {
   return 0;
 }
 
-int WriteAll(int fd, const void* data, std::size_t length) {
+int WriteAllAt(int fd, std::uint64_t offset, const void* data, std::size_t length) {
   const auto* in = static_cast<const char*>(data);
   while (length > 0) {
-    const ssize_t put = ::write(fd, in, std::min(length, kMaxCall));
+    const ssize_t put = ::pwrite(fd, in, std::min(length, kMaxCall), static_cast<off_t>(offset));
     if (put < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     in += put;
+    offset += static_cast<std::uint64_t>(put);
     length -= static_cast<std::size_t>(put);
   }
   return 0;

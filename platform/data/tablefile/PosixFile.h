@@ -35,8 +35,9 @@ std::string ErrnoText(int error);
 // Reads exactly `length` bytes at `offset`. Returns 0, or the errno of the failure (EIO when
 // the file ended early).
 int ReadAt(int fd, std::uint64_t offset, void* dest, std::size_t length);
-// Writes all of `length` bytes. Returns 0 or the errno of the failure.
-int WriteAll(int fd, const void* data, std::size_t length);
+// Writes all of `length` bytes at `offset`, leaving the file position alone. Returns 0 or the
+// errno of the failure.
+int WriteAllAt(int fd, std::uint64_t offset, const void* data, std::size_t length);
 
 // Asks the kernel to back a large fresh buffer with huge pages, so that filling it takes a few
 // hundred page faults instead of tens of thousands. Only a hint.

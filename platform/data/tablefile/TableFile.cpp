@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "DBErrors.h"
 #include "tablefile/PosixFile.h"
@@ -45,14 +47,25 @@ std::string SpaceOrErrno(int error) {
 class FileSink : public ByteSink {
  public:
   FileSink(int fd, const std::string& path) : fd_(fd), path_(path) {}
-  void Write(const void* data, std::size_t length) override {
-    if (const int error = WriteAll(fd_, data, length)) RefuseWrite(path_, SpaceOrErrno(error));
+  void Begin(std::uint64_t) override {}
+  void WriteAt(std::uint64_t offset, const void* data, std::size_t length) override {
+    if (const int error = WriteAllAt(fd_, offset, data, length))
+      RefuseWrite(path_, SpaceOrErrno(error));
   }
 
  private:
   int fd_;
   const std::string& path_;
 };
+
+// Closes the descriptor on a thread of its own; closes it here when no thread can be started.
+void CloseInBackground(UniqueFd fd) {
+  if (!fd.Valid()) return;
+  try {
+    std::thread([owned = std::move(fd)]() mutable { owned.Close(); }).detach();
+  } catch (const std::system_error&) {
+  }
+}
 
 TableFileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
@@ -151,8 +164,13 @@ class TempFile {
     if (!fd_.Close()) RefuseWrite(path_, SpaceOrErrno(errno));
   }
   void RenameOver(const std::string& target) {
+    // Held open across the rename, the old file is freed when this descriptor closes rather
+    // than inside the rename, which is then quick; freeing a large file's blocks takes long on
+    // disks that discard them.
+    UniqueFd replaced(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (::rename(temp_.c_str(), target.c_str()) != 0) RefuseWrite(path_, ErrnoText(errno));
     placed_ = true;
+    CloseInBackground(std::move(replaced));
   }
   // Links the file in under a name nothing has: a file that took the name meanwhile is kept.
   void LinkAsNew(const std::string& target) {
@@ -177,7 +195,8 @@ class TempFile {
 
 using namespace tablefile;
 
-ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity) {
+ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity,
+                          const FileProgress& progress) {
   // Non-blocking, so that a pipe in the file's place is refused rather than waited on.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) {
@@ -193,7 +212,7 @@ ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity) 
   if (!S_ISREG(info.st_mode)) RefuseTableFile(path, "it is not a regular file");
   if (identity) *identity = IdentityOf(info);
   FileSource source(fd.Get(), static_cast<std::uint64_t>(info.st_size), path);
-  return ReadTable(source, path);
+  return ReadTable(source, path, progress);
 }
 
 void CheckTableFileTarget(const std::string& path) { ExamineTarget(path, {}); }
@@ -205,7 +224,7 @@ void SaveTableFile(const std::string& path, const ColumnStore& store, const Save
   TempFile temp(path, target.path);
   if (target.exists) temp.TakeOver(target.info);
   FileSink sink(temp.Fd(), path);
-  WriteTable(sink, store, path);
+  WriteTable(sink, store, path, options.progress);
   temp.Finish();
   if (options.createNew) {
     temp.LinkAsNew(target.path);

@@ -1,20 +1,23 @@
+// Reading a table file of the current version: every block's slices read straight into the
+// column vectors and checked against their checksums on several threads, then every cell
+// checked, again in parallel; ReadTableVersion1 reads the older files.
 #include "tablefile/TableFileReader.h"
 
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <memory>
-#include <unordered_set>
-#include <vector>
+#include <functional>
 
 #include "DBErrors.h"
+#include "Utf8Check.h"
 #include "store/FieldValue.h"
+#include "tablefile/Parallel.h"
 #include "tablefile/PosixFile.h"
-#include "SysUtils.h"
 #include "tablefile/TableFileFormat.h"
+#include "tablefile/TableFileHeader.h"
 
 namespace tablefile {
 
@@ -28,253 +31,336 @@ void RefuseTableFile(const std::string& path, const std::string& what) {
 
 namespace {
 
-enum class BlockKind { kNulls, kValues, kTextRefs, kText };
+// Rows checked by one task.
+constexpr std::uint32_t kCheckRows = 1 << 16;
 
-struct Block {
-  BlockKind kind;
-  const FieldDef* field;
-  int number;            // from 1, in file order
-  std::uint64_t offset;  // of the payload
-  std::uint64_t length;
-  std::uint64_t checksum;
-};
-
-std::string UnexpectedBytes(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " unexpected byte" : " unexpected bytes");
-}
-
-// Payloads are hashed a slice at a time right after the slice is read, while it is in cache.
-constexpr std::size_t kSliceSize = std::size_t{1} << 20;
-
-class TableReader {
+class Version2Reader {
  public:
-  TableReader(ByteSource& source, const std::string& path)
-      : source_(source), path_(path), size_(source.Size()) {}
+  Version2Reader(ByteSource& source, const FileHeader& header, const std::vector<Block>& blocks,
+                 const Refusal& refusal, const ReadProgress& progress)
+      : source_(source), header_(header), blocks_(blocks), refusal_(refusal), progress_(progress) {}
 
   ColumnStore Read() {
-    ColumnStore store;
-    ReadHeader(store);
-    ReadBlockDirectory(store);
-    store.ResizeForLoad(records_);
-    for (int column = 0; column < store.FieldCount(); ++column) ReadColumn(store, column);
-    return store;
+    for (const FieldLayout& field : header_.fields) store_.AddField(field.def);
+    store_.SetLoadedRowCount(header_.records);
+    valueOffsets_.resize(header_.fields.size());
+    valueText_.resize(header_.fields.size());
+    destinations_.resize(blocks_.size());
+    for (std::size_t block = 0; block < blocks_.size();)
+      block = AllocateField(static_cast<int>(blocks_[block].field), block);
+    ReadBlocks();
+    CheckCells();
+    for (int field = 0; field < store_.FieldCount(); ++field) {
+      TextStore& text = store_.Col(field).text;
+      if (store_.Field(field).type == TFieldType::ftString &&
+          text.encoding == TextEncoding::kDictionary)
+        text.dict.AssignInOrder(std::move(valueOffsets_[static_cast<std::size_t>(field)]),
+                                std::move(valueText_[static_cast<std::size_t>(field)]));
+    }
+    return std::move(store_);
   }
 
  private:
-  [[noreturn]] void Refuse(const std::string& what) const { RefuseTableFile(path_, what); }
-  [[noreturn]] void Damaged(const std::string& what) const {
-    Refuse("the file is damaged (" + what + ")");
-  }
-  [[noreturn]] void HeaderDamaged(const std::string& what) const {
-    Refuse("the header is damaged (" + what + ")");
-  }
-  [[noreturn]] void HeaderTruncated() const {
-    Refuse("the file is truncated (the header ends past the end of the file)");
-  }
-
-  void ReadHeader(ColumnStore& store) {
-    if (size_ == 0) Refuse("the file is empty");
-    char prefix[kPrefixSize];
-    const std::size_t prefixBytes =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size_, kPrefixSize));
-    source_.Read(0, prefix, prefixBytes);
-    if (std::memcmp(prefix, kMagic, std::min(prefixBytes, sizeof kMagic)) != 0)
-      Refuse("it is not a table file (wrong magic number)");
-    if (prefixBytes < kPrefixSize) HeaderTruncated();
-    const auto version = LoadLE<std::uint32_t>(prefix + 8);
-    if (version != kVersion)
-      Refuse("the file has version " + std::to_string(version) + ", but only version " +
-             std::to_string(kVersion) + " can be read");
-    const auto sectionLength = LoadLE<std::uint32_t>(prefix + 12);
-    if (sectionLength > size_ - kPrefixSize || size_ - kPrefixSize - sectionLength < kChecksumSize)
-      HeaderTruncated();
-
-    std::vector<char> header(kPrefixSize + sectionLength + kChecksumSize);
-    source_.Read(0, header.data(), header.size());
-    const std::size_t checked = kPrefixSize + sectionLength;
-    if (XXH3_64bits(header.data(), checked) != LoadLE<std::uint64_t>(header.data() + checked))
-      Refuse("the header is damaged (checksum mismatch)");
-    ParseDescriptors(store, header.data() + kPrefixSize, sectionLength);
-    pos_ = header.size();
-  }
-
-  void ParseDescriptors(ColumnStore& store, const char* section, std::size_t length) {
-    if (length < 8) HeaderDamaged("the field and record counts are missing");
-    const auto fieldCount = LoadLE<std::uint32_t>(section);
-    records_ = LoadLE<std::uint32_t>(section + 4);
-    if (fieldCount == 0) HeaderDamaged("the table has no fields");
-    if (fieldCount > (length - 8) / kDescriptorMinSize)
-      HeaderDamaged(std::to_string(fieldCount) + " field descriptors do not fit in it");
-
-    std::unordered_set<std::string> upperNames;
-    std::size_t at = 8;
-    for (std::uint32_t field = 1; field <= fieldCount; ++field) {
-      const std::string which = "field " + std::to_string(field);
-      if (length - at < kDescriptorMinSize)
-        HeaderDamaged(which + " ends past the end of the header");
-      const auto type = static_cast<std::uint8_t>(section[at]);
-      const auto size = LoadLE<std::uint16_t>(section + at + 1);
-      const auto nameLength = LoadLE<std::uint16_t>(section + at + 3);
-      at += kDescriptorMinSize;
-      if (nameLength > length - at) HeaderDamaged(which + " ends past the end of the header");
-      std::string name(section + at, nameLength);
-      at += nameLength;
-      if (name.empty()) HeaderDamaged(which + " has no name");
-      if (!IsKnownType(type))
-        HeaderDamaged(which + ", '" + name + "', has unknown type " + std::to_string(type));
-      // Fields are looked up ignoring case, so names differing only in case would clash.
-      if (!upperNames.insert(UpperCase(name)).second)
-        HeaderDamaged("the field name '" + name + "' appears twice");
-      store.AddField(FieldDef{std::move(name), static_cast<TFieldType>(type), size});
-    }
-    if (at != length) HeaderDamaged(UnexpectedBytes(length - at) + " after the field descriptors");
-  }
-
-  std::string BlockName(int number, BlockKind kind, const FieldDef& field) const {
-    static constexpr const char* kKindNames[] = {"null flags", "values", "text offsets", "text"};
-    return "block " + std::to_string(number) + ", the " + kKindNames[static_cast<int>(kind)] +
-           " of field '" + field.name + "',";
-  }
-
-  [[noreturn]] void BlockTruncated(int number, BlockKind kind, const FieldDef& field) const {
-    Refuse("the file is truncated (" + BlockName(number, kind, field) +
-           " ends past the end of the file)");
-  }
-
-  // Walks the block headers before anything is allocated for the records: each block must have
-  // the length the header implies (text blocks any length) and end inside the file, so memory is
-  // bounded by the file's size whatever its counts say.
-  void ReadBlockDirectory(const ColumnStore& store) {
-    for (const FieldDef& field : store.Fields()) {
-      const std::uint64_t n = records_;
-      const std::uint64_t expected[] = {n, n * ValueSize(field.type), 0};
-      const int blocks = field.type == TFieldType::ftString ? 3 : 2;
-      for (int block = 0; block < blocks; ++block) {
-        const BlockKind kind = block == 0                           ? BlockKind::kNulls
-                               : block == 2                         ? BlockKind::kText
-                               : field.type == TFieldType::ftString ? BlockKind::kTextRefs
-                                                                    : BlockKind::kValues;
-        const int number = static_cast<int>(blocks_.size()) + 1;
-        if (size_ - pos_ < kBlockHeaderSize) BlockTruncated(number, kind, field);
-        char blockHeader[kBlockHeaderSize];
-        source_.Read(pos_, blockHeader, sizeof blockHeader);
-        pos_ += kBlockHeaderSize;
-        const auto length = LoadLE<std::uint64_t>(blockHeader);
-        if (kind != BlockKind::kText && length != expected[block])
-          Damaged(BlockName(number, kind, field) + " has length " + std::to_string(length) +
-                  " where " + std::to_string(expected[block]) + " was expected");
-        if (length > size_ - pos_) BlockTruncated(number, kind, field);
-        if (length > std::numeric_limits<std::uint32_t>::max())
-          Damaged(BlockName(number, kind, field) + " holds more than 4 GiB");
-        blocks_.push_back(
-            Block{kind, &field, number, pos_, length, LoadLE<std::uint64_t>(blockHeader + 8)});
-        pos_ += length;
+  // Sizes the vectors of a field for its blocks, from `block` on, and returns the next field's
+  // first block. Sizes come from the directory, so they are bounded by the file's size.
+  std::size_t AllocateField(int field, std::size_t block) {
+    Column& column = store_.Col(field);
+    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(field)];
+    const std::uint32_t n = header_.records;
+    column.nulls.ResizeUninitialised(n);
+    Place(block++, column.nulls.Words());
+    if (layout.def.type != TFieldType::ftString) {
+      if (layout.def.type == TFieldType::ftFloat) {
+        column.floats.resize(n);
+        Place(block++, column.floats.data());
+      } else {
+        column.ints.resize(n);
+        Place(block++, column.ints.data());
       }
+      return block;
     }
-    if (pos_ != size_) Damaged(UnexpectedBytes(size_ - pos_) + " after the last block");
-  }
-
-  // Reads a block's payload into `dest` and checks its checksum.
-  void ReadPayload(const Block& block, void* dest) {
-    XXH3_state_t* state = XXH3_createState();
-    if (state == nullptr) throw std::bad_alloc();
-    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state,
-                                                                              XXH3_freeState);
-    XXH3_64bits_reset(state);
-    auto* out = static_cast<char*>(dest);
-    const auto length = static_cast<std::size_t>(block.length);
-    AdviseHugePages(out, length);
-    for (std::size_t done = 0; done < length;) {
-      const std::size_t slice = std::min(kSliceSize, length - done);
-      source_.Read(block.offset + done, out + done, slice);
-      XXH3_64bits_update(state, out + done, slice);
-      done += slice;
-    }
-    if (XXH3_64bits_digest(state) != block.checksum)
-      Damaged(BlockName(block.number, block.kind, *block.field) + " fails its checksum");
-  }
-
-  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field,
-                            const std::string& what) const {
-    Damaged("record " + std::to_string(std::uint64_t{row} + 1) + " of field '" + field.name + "' " +
-            what);
-  }
-
-  void ReadColumn(ColumnStore& store, int columnIndex) {
-    const FieldDef& field = store.Field(columnIndex);
-    Column& column = store.Col(columnIndex);
-    const std::uint32_t n = records_;
-
-    const Block* blocks = &blocks_[nextBlock_];
-    nextBlock_ += field.type == TFieldType::ftString ? 3 : 2;
-    ReadPayload(blocks[0], column.nulls.data());
-    for (std::uint32_t row = 0; row < n; ++row)
-      if (column.nulls[row] > 1)
-        BadCell(row, field, "has a null flag of " + std::to_string(column.nulls[row]));
-
-    switch (field.type) {
-      case TFieldType::ftString: {
-        ReadPayload(blocks[1], column.strings.data());
-        column.arena.resize(static_cast<std::size_t>(blocks[2].length));
-        ReadPayload(blocks[2], column.arena.data());
-        const std::uint64_t arenaSize = column.arena.size();
-        std::uint32_t longestBytes = 0;
-        for (std::uint32_t row = 0; row < n; ++row) {
-          const StrRef ref = column.strings[row];
-          if (std::uint64_t{ref.offset} + ref.length > arenaSize)
-            BadCell(row, field, "points past the end of its text");
-          longestBytes = std::max(longestBytes, column.nulls[row] ? 0 : ref.length);
-        }
-        FitSizeToValues(store, columnIndex, longestBytes);
+    TextStore& text = column.text;
+    text.encoding = layout.encoding;
+    switch (layout.encoding) {
+      case TextEncoding::kDictionary: {
+        text.codeWidth = TextStore::WidthFor(layout.parameter);
+        text.ResizeCodes(n);
+        Place(block++, text.CodeData());
+        auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
+        offsets.resize(std::size_t{layout.parameter} + 1);
+        Place(block++, offsets.data());
+        auto& values = valueText_[static_cast<std::size_t>(field)];
+        values.resize(static_cast<std::size_t>(blocks_[block].length));
+        Place(block++, values.data());
         break;
       }
-      case TFieldType::ftFloat:
-        ReadPayload(blocks[1], column.floats.data());
-        // A NaN has no place in an order, and indexes and searches rely on one.
-        for (std::uint32_t row = 0; row < n; ++row)
-          if (std::isnan(column.floats[row])) BadCell(row, field, "is not a number");
+      case TextEncoding::kHeap:
+        text.offsets.resize(n);
+        Place(block++, text.offsets.data());
+        text.bytes.resize(static_cast<std::size_t>(blocks_[block].length));
+        Place(block++, text.bytes.data());
+        text.pristine = true;
         break;
+      case TextEncoding::kFixed:
+        text.width = layout.parameter;
+        text.bytes.resize(static_cast<std::size_t>(blocks_[block].length));
+        Place(block++, text.bytes.data());
+        break;
+    }
+    return block;
+  }
+
+  void Place(std::size_t block, void* dest) { destinations_[block] = static_cast<char*>(dest); }
+
+  void ReadBlocks() {
+    struct Slice {
+      std::size_t block;
+      std::size_t index;
+    };
+    std::vector<Slice> slices;
+    sums_.resize(blocks_.size());
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      const std::size_t count = SliceCount(blocks_[block].length);
+      sums_[block].resize(count);
+      for (std::size_t index = 0; index < count; ++index) slices.push_back(Slice{block, index});
+      AdviseHugePages(destinations_[block], static_cast<std::size_t>(blocks_[block].length));
+    }
+    const std::uint64_t total = source_.Size();
+    std::atomic<std::uint64_t> done{header_.size + kBlockHeaderSize * blocks_.size()};
+    ParallelFor(
+        slices.size(),
+        [&](std::size_t task) {
+          const Slice& slice = slices[task];
+          const Block& block = blocks_[slice.block];
+          const std::uint64_t at = std::uint64_t{slice.index} * kSliceSize;
+          const auto length =
+              static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, block.length - at));
+          char* dest = destinations_[slice.block] + at;
+          source_.Read(block.offset + at, dest, length);
+          sums_[slice.block][slice.index] = XXH3_64bits(dest, length);
+          done += length;
+        },
+        [&] {
+          if (progress_) progress_(done.load(), total);
+        });
+    for (std::size_t block = 0; block < blocks_.size(); ++block)
+      if (CombineSliceSums(sums_[block].data(), sums_[block].size()) != blocks_[block].checksum)
+        refusal_.Damaged(BlockName(blocks_[block], FieldOf(blocks_[block])) + " fails its checksum");
+  }
+
+  const FieldDef& FieldOf(const Block& block) const {
+    return header_.fields[static_cast<std::size_t>(block.field)].def;
+  }
+
+  // --- cell checks, as tasks in the order a sequential check would meet them ---
+
+  void CheckCells() {
+    std::vector<std::function<void()>> checks;
+    const std::uint32_t n = header_.records;
+    for (int field = 0; field < store_.FieldCount(); ++field) {
+      const Column& column = store_.Col(field);
+      const FieldDef& def = store_.Field(field);
+      checks.push_back([this, &column, &def, n] {
+        if (n % 64 != 0 && (column.nulls.Words()[n / 64] >> (n % 64)) != 0)
+          refusal_.Damaged("the null bits of field '" + def.name +
+                           "' mark records past the last one");
+      });
+      if (def.type == TFieldType::ftString && column.text.encoding == TextEncoding::kDictionary)
+        checks.push_back([this, field] { CheckDictionary(field); });
+      for (std::uint32_t begin = 0; begin < n; begin += kCheckRows) {
+        const std::uint32_t end = std::min(n, begin + kCheckRows);
+        checks.push_back([this, field, begin, end] { CheckRows(field, begin, end); });
+      }
+    }
+    ParallelFor(checks.size(), [&](std::size_t task) { checks[task](); });
+  }
+
+  void CheckDictionary(int field) {
+    const FieldDef& def = store_.Field(field);
+    const auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
+    const auto& text = valueText_[static_cast<std::size_t>(field)];
+    const std::size_t values = offsets.size() - 1;
+    const auto bad = [&](std::size_t value, const std::string& what) {
+      refusal_.Damaged((value == 0 ? std::string("the first value") : "value " + std::to_string(value + 1)) +
+                       " of the dictionary of field '" + def.name + "' " + what);
+    };
+    if (offsets[0] != 0 || offsets[1] != 0) bad(0, "is not the empty text");
+    // The values lie back to back: when all of them together are UTF-8, each one is as long as
+    // it begins on a character.
+    const std::string_view all(text.data(), text.size());
+    const bool allValid = IsValidUtf8(all);
+    for (std::size_t value = 1; value < values; ++value) {
+      if (offsets[value + 1] < offsets[value] || offsets[value + 1] > text.size())
+        bad(value, "ends outside its value text");
+      const std::string_view current = all.substr(offsets[value], offsets[value + 1] - offsets[value]);
+      const std::string_view before = all.substr(offsets[value - 1], offsets[value] - offsets[value - 1]);
+      if (allValid ? !AtCharacterStart(all, offsets[value]) : !IsValidUtf8(current))
+        bad(value, "is not UTF-8");
+      if (!(before < current)) bad(value, "does not follow the one before it in order");
+    }
+    if (offsets[values] != text.size())
+      refusal_.Damaged("the value text of field '" + def.name + "' holds " +
+                       UnexpectedBytes(text.size() - offsets[values]) + " after its last value");
+  }
+
+  void CheckRows(int field, std::uint32_t begin, std::uint32_t end) {
+    const Column& column = store_.Col(field);
+    const FieldDef& def = store_.Field(field);
+    const auto bad = [&](std::uint32_t row, const std::string& what) {
+      refusal_.BadCell(row, def, what);
+    };
+    // Each check first runs without a branch on the data over the whole range, and only a range
+    // that fails is walked again for its first fault.
+    const auto check = [&](auto faulty, auto report) {
+      bool any = false;
+      for (std::uint32_t row = begin; row < end; ++row) any |= faulty(row);
+      if (!any) return;
+      for (std::uint32_t row = begin; row < end; ++row)
+        if (faulty(row)) report(row);
+    };
+    switch (def.type) {
+      case TFieldType::ftInteger: break;
       case TFieldType::ftBoolean:
-        ReadPayload(blocks[1], column.ints.data());
-        for (std::uint32_t row = 0; row < n; ++row)
-          if (column.ints[row] != 0 && column.ints[row] != 1)
-            BadCell(row, field, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
+        check([&](std::uint32_t row) { return (column.ints[row] & ~1) != 0; },
+              [&](std::uint32_t row) {
+                bad(row, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
+              });
         break;
-      case TFieldType::ftInteger:
       case TFieldType::ftDate:
-        ReadPayload(blocks[1], column.ints.data());
+        check(
+            [&](std::uint32_t row) {
+              const std::int32_t day = column.ints[row];
+              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
+            },
+            [&](std::uint32_t row) {
+              bad(row, "holds day " + std::to_string(column.ints[row]) +
+                           ", outside the years 1 to 9999");
+            });
         break;
+      case TFieldType::ftFloat:
+        // A NaN has no place in an order, and indexes and searches rely on one.
+        check([&](std::uint32_t row) { return !std::isfinite(column.floats[row]); },
+              [&](std::uint32_t row) {
+                bad(row, std::isnan(column.floats[row]) ? "is not a number" : "is infinite");
+              });
+        break;
+      case TFieldType::ftString: CheckTextRows(field, begin, end); break;
     }
   }
 
-  // A table written before sizes bound its values may hold texts longer than its field's size:
-  // the size grows to the longest, so nothing loaded is ever cut and every value written back
-  // fits the size it is written with. A size of 0 becomes 1, the least a text field has.
-  static void FitSizeToValues(ColumnStore& store, int columnIndex, std::uint32_t longestBytes) {
-    const Column& column = store.Col(columnIndex);
-    std::size_t longest = store.Field(columnIndex).size;
-    // Characters never outnumber bytes, so only a text longer in bytes than the size is counted.
-    if (longestBytes > longest)
-      for (std::uint32_t row = 0; row < column.strings.size(); ++row)
-        if (!column.nulls[row] && column.strings[row].length > longest)
-          longest = std::max(longest, CharCount(column.Str(row)));
-    longest = std::clamp<std::size_t>(longest, 1, std::numeric_limits<std::uint16_t>::max());
-    store.SetFieldSize(columnIndex, static_cast<std::uint16_t>(longest));
+  void CheckTextRows(int field, std::uint32_t begin, std::uint32_t end) {
+    const Column& column = store_.Col(field);
+    const FieldDef& def = store_.Field(field);
+    const TextStore& text = column.text;
+    const auto bad = [&](std::uint32_t row, const std::string& what) {
+      refusal_.BadCell(row, def, what);
+    };
+    switch (text.encoding) {
+      case TextEncoding::kDictionary: {
+        const std::uint32_t values = header_.fields[static_cast<std::size_t>(field)].parameter;
+        text.WithCodes([&](const auto* codes) {
+          bool any = false;
+          for (std::uint32_t row = begin; row < end; ++row)
+            any |= (codes[row] >= values) | ((codes[row] != 0) & column.IsNull(row));
+          if (!any) return;
+          for (std::uint32_t row = begin; row < end; ++row) {
+            const std::uint32_t code = codes[row];
+            if (code >= values)
+              bad(row, "has code " + std::to_string(code) + ", but its dictionary holds " +
+                           std::to_string(values) + (values == 1 ? " value" : " values"));
+            if (code != 0 && column.IsNull(row))
+              bad(row, "is null but holds code " + std::to_string(code));
+          }
+        });
+        break;
+      }
+      case TextEncoding::kHeap: {
+        const char* heap = text.bytes.data();
+        const char* heapEnd = heap + text.bytes.size();
+        std::uint64_t at = begin == 0 ? 0 : text.offsets[begin];
+        const std::string misplaced = "does not begin where the value before it ends";
+        if (at > text.bytes.size()) bad(begin, misplaced);
+        // While every length prefix is one byte, which is ASCII, entries are UTF-8 together
+        // exactly when each value is: the run of such rows is checked in one call, before any
+        // later fault is reported, so that the first fault is the one reported.
+        std::uint32_t runRow = begin;
+        std::uint64_t runFrom = at;
+        bool inRun = true;
+        const auto endRun = [&](std::uint32_t row) {
+          if (!inRun) return;
+          inRun = false;
+          if (IsValidUtf8(std::string_view(heap + runFrom, at - runFrom))) return;
+          for (std::uint32_t r = runRow; r < row; ++r)
+            if (!column.IsNull(r) && !IsValidUtf8(text.HeapOrFixedValue(r))) bad(r, "is not UTF-8");
+        };
+        for (std::uint32_t row = begin; row < end; ++row) {
+          if (text.offsets[row] != at) {
+            endRun(row);
+            bad(row, misplaced);
+          }
+          if (column.IsNull(row)) continue;
+          std::string_view value;
+          std::size_t size;
+          if (!ReadHeapEntry(heap + at, heapEnd, value, size)) {
+            endRun(row);
+            bad(row, "has a damaged length");
+          }
+          if (inRun && size - value.size() > 1) endRun(row);
+          if (!inRun && !IsValidUtf8(value)) bad(row, "is not UTF-8");
+          at += size;
+        }
+        endRun(end);
+        if (end < header_.records) {
+          if (text.offsets[end] != at) bad(end, misplaced);
+        } else if (at != text.bytes.size()) {
+          refusal_.Damaged("the text of field '" + def.name + "' holds " +
+                           UnexpectedBytes(text.bytes.size() - at) + " after its last value");
+        }
+        break;
+      }
+      case TextEncoding::kFixed: {
+        // A run with no null cell whose bytes are UTF-8 together holds UTF-8 in every cell
+        // that begins on a character; anything else is checked cell by cell.
+        const std::size_t width = text.width;
+        const std::string_view run(text.bytes.data() + width * begin, width * (end - begin));
+        bool whole = width != 0 && IsValidUtf8(run);
+        for (std::uint32_t row = begin; whole && row < end; ++row)
+          whole = !column.IsNull(row) && AtCharacterStart(run, width * (row - begin));
+        if (whole) break;
+        for (std::uint32_t row = begin; row < end; ++row)
+          if (!column.IsNull(row) && !IsValidUtf8(text.HeapOrFixedValue(row)))
+            bad(row, "is not UTF-8");
+        break;
+      }
+    }
   }
 
   ByteSource& source_;
-  const std::string& path_;
-  const std::uint64_t size_;
-  std::uint64_t pos_ = 0;
-  std::uint32_t records_ = 0;
-  std::vector<Block> blocks_;
-  std::size_t nextBlock_ = 0;
+  const FileHeader& header_;
+  const std::vector<Block>& blocks_;
+  const Refusal& refusal_;
+  const ReadProgress& progress_;
+  ColumnStore store_;
+  std::vector<char*> destinations_;
+  std::vector<std::vector<std::uint64_t>> sums_;
+  // Dictionary values, by field, until they are checked.
+  std::vector<PodVector<std::uint32_t>> valueOffsets_;
+  std::vector<PodVector<char>> valueText_;
 };
 
 }  // namespace
 
-ColumnStore ReadTable(ByteSource& source, const std::string& path) {
-  return TableReader(source, path).Read();
+ColumnStore ReadTable(ByteSource& source, const std::string& path, const ReadProgress& progress) {
+  const Refusal refusal(path);
+  if (progress) progress(0, source.Size());
+  const FileHeader header = ReadFileHeader(source, refusal);
+  const std::vector<Block> blocks = ReadBlockDirectory(source, header, refusal);
+  ColumnStore store = header.version == 1
+                          ? ReadTableVersion1(source, header, blocks, refusal, progress)
+                          : Version2Reader(source, header, blocks, refusal, progress).Read();
+  FitSizesToValues(store);
+  if (progress) progress(source.Size(), source.Size());
+  return store;
 }
 
 }  // namespace tablefile

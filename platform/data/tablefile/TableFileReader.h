@@ -3,6 +3,7 @@
 // buffer when the parser is fuzzed.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "store/ColumnStore.h"
@@ -14,7 +15,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual std::uint64_t Size() const = 0;
   // Copies `length` bytes from `offset` into `dest`; throws EDBClient when they cannot be read.
-  // REQUIRES: offset + length <= Size().
+  // Called from several threads at once. REQUIRES: offset + length <= Size().
   virtual void Read(std::uint64_t offset, void* dest, std::size_t length) = 0;
 };
 
@@ -34,6 +35,9 @@ class MemorySource : public ByteSource {
 [[noreturn]] void RefuseTableFile(const std::string& path, const std::string& what);
 
 // Reads and checks a whole table. Throws EDBClient naming `path` and the first check that failed.
-ColumnStore ReadTable(ByteSource& source, const std::string& path);
+// `progress` hears of the bytes read, on the calling thread.
+using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+ColumnStore ReadTable(ByteSource& source, const std::string& path,
+                      const ReadProgress& progress = {});
 
 }  // namespace tablefile

@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "DBErrors.h"
 #include "SysUtils.h"
+#include "store/FieldValue.h"
+#include "tablefile/Parallel.h"
 #include "tablefile/TableFileFormat.h"
 
 namespace tablefile {
@@ -21,163 +26,392 @@ void RefuseWrite(const std::string& path, const std::string& cause) {
 
 namespace {
 
-std::string EncodeHeader(const ColumnStore& store, std::uint32_t records) {
-  std::string section;
-  AppendLE<std::uint32_t>(section, static_cast<std::uint32_t>(store.FieldCount()));
-  AppendLE<std::uint32_t>(section, records);
-  for (const FieldDef& field : store.Fields()) {
-    AppendLE<std::uint8_t>(section, static_cast<std::uint8_t>(field.type));
-    AppendLE<std::uint16_t>(section, field.size);
-    AppendLE<std::uint16_t>(section, static_cast<std::uint16_t>(field.name.size()));
-    section += field.name;
-  }
-  std::string header(kMagic, sizeof kMagic);
-  AppendLE<std::uint32_t>(header, kVersion);
-  AppendLE<std::uint32_t>(header, static_cast<std::uint32_t>(section.size()));
-  header += section;
-  AppendLE<std::uint64_t>(header, XXH3_64bits(header.data(), header.size()));
-  return header;
-}
-
-// Refuses what the loader would refuse, so that a written table can always be opened again.
+// Refuses what the reader would refuse, so that a written table can always be opened again.
+// Text needs no check: the store holds only UTF-8.
 void CheckLoadable(const ColumnStore& store, const std::string& path) {
   if (store.FieldCount() == 0) RefuseWrite(path, "the table has no fields");
   std::unordered_set<std::string> upperNames;
   for (const FieldDef& field : store.Fields()) {
-    if (field.name.empty() || field.name.size() > std::numeric_limits<std::uint16_t>::max())
-      RefuseWrite(path, "a field name is empty or longer than 65535 bytes");
+    if (field.name.size() > std::numeric_limits<std::uint16_t>::max())
+      RefuseWrite(path, "a field name is longer than 65535 bytes");
+    if (const std::string problem = NameProblem(field.name); !problem.empty())
+      RefuseWrite(path, "a field " + problem);
     if (!upperNames.insert(UpperCase(field.name)).second)
       RefuseWrite(path, "the field name '" + field.name + "' appears twice");
   }
+  const bool anyDead = store.LiveRowCount() != store.RowCount();
   for (int columnIndex = 0; columnIndex < store.FieldCount(); ++columnIndex) {
     const Column& column = store.Col(columnIndex);
-    auto refuseCell = [&](std::uint32_t row, const char* what) {
-      RefuseWrite(path, "record " + std::to_string(row + 1ULL) + " of field '" +
-                            store.Field(columnIndex).name + "' " + what);
+    // A pass without branches on the data finds whether anything is wrong, and only then is
+    // the first wrong live record looked for.
+    const auto check = [&](auto faulty, auto what) {
+      bool any = false;
+      for (std::uint32_t row = 0; row < store.RowCount(); ++row) any |= faulty(row);
+      if (!any) return;
+      for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+        if (faulty(row) && !(anyDead && store.IsDead(row)))
+          RefuseWrite(path, "record " + std::to_string(row + 1ULL) + " of field '" +
+                                store.Field(columnIndex).name + "' " + what(row));
     };
-    if (column.type == TFieldType::ftFloat) {
-      for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-        if (std::isnan(column.floats[row]) && !store.IsDead(row))
-          refuseCell(row, "is not a number");
-    } else if (column.type == TFieldType::ftBoolean) {
-      for (std::uint32_t row = 0; row < store.RowCount(); ++row)
-        if ((column.ints[row] & ~1) != 0 && !store.IsDead(row)) refuseCell(row, "is not a boolean");
+    switch (column.type) {
+      case TFieldType::ftFloat:
+        check([&](std::uint32_t row) { return !std::isfinite(column.floats[row]); },
+              [&](std::uint32_t row) {
+                return std::isnan(column.floats[row]) ? "is not a number" : "is infinite";
+              });
+        break;
+      case TFieldType::ftBoolean:
+        check([&](std::uint32_t row) { return (column.ints[row] & ~1) != 0; },
+              [](std::uint32_t) { return "is not a boolean"; });
+        break;
+      case TFieldType::ftDate:
+        check(
+            [&](std::uint32_t row) {
+              const std::int32_t day = column.ints[row];
+              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
+            },
+            [](std::uint32_t) { return "is a date outside the years 1 to 9999"; });
+        break;
+      default: break;
     }
   }
 }
 
-// Writes the columns one block at a time. Blocks that need rewriting (dead rows left out, text
-// compacted) are built in scratch vectors kept from column to column, so that only the first
-// column of each kind pays for fresh memory.
+// One block of the file: its payload straight from memory, or made slice by slice.
+struct OutBlock {
+  std::uint64_t length = 0;
+  const char* direct = nullptr;
+  // Fills `out` with the `length` payload bytes from `offset` (a slice).
+  std::function<void(std::uint64_t offset, char* out, std::size_t length)> produce;
+  std::uint64_t at = 0;  // of the block header in the file
+};
+
+struct FieldOut {
+  std::uint8_t encoding = kPlainValues;
+  std::uint32_t parameter = 0;
+};
+
 class TableWriter {
  public:
-  TableWriter(ByteSink& sink, const ColumnStore& store, const std::string& path)
-      : sink_(sink), store_(store), path_(path) {
-    if (store.LiveRowCount() != store.RowCount()) {
-      liveRows_.reserve(store.LiveRowCount());
+  TableWriter(ByteSink& sink, const ColumnStore& store, const std::string& path,
+              const std::function<void(std::uint64_t, std::uint64_t)>& progress)
+      : sink_(sink), store_(store), path_(path), progress_(progress), live_(store.LiveRowCount()) {
+    if (live_ != store.RowCount()) {
+      liveRows_.reserve(live_);
       for (std::uint32_t row = 0; row < store.RowCount(); ++row)
         if (!store.IsDead(row)) liveRows_.push_back(row);
-      compactRows_ = true;
     }
   }
 
   void Write() {
-    const std::string header = EncodeHeader(store_, store_.LiveRowCount());
-    sink_.Write(header.data(), header.size());
-    for (int columnIndex = 0; columnIndex < store_.FieldCount(); ++columnIndex) {
-      const Column& column = store_.Col(columnIndex);
-      WriteValues(column.nulls, scratchNulls_);
-      switch (column.type) {
-        case TFieldType::ftString:
-          WriteText(column, store_.Field(columnIndex));
-          break;
-        case TFieldType::ftFloat:
-          WriteValues(column.floats, scratchFloats_);
-          break;
-        default:
-          WriteValues(column.ints, scratchInts_);
-          break;
-      }
+    fields_.resize(static_cast<std::size_t>(store_.FieldCount()));
+    for (int column = 0; column < store_.FieldCount(); ++column) PlanColumn(column);
+    const std::string header = EncodeHeader();
+    std::uint64_t at = header.size();
+    for (OutBlock& block : blocks_) {
+      block.at = at;
+      at += kBlockHeaderSize + block.length;
     }
+    total_ = at;
+    if (progress_) progress_(0, total_);
+    sink_.Begin(at);
+    sink_.WriteAt(0, header.data(), header.size());
+    WriteBlocks();
+    if (progress_) progress_(total_, total_);
   }
 
  private:
-  std::size_t LiveRows() const { return store_.LiveRowCount(); }
-  std::uint32_t LiveRow(std::size_t i) const {
-    return compactRows_ ? liveRows_[i] : static_cast<std::uint32_t>(i);
+  bool Compacting() const { return live_ != store_.RowCount(); }
+  std::uint32_t LiveRow(std::uint64_t i) const {
+    return Compacting() ? liveRows_[static_cast<std::size_t>(i)] : static_cast<std::uint32_t>(i);
   }
 
-  void WriteBlock(const void* data, std::size_t length) {
-    std::string blockHeader;
-    AppendLE<std::uint64_t>(blockHeader, length);
-    AppendLE<std::uint64_t>(blockHeader, XXH3_64bits(data, length));
-    sink_.Write(blockHeader.data(), blockHeader.size());
-    sink_.Write(data, length);
+  std::string EncodeHeader() const {
+    std::string section;
+    AppendLE<std::uint32_t>(section, static_cast<std::uint32_t>(store_.FieldCount()));
+    AppendLE<std::uint32_t>(section, live_);
+    for (int column = 0; column < store_.FieldCount(); ++column) {
+      const FieldDef& field = store_.Field(column);
+      AppendLE<std::uint8_t>(section, static_cast<std::uint8_t>(field.type));
+      AppendLE<std::uint16_t>(section, field.size);
+      AppendLE<std::uint16_t>(section, static_cast<std::uint16_t>(field.name.size()));
+      section += field.name;
+      AppendLE<std::uint8_t>(section, fields_[static_cast<std::size_t>(column)].encoding);
+      AppendLE<std::uint32_t>(section, fields_[static_cast<std::size_t>(column)].parameter);
+    }
+    std::string header(kMagic, sizeof kMagic);
+    AppendLE<std::uint32_t>(header, kVersion);
+    AppendLE<std::uint32_t>(header, static_cast<std::uint32_t>(section.size()));
+    header += section;
+    AppendLE<std::uint64_t>(header, XXH3_64bits(header.data(), header.size()));
+    return header;
   }
 
+  void Direct(const void* data, std::uint64_t length) {
+    OutBlock block;
+    block.length = length;
+    block.direct = static_cast<const char*>(data);
+    blocks_.push_back(std::move(block));
+  }
+
+  void Produced(std::uint64_t length,
+                std::function<void(std::uint64_t, char*, std::size_t)> produce) {
+    OutBlock block;
+    block.length = length;
+    block.produce = std::move(produce);
+    blocks_.push_back(std::move(block));
+  }
+
+  // An array of one value a row, the live rows' values gathered when rows are dead.
   template <class T>
-  void WriteValues(const PodVector<T>& values, PodVector<T>& scratch) {
-    if (!compactRows_) {
-      WriteBlock(values.data(), values.size() * sizeof(T));
-      return;
-    }
-    scratch.resize(liveRows_.size());
-    for (std::size_t i = 0; i < liveRows_.size(); ++i) scratch[i] = values[liveRows_[i]];
-    WriteBlock(scratch.data(), scratch.size() * sizeof(T));
+  void Values(const T* values) {
+    if (!Compacting()) return Direct(values, sizeof(T) * std::uint64_t{live_});
+    Produced(sizeof(T) * std::uint64_t{live_}, [this, values](std::uint64_t offset, char* out, std::size_t length) {
+      const std::uint64_t first = offset / sizeof(T);
+      for (std::size_t i = 0; i < length / sizeof(T); ++i) {
+        const T value = values[LiveRow(first + i)];
+        std::memcpy(out + i * sizeof(T), &value, sizeof(T));
+      }
+    });
   }
 
-  // Text is written as it is in memory unless dead rows or rewritten cells left bytes that no
-  // live cell uses; then the live text is copied into a compact arena in row order.
-  void WriteText(const Column& column, const FieldDef& field) {
-    std::uint64_t used = 0;
-    for (std::size_t i = 0; i < LiveRows(); ++i) {
-      const std::uint32_t row = LiveRow(i);
-      if (!column.nulls[row]) used += column.strings[row].length;
+  void NullBits(const Column& column) {
+    const std::uint64_t words = RowBits::WordsFor(live_);
+    if (!Compacting()) return Direct(column.nulls.Words(), 8 * words);
+    Produced(8 * words, [this, &column](std::uint64_t offset, char* out, std::size_t length) {
+      for (std::size_t w = 0; w < length / 8; ++w) {
+        const std::uint64_t firstRow = (offset / 8 + w) * 64;
+        std::uint64_t word = 0;
+        for (std::uint64_t bit = 0; bit < 64 && firstRow + bit < live_; ++bit)
+          word |= std::uint64_t{column.IsNull(LiveRow(firstRow + bit))} << bit;
+        std::memcpy(out + 8 * w, &word, 8);
+      }
+    });
+  }
+
+  void PlanColumn(int columnIndex) {
+    const Column& column = store_.Col(columnIndex);
+    NullBits(column);
+    switch (column.type) {
+      case TFieldType::ftString: return PlanText(columnIndex, column);
+      case TFieldType::ftFloat: return Values(column.floats.data());
+      default: return Values(column.ints.data());
     }
-    if (!compactRows_ && used == column.arena.size()) {
-      WriteBlock(column.strings.data(), column.strings.size() * sizeof(StrRef));
-      WriteBlock(column.arena.data(), column.arena.size());
+  }
+
+  void PlanText(int columnIndex, const Column& column) {
+    const TextStore& text = column.text;
+    FieldOut& out = fields_[static_cast<std::size_t>(columnIndex)];
+    out.encoding = static_cast<std::uint8_t>(text.encoding);
+    switch (text.encoding) {
+      case TextEncoding::kDictionary: return PlanDictionary(out, text);
+      case TextEncoding::kHeap: return PlanHeap(columnIndex, column);
+      case TextEncoding::kFixed:
+        out.parameter = text.width;
+        return PlanFixed(text);
+    }
+  }
+
+  // A dictionary out of order (values added by edits) is written in order, without the values
+  // no live cell holds; one in order is written as it is.
+  void PlanDictionary(FieldOut& out, const TextStore& text) {
+    const Dictionary& dict = text.dict;
+    if (dict.InOrder()) {
+      out.parameter = dict.Size();
+      text.WithCodes([&](const auto* codes) { Values(codes); });
+      Direct(dict.Offsets().data(), 4 * std::uint64_t{dict.Offsets().size()});
+      Direct(dict.Bytes().data(), dict.Bytes().size());
       return;
     }
-    // Cells that share text (copied cells) each get their own copy, which may not fit.
-    if (used > std::numeric_limits<std::uint32_t>::max())
-      RefuseWrite(path_, "the text of field '" + field.name + "' exceeds 4 GiB");
-
-    scratchRefs_.resize(LiveRows());
-    scratchText_.resize(static_cast<std::size_t>(used));
-    std::uint32_t end = 0;
-    for (std::size_t i = 0; i < LiveRows(); ++i) {
-      const std::uint32_t row = LiveRow(i);
-      if (column.nulls[row]) {
-        scratchRefs_[i] = StrRef{0, 0};
-        continue;
-      }
-      const StrRef ref = column.strings[row];
-      std::copy_n(column.arena.data() + ref.offset, ref.length, scratchText_.data() + end);
-      scratchRefs_[i] = StrRef{end, ref.length};
-      end += ref.length;
+    std::vector<bool> used(dict.Size(), false);
+    for (std::uint64_t i = 0; i < live_; ++i) used[text.Code(LiveRow(i))] = true;
+    auto remap = std::make_shared<std::vector<std::uint32_t>>(dict.Size(), 0);
+    auto offsets = std::make_shared<PodVector<std::uint32_t>>();
+    auto bytes = std::make_shared<PodVector<char>>();
+    const std::uint32_t* byRank = dict.CodesByRank();
+    offsets->push_back(0);
+    for (std::uint32_t rank = 0; rank < dict.Size(); ++rank) {
+      const std::uint32_t code = byRank[rank];
+      if (code != 0 && !used[code]) continue;
+      (*remap)[code] = static_cast<std::uint32_t>(offsets->size() - 1);
+      const std::string_view value = dict.Value(code);
+      bytes->insert(bytes->end(), value.begin(), value.end());
+      offsets->push_back(static_cast<std::uint32_t>(bytes->size()));
     }
-    WriteBlock(scratchRefs_.data(), scratchRefs_.size() * sizeof(StrRef));
-    WriteBlock(scratchText_.data(), scratchText_.size());
+    const auto values = static_cast<std::uint32_t>(offsets->size() - 1);
+    out.parameter = values;
+    const std::uint8_t width = TextStore::WidthFor(values);
+    Produced(std::uint64_t{width} * live_, [this, &text, remap, width](std::uint64_t offset, char* dest, std::size_t length) {
+      const std::uint64_t first = offset / width;
+      for (std::size_t i = 0; i < length / width; ++i) {
+        const std::uint32_t code = (*remap)[text.Code(LiveRow(first + i))];
+        std::memcpy(dest + i * width, &code, width);  // little-endian: the low bytes
+      }
+    });
+    keep_.push_back(remap);
+    keep_.push_back(offsets);
+    keep_.push_back(bytes);
+    Direct(offsets->data(), 4 * std::uint64_t{offsets->size()});
+    Direct(bytes->data(), bytes->size());
+  }
+
+  // A heap that is not pristine, or has dead rows, is laid out again: one pass sizes it and
+  // notes where each slice of the two blocks starts, and the slices are then made in parallel.
+  void PlanHeap(int columnIndex, const Column& column) {
+    const TextStore& text = column.text;
+    if (text.pristine && !Compacting()) {
+      Direct(text.offsets.data(), 4 * std::uint64_t{live_});
+      Direct(text.bytes.data(), text.bytes.size());
+      return;
+    }
+    struct ByteStart {
+      std::uint64_t index;  // the live row whose entry holds the slice's first byte
+      std::uint64_t skip;   // bytes of that entry before it
+    };
+    auto offsetStarts = std::make_shared<std::vector<std::uint64_t>>();
+    auto byteStarts = std::make_shared<std::vector<ByteStart>>();
+    constexpr std::uint64_t kOffsetsPerSlice = kSliceSize / 4;
+    std::uint64_t at = 0;
+    for (std::uint64_t i = 0; i < live_; ++i) {
+      if (i % kOffsetsPerSlice == 0) offsetStarts->push_back(at);
+      const std::uint32_t row = LiveRow(i);
+      if (column.IsNull(row)) continue;
+      std::size_t size;
+      HeapValue(text.bytes.data() + text.offsets[row], &size);
+      while (byteStarts->size() * kSliceSize < at + size)
+        byteStarts->push_back(ByteStart{i, byteStarts->size() * kSliceSize - at});
+      at += size;
+    }
+    if (at > std::numeric_limits<std::uint32_t>::max())
+      RefuseWrite(path_, "the text of field '" + store_.Field(columnIndex).name + "' exceeds 4 GiB");
+    keep_.push_back(offsetStarts);
+    keep_.push_back(byteStarts);
+    Produced(4 * std::uint64_t{live_}, [this, &column, offsetStarts](std::uint64_t offset, char* out, std::size_t length) {
+      const std::uint64_t first = offset / 4;
+      std::uint64_t at = (*offsetStarts)[first / kOffsetsPerSlice];
+      for (std::size_t i = 0; i < length / 4; ++i) {
+        const auto value = static_cast<std::uint32_t>(at);
+        std::memcpy(out + 4 * i, &value, 4);
+        const std::uint32_t row = LiveRow(first + i);
+        if (column.IsNull(row)) continue;
+        std::size_t size;
+        HeapValue(column.text.bytes.data() + column.text.offsets[row], &size);
+        at += size;
+      }
+    });
+    Produced(at, [this, &column, byteStarts](std::uint64_t offset, char* out, std::size_t length) {
+      const ByteStart start = (*byteStarts)[offset / kSliceSize];
+      std::uint64_t i = start.index, skip = start.skip;
+      for (std::size_t filled = 0; filled < length; ++i, skip = 0) {
+        const std::uint32_t row = LiveRow(i);
+        if (column.IsNull(row)) continue;
+        const char* entry = column.text.bytes.data() + column.text.offsets[row];
+        std::size_t size;
+        HeapValue(entry, &size);
+        const std::size_t n = std::min<std::uint64_t>(size - skip, length - filled);
+        std::memcpy(out + filled, entry + skip, n);
+        filled += n;
+      }
+    });
+  }
+
+  void PlanFixed(const TextStore& text) {
+    const std::uint64_t width = text.width;
+    if (!Compacting()) return Direct(text.bytes.data(), width * live_);
+    Produced(width * live_, [this, &text, width](std::uint64_t offset, char* out, std::size_t length) {
+      for (std::size_t filled = 0; filled < length;) {
+        const std::uint64_t i = (offset + filled) / width, skip = (offset + filled) % width;
+        const std::size_t n = std::min<std::uint64_t>(width - skip, length - filled);
+        std::memcpy(out + filled, text.bytes.data() + LiveRow(i) * width + skip, n);
+        filled += n;
+      }
+    });
+  }
+
+  // Slices are checksummed (and made, where they must be) on several threads a batch at a time,
+  // and each batch is then written in file order by one thread: writes into one file do not run
+  // side by side in the kernel, and big writes in order are what it handles best. Only made
+  // slices take memory, at most a batch of them.
+  void WriteBlocks() {
+    struct Slice {
+      std::size_t block;
+      std::size_t index;
+    };
+    std::vector<Slice> slices;
+    std::vector<std::vector<std::uint64_t>> sums(blocks_.size());
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      sums[block].resize(SliceCount(blocks_[block].length));
+      for (std::size_t index = 0; index < sums[block].size(); ++index)
+        slices.push_back(Slice{block, index});
+    }
+    constexpr std::size_t kBatchSlices = 64;
+    std::uint64_t written = 0;
+    std::vector<std::unique_ptr<char[]>> made(kBatchSlices);
+    for (std::size_t first = 0; first < slices.size(); first += kBatchSlices) {
+      const std::size_t count = std::min(kBatchSlices, slices.size() - first);
+      std::vector<const char*> data(count);
+      ParallelFor(count, [&](std::size_t i) {
+        const Slice& slice = slices[first + i];
+        const OutBlock& block = blocks_[slice.block];
+        const std::uint64_t offset = std::uint64_t{slice.index} * kSliceSize;
+        const auto length = SliceLength(block, slice.index);
+        if (block.direct) {
+          data[i] = block.direct + offset;
+        } else {
+          if (!made[i]) made[i] = std::make_unique<char[]>(kSliceSize);
+          block.produce(offset, made[i].get(), length);
+          data[i] = made[i].get();
+        }
+        sums[slice.block][slice.index] = XXH3_64bits(data[i], length);
+      });
+      // Runs of slices that lie back to back in memory go in one write.
+      for (std::size_t i = 0; i < count;) {
+        const Slice& slice = slices[first + i];
+        const OutBlock& block = blocks_[slice.block];
+        std::size_t length = SliceLength(block, slice.index);
+        std::size_t next = i + 1;
+        while (block.direct && next < count && slices[first + next].block == slice.block) {
+          length += SliceLength(block, slices[first + next].index);
+          ++next;
+        }
+        sink_.WriteAt(block.at + kBlockHeaderSize + std::uint64_t{slice.index} * kSliceSize,
+                      data[i], length);
+        written += length;
+        i = next;
+      }
+      if (progress_) progress_(written, total_);
+    }
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      std::string blockHeader;
+      AppendLE<std::uint64_t>(blockHeader, blocks_[block].length);
+      AppendLE<std::uint64_t>(blockHeader, CombineSliceSums(sums[block].data(), sums[block].size()));
+      sink_.WriteAt(blocks_[block].at, blockHeader.data(), blockHeader.size());
+    }
+  }
+
+  static std::size_t SliceLength(const OutBlock& block, std::size_t index) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(kSliceSize, block.length - std::uint64_t{index} * kSliceSize));
   }
 
   ByteSink& sink_;
   const ColumnStore& store_;
   const std::string& path_;
-  bool compactRows_ = false;
+  const std::function<void(std::uint64_t, std::uint64_t)>& progress_;
+  std::uint64_t total_ = 0;
+  const std::uint32_t live_;
   std::vector<std::uint32_t> liveRows_;
-  PodVector<std::uint8_t> scratchNulls_;
-  PodVector<std::int32_t> scratchInts_;
-  PodVector<double> scratchFloats_;
-  PodVector<StrRef> scratchRefs_;
-  PodVector<char> scratchText_;
+  std::vector<FieldOut> fields_;
+  std::vector<OutBlock> blocks_;
+  std::vector<std::shared_ptr<const void>> keep_;  // what the producers read, kept to the end
 };
 
 }  // namespace
 
-void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path) {
+void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
+                const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   CheckLoadable(store, path);
-  TableWriter(sink, store, path).Write();
+  TableWriter(sink, store, path, progress).Write();
 }
 
 }  // namespace tablefile

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "store/FieldValue.h"
+#include "TextEncodingUnderTest.h"
 #include "tablefile/TableFile.h"
 
 ColumnStore MakeStore(const std::vector<FieldDef>& fields,
@@ -18,6 +19,7 @@ ColumnStore MakeStore(const std::vector<FieldDef>& fields,
       WriteCell(store, f, row, cell);
     }
   }
+  ApplyTextEncodingUnderTest(store);
   return store;
 }
 

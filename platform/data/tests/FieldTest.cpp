@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Conversion{"Balance", "", "Invalid value for field 'Balance'"},
                     Conversion{"Joined", "", "Invalid value for field 'Joined'"},
                     Conversion{"Joined", "2021-13-01", "Invalid value for field 'Joined'"},
+                    Conversion{"Joined", "3000000", "Invalid value for field 'Joined'"},
                     Conversion{"Active", "True", "True"},
                     Conversion{"LastName", "", ""}, Conversion{"LastName", "Text", "Text"}));
 
@@ -128,8 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Conversion{"State", "\u65E5\u672C\u8A9E", "\u65E5\u672C"},  // 3-byte
                     Conversion{"State", "\U0001F600\U0001F601!", "\U0001F600\U0001F601"},
                     Conversion{"State", "e\u0301x", "e\u0301"},  // a combining mark counts
-                    Conversion{"State", "A\x80\x80" "BC", "A\x80\x80" "B"},  // stray bytes follow
                     Conversion{"LastName", "Abcdefghijklmnopqrstuvwxyz", "Abcdefghijklmnopqrst"}));
+
+// Stray bytes stay with the character they follow when a write is cut; text that is not UTF-8
+// is then refused by Post (a table file cannot hold it), and the record stays being edited.
+TEST_F(FieldTest, TextThatIsNotUtf8IsCutButNotPosted) {
+  OpenCustomers();
+  TField& state = ds.FieldByName("State");
+  ds.Edit();
+  state.SetAsString("A\x80\x80" "BC");
+  EXPECT_EQ(state.AsString(), "A\x80\x80" "B");
+  EXPECT_EQ(MessageOf([&] { ds.Post(); }), "Field 'State' cannot hold text that is not UTF-8");
+  EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+  ds.Cancel();
+  EXPECT_EQ(Current("State"), "CA");
+  EXPECT_FALSE(ds.ChangesPending());
+}
 
 TEST_F(FieldTest, SizeIsForTextFieldsAlone) {
   OpenCustomers();
@@ -157,3 +172,33 @@ TEST_F(FieldTest, ARefusedWriteKeepsTheFieldsValue) {
 }
 
 }  // namespace
+
+// ValueEquals is the variant equality of the field's value, record by record: every record's
+// value of every field against texts that hit, miss, are empty or do not convert.
+TEST_F(FieldTest, ValueEqualsIsTheVariantEqualityOfTheValue) {
+  OpenCustomers();
+  const Variant probes[] = {Variant("Smith"),    Variant(""),
+                            Variant("smith"),    Variant("Smithers"),
+                            Variant("Smitherz"), Variant("Smithson-Longname"),
+                            Variant("Smithson-Longnamf"), Variant("CA"),
+                            Variant("1005"),     Variant("42"),
+                            Variant("x"),        Variant(1005),
+                            Variant()};
+  for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo) {
+    ds.SetRecNo(recNo);
+    for (int field = 0; field < ds.FieldCount(); ++field)
+      for (const Variant& probe : probes) {
+        const TField& f = ds.Fields(field);
+        const auto outcome = [](auto&& compare) {
+          try {
+            return std::string(compare() ? "equal" : "unequal");
+          } catch (const std::exception& error) {
+            return std::string(error.what());
+          }
+        };
+        EXPECT_EQ(outcome([&] { return f.ValueEquals(probe); }),
+                  outcome([&] { return VarEquals(f.AsVariant(), probe); }))
+            << f.FieldName() << " " << recNo << " " << VarToStr(probe);
+      }
+  }
+}

@@ -4,6 +4,7 @@
 
 #include "filter/FilterExpression.h"
 #include "SysUtils.h"
+#include "TextEncodingUnderTest.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ ColumnStore MakeFilterTestStore() {
     if (c.creditLimit) store.SetInt(6, row, *c.creditLimit);
     if (c.active) store.SetInt(7, row, *c.active ? 1 : 0);
   }
+  ApplyTextEncodingUnderTest(store);
   return store;
 }
 
@@ -72,6 +74,7 @@ ColumnStore MakeInternationalStore() {
     for (int field = 1; field <= 2; ++field)
       if (r[field - 1]) store.SetString(field, row, r[field - 1]);
   }
+  ApplyTextEncodingUnderTest(store);
   return store;
 }
 

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "DataSetTestTable.h"
+#include "index/IndexBuild.h"
+#include "store/TextEncodings.h"
 
 namespace {
 
@@ -153,6 +155,42 @@ TEST_F(IndexTest, MatchesAStableComparisonSort) {
   }
   EXPECT_FALSE(ds.FindKey({Variant(abc + "Z")}));
   EXPECT_FALSE(ds.FindKey({Variant(abc.substr(0, 17))}));
+}
+
+}  // namespace
+
+namespace {
+
+// Packed keys sorted in place, as the largest tables sort them, give the order the radix sort
+// gives: for a packed key over the physical order, and for one over the order a text field left.
+TEST(IndexBuildTest, SortInPlaceGivesTheSameOrder) {
+  ColumnStore store;
+  store.AddField({"State", TFieldType::ftString, 2});
+  store.AddField({"City", TFieldType::ftString, 20});
+  store.AddField({"Tag", TFieldType::ftString, 20});
+  store.AddField({"Count", TFieldType::ftInteger});
+  store.AddField({"Note", TFieldType::ftString, 20});
+  std::mt19937 random(11);
+  for (std::uint32_t i = 0; i < 20000; ++i) {
+    const std::uint32_t row = store.AppendRow();
+    if (random() % 13) store.SetString(0, row, std::string(1, static_cast<char>('A' + random() % 7)));
+    store.SetString(1, row, "City " + std::to_string(random() % 400));
+    store.SetString(2, row, "Tag " + std::to_string(random() % 3000));
+    if (random() % 11) store.SetInt(3, row, static_cast<std::int32_t>(random() % 50) - 25);
+    store.SetString(4, row, "note " + std::to_string(random() % 977));
+  }
+  for (std::uint32_t row = 7; row < store.RowCount(); row += 97) store.MarkDead(row);
+  EncodeAsHeap(store.Col(4), store.RowCount());
+  // City;Tag and State;City;Tag pack into 17 to 32 bits, the keys sorted in place; with Note
+  // last they are sorted over Note's order, first they lead the prefix sort.
+  for (const std::vector<int>& fields :
+       {std::vector<int>{1, 2}, std::vector<int>{0, 1, 2}, std::vector<int>{1, 2, 4},
+        std::vector<int>{4, 0, 1, 2}, std::vector<int>{3, 1}}) {
+    const BuiltIndex radix = BuildIndex(store, fields, kSortInPlaceFrom);
+    const BuiltIndex inPlace = BuildIndex(store, fields, 0);
+    EXPECT_EQ(inPlace.rows, radix.rows) << fields.size();
+    EXPECT_EQ(inPlace.codes, radix.codes);
+  }
 }
 
 }  // namespace

@@ -278,3 +278,23 @@ TEST_F(OpenCloseTest, ObserversAreToldOfOpenAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenCloseTest, OpenReportsTheBytesReadFromNoneToAll) {
+  SaveTableFile(path, Customers());
+  ds.SetFileName(path);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+  ds.OnOpenProgress = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+  ds.Open();
+  const std::uint64_t size = std::filesystem::file_size(path);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front(), std::make_pair(std::uint64_t{0}, size));
+  EXPECT_EQ(reports.back(), std::make_pair(size, size));
+  for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_LE(reports[i - 1].first, reports[i].first);
+    EXPECT_EQ(reports[i].second, size);
+  }
+}
+
+}  // namespace

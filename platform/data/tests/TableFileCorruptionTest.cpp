@@ -19,51 +19,14 @@ namespace {
 
 using tablefile::LoadLE;
 
-template <class T>
-void Put(std::string& bytes, std::size_t at, T value) {
-  std::memcpy(bytes.data() + at, &value, sizeof value);
-}
-
-// The layout of the fixture's file: the table of MakeTable(kRows), whose fields are CustNo
-// (blocks 1-2), Name (3-5), Balance (6-7), Joined (8-9) and Active (10-11).
+// The layout of the fixture's file, of version 1: the table of MakeTable(kRows), whose fields are
+// CustNo (blocks 1-2), Name (3-5), Balance (6-7), Joined (8-9) and Active (10-11).
 constexpr std::uint32_t kRows = 10;
-
-struct BlockAt {
-  std::size_t header;  // offset of the block's length
-  std::size_t payload;
-  std::size_t length;
-};
-
-struct Layout {
-  std::size_t headerEnd = 0;
-  std::vector<std::size_t> fields;  // offset of each field descriptor
-  std::vector<BlockAt> blocks;
-
-  Layout() = default;
-  explicit Layout(const std::string& bytes) {
-    const std::size_t section = tablefile::kPrefixSize;
-    const auto fieldCount = LoadLE<std::uint32_t>(bytes.data() + section);
-    std::size_t at = section + 8;
-    for (std::uint32_t i = 0; i < fieldCount; ++i) {
-      fields.push_back(at);
-      at += tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3);
-    }
-    headerEnd = at + tablefile::kChecksumSize;
-    for (std::size_t pos = headerEnd; pos < bytes.size();) {
-      const auto length = static_cast<std::size_t>(LoadLE<std::uint64_t>(bytes.data() + pos));
-      blocks.push_back({pos, pos + tablefile::kBlockHeaderSize, length});
-      pos += tablefile::kBlockHeaderSize + length;
-    }
-  }
-  std::size_t Field(int number) const { return fields[static_cast<std::size_t>(number - 1)]; }
-  const BlockAt& Block(int number) const { return blocks[static_cast<std::size_t>(number - 1)]; }
-};
 
 class TableFileCorruption : public ::testing::Test {
  protected:
   void SetUp() override {
-    SaveTableFile(path_, MakeTable(kRows));
-    good_ = ReadBytes(path_);
+    good_ = Version1Bytes(MakeTable(kRows));
     layout_ = Layout(good_);
     ASSERT_EQ(layout_.fields.size(), 5u);
     ASSERT_EQ(layout_.blocks.size(), 11u);
@@ -156,8 +119,10 @@ const DamageCase kDamageCases[] = {
      "it is not a table file (wrong magic number)"},
     {"ShortAndNotATableFile", false, [](std::string& b, auto&) { b = "id,name\n"; },
      "it is not a table file (wrong magic number)"},
-    {"WrongVersion", false, [](std::string& b, auto&) { Put<std::uint32_t>(b, 8, 2); },
-     "the file has version 2, but only version 1 can be read"},
+    {"WrongVersion", false, [](std::string& b, auto&) { Put<std::uint32_t>(b, 8, 3); },
+     "the file has version 3, but only versions 1 and 2 can be read"},
+    {"VersionZero", false, [](std::string& b, auto&) { Put<std::uint32_t>(b, 8, 0); },
+     "the file has version 0, but only versions 1 and 2 can be read"},
     {"HeaderByteFlipped", false, [](std::string& b, const Layout& at) { b[at.Field(2) + 6] ^= 1; },
      "the header is damaged (checksum mismatch)"},
     {"HeaderChecksumFlipped", false,
@@ -188,6 +153,11 @@ const DamageCase kDamageCases[] = {
     {"EmptyName", true,
      [](std::string& b, const Layout& at) { Put<std::uint16_t>(b, at.Field(1) + 3, 0); },
      "the header is damaged (field 1 has no name)"},
+    {"NameNotUtf8", true, [](std::string& b, const Layout& at) { b[at.Field(1) + 6] = '\xff'; },
+     "the header is damaged (field 1 has a name that is not UTF-8)"},
+    {"ControlCharacterInName", true,
+     [](std::string& b, const Layout& at) { b[at.Field(1) + 6] = '\x01'; },
+     "the header is damaged (field 1 has a control character in its name, 'C\\x01stNo')"},
     {"UnknownType", true, [](std::string& b, const Layout& at) { b[at.Field(2)] = 9; },
      "the header is damaged (field 2, 'Name', has unknown type 9)"},
     {"TypeZero", true, [](std::string& b, const Layout& at) { b[at.Field(3)] = 0; },
@@ -229,6 +199,30 @@ const DamageCase kDamageCases[] = {
        Put<std::uint32_t>(b, at.Block(4).payload + 4, 0xFFFFFFFF);
      },
      "the file is damaged (record 1 of field 'Name' points past the end of its text)"},
+    {"TextOffsetWrapsIn32BitsOnly", true,
+     [](std::string& b, const Layout& at) {
+       Put<std::uint32_t>(b, at.Block(4).payload, 0xFFFFFFF0);
+       Put<std::uint32_t>(b, at.Block(4).payload + 4, 0x20);
+     },
+     "the file is damaged (record 1 of field 'Name' points past the end of its text)"},
+    {"TextNotUtf8", true, [](std::string& b, const Layout& at) { b[at.Block(5).payload] = '\xff'; },
+     "the file is damaged (record 1 of field 'Name' is not UTF-8)"},
+    {"TextCutInsideACharacter", true,
+     [](std::string& b, const Layout& at) {
+       // Record 4 is "日本語": end it inside its last character.
+       const std::size_t lengthAt = at.Block(4).payload + 3 * 8 + 4;
+       Put<std::uint32_t>(b, lengthAt, LoadLE<std::uint32_t>(b.data() + lengthAt) - 1);
+     },
+     "the file is damaged (record 4 of field 'Name' is not UTF-8)"},
+    {"DateBeforeYearOne", true,
+     [](std::string& b, const Layout& at) { Put<std::int32_t>(b, at.Block(9).payload, -700000); },
+     "the file is damaged (record 1 of field 'Joined' holds day -700000, outside the years 1 to "
+     "9999)"},
+    {"FloatInfinite", true,
+     [](std::string& b, const Layout& at) {
+       Put<double>(b, at.Block(7).payload + 8, std::numeric_limits<double>::infinity());
+     },
+     "the file is damaged (record 2 of field 'Balance' is infinite)"},
     {"NullFlagNotABoolean", true,
      [](std::string& b, const Layout& at) { b[at.Block(1).payload + 2] = 2; },
      "the file is damaged (record 3 of field 'CustNo' has a null flag of 2)"},

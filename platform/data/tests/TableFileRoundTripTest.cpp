@@ -1,6 +1,9 @@
 // Writing a table and reading it back gives the same live records.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
 
@@ -47,15 +50,20 @@ TEST(TableFileRoundTrip, DeadRowsAndRewrittenTextAreDropped) {
   TempFolder folder;
   ColumnStore table = MakeTable(50);
   for (std::uint32_t row : {0u, 17u, 49u}) table.MarkDead(row);
+  table.SetString(1, 5, "held by none other");
   table.SetString(1, 5, "text rewritten");
   SaveTableFile(folder.File("t.cds"), table);
   const ColumnStore loaded = LoadTableFile(folder.File("t.cds"));
   EXPECT_EQ(loaded.RowCount(), 47u);
   EXPECT_EQ(Dump(loaded), Dump(table));
-  std::size_t liveText = 0;
+  std::set<std::string> liveValues{""};
   for (std::uint32_t row = 0; row < loaded.RowCount(); ++row)
-    if (!loaded.IsNull(1, row)) liveText += loaded.Str(1, row).size();
-  EXPECT_EQ(loaded.Col(1).arena.size(), liveText);
+    liveValues.insert(std::string(loaded.Str(1, row)));
+  const Dictionary& dictionary = loaded.Col(1).text.dict;
+  ASSERT_EQ(loaded.Col(1).text.encoding, TextEncoding::kDictionary);
+  ASSERT_EQ(dictionary.Size(), liveValues.size());
+  for (std::uint32_t code = 0; code < dictionary.Size(); ++code)
+    EXPECT_EQ(liveValues.count(std::string(dictionary.Value(code))), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TableFileTestSupport.h"
 
 #include <sys/wait.h>
+#include <xxhash.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,10 @@
 #include <sstream>
 
 #include "DBErrors.h"
+#include "store/TextStore.h"
+#include "tablefile/TableFileFormat.h"
+
+using tablefile::LoadLE;
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tablefile-XXXXXX").string();
@@ -48,6 +53,51 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string Version1Bytes(const ColumnStore& store) {
+  using tablefile::AppendLE;
+  std::string section;
+  AppendLE<std::uint32_t>(section, static_cast<std::uint32_t>(store.FieldCount()));
+  AppendLE<std::uint32_t>(section, store.RowCount());
+  for (const FieldDef& field : store.Fields()) {
+    AppendLE<std::uint8_t>(section, static_cast<std::uint8_t>(field.type));
+    AppendLE<std::uint16_t>(section, field.size);
+    AppendLE<std::uint16_t>(section, static_cast<std::uint16_t>(field.name.size()));
+    section += field.name;
+  }
+  std::string bytes(tablefile::kMagic, sizeof tablefile::kMagic);
+  AppendLE<std::uint32_t>(bytes, 1);
+  AppendLE<std::uint32_t>(bytes, static_cast<std::uint32_t>(section.size()));
+  bytes += section;
+  AppendLE<std::uint64_t>(bytes, XXH3_64bits(bytes.data(), bytes.size()));
+  const auto block = [&](const std::string& payload) {
+    AppendLE<std::uint64_t>(bytes, payload.size());
+    AppendLE<std::uint64_t>(bytes, XXH3_64bits(payload.data(), payload.size()));
+    bytes += payload;
+  };
+  for (int column = 0; column < store.FieldCount(); ++column) {
+    std::string nulls, values, text;
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row) {
+      const bool null = store.IsNull(column, row);
+      nulls += static_cast<char>(null ? 1 : 0);
+      switch (store.Field(column).type) {
+        case TFieldType::ftString: {
+          const std::string_view value = null ? std::string_view() : store.Str(column, row);
+          AppendLE<std::uint32_t>(values, null ? 0 : static_cast<std::uint32_t>(text.size()));
+          AppendLE<std::uint32_t>(values, static_cast<std::uint32_t>(value.size()));
+          text += value;
+          break;
+        }
+        case TFieldType::ftFloat: AppendLE<double>(values, store.Float(column, row)); break;
+        default: AppendLE<std::int32_t>(values, store.Int(column, row)); break;
+      }
+    }
+    block(nulls);
+    block(values);
+    if (store.Field(column).type == TFieldType::ftString) block(text);
+  }
+  return bytes;
+}
+
 ColumnStore MakeTable(std::uint32_t rows) {
   ColumnStore store;
   store.AddField({"CustNo", TFieldType::ftInteger, 0});
@@ -68,6 +118,53 @@ ColumnStore MakeTable(std::uint32_t rows) {
     if (i % 9 != 8) store.SetInt(4, row, n % 2);
   }
   return store;
+}
+
+ColumnStore MakeEncodedTable(std::uint32_t rows) {
+  const ColumnStore base = MakeTable(rows);
+  ColumnStore store;
+  for (const FieldDef& field : base.Fields()) store.AddField(field);
+  store.AddField({"Code", TFieldType::ftString, 2});
+  store.AddField({"Note", TFieldType::ftString, 40});
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    store.AppendRow();
+    for (int column = 0; column < base.FieldCount(); ++column) {
+      if (base.IsNull(column, row)) continue;
+      switch (base.Field(column).type) {
+        case TFieldType::ftString: store.SetString(column, row, base.Str(column, row)); break;
+        case TFieldType::ftFloat: store.SetFloat(column, row, base.Float(column, row)); break;
+        default: store.SetInt(column, row, base.Int(column, row)); break;
+      }
+    }
+    const char code[] = {static_cast<char>('A' + row % 26), static_cast<char>('0' + row % 10), 0};
+    if (row % 4 != 1) store.SetString(5, row, code);
+    if (row % 9 != 8) store.SetString(6, row, "note " + std::string(row % 7, '+') + std::to_string(row));
+  }
+  store.ChooseEncodings();
+  return store;
+}
+
+Layout::Layout(const std::string& bytes) {
+  const auto version = LoadLE<std::uint32_t>(bytes.data() + 8);
+  const std::size_t section = tablefile::kPrefixSize;
+  const auto fieldCount = LoadLE<std::uint32_t>(bytes.data() + section);
+  std::size_t at = section + 8;
+  for (std::uint32_t i = 0; i < fieldCount; ++i) {
+    fields.push_back(at);
+    at += tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3) +
+          (version >= 2 ? tablefile::kEncodingSize : 0);
+  }
+  headerEnd = at + tablefile::kChecksumSize;
+  for (std::size_t pos = headerEnd; pos < bytes.size();) {
+    const auto length = static_cast<std::size_t>(LoadLE<std::uint64_t>(bytes.data() + pos));
+    blocks.push_back({pos, pos + tablefile::kBlockHeaderSize, length});
+    pos += tablefile::kBlockHeaderSize + length;
+  }
+}
+
+std::size_t Layout::Encoding(const std::string& bytes, int number) const {
+  const std::size_t at = Field(number);
+  return at + tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3);
 }
 
 std::string Dump(const ColumnStore& store) {

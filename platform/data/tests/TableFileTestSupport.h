@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class TempFolder {
 };
 
 std::string ReadBytes(const std::string& path);
+// The table as a file of version 1, the format older files are in: a null flag byte a cell,
+// text as {offset, length} references into one text block per field.
+std::string Version1Bytes(const ColumnStore& store);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Fields CustNo (integer), Name (text, size 20), Balance (float), Joined (date), Active
@@ -36,6 +40,36 @@ ColumnStore MakeTable(std::uint32_t rows);
 
 // The table's live records, one line per record, every cell typed, "null" for null cells.
 std::string Dump(const ColumnStore& store);
+
+// A table like MakeTable's with two more text fields, Code (every value two bytes) and Note (a
+// different value in each record), and its text in the encodings that fit: Name a dictionary,
+// Code fixed width, Note a heap.
+ColumnStore MakeEncodedTable(std::uint32_t rows);
+
+template <class T>
+void Put(std::string& bytes, std::size_t at, T value) {
+  std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+// Where the parts of a table file's bytes lie, of either version.
+struct BlockAt {
+  std::size_t header;  // offset of the block's length
+  std::size_t payload;
+  std::size_t length;
+};
+
+struct Layout {
+  std::size_t headerEnd = 0;
+  std::vector<std::size_t> fields;  // offset of each field descriptor
+  std::vector<BlockAt> blocks;
+
+  Layout() = default;
+  explicit Layout(const std::string& bytes);
+  std::size_t Field(int number) const { return fields[static_cast<std::size_t>(number - 1)]; }
+  // Of a version 2 file: the offset of a field's encoding byte; its parameter follows.
+  std::size_t Encoding(const std::string& bytes, int number) const;
+  const BlockAt& Block(int number) const { return blocks[static_cast<std::size_t>(number - 1)]; }
+};
 
 // Runs `body` in a forked child process (for limits or a user that must not touch this process)
 // and returns the text the body returned.

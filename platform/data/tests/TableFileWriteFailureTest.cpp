@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 
@@ -83,6 +84,26 @@ TEST_F(TableFileWriteFailure, TableThatCouldNotBeOpenedAgain) {
   nan.SetFloat(2, 1, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, nan); }),
             Prefix() + "record 2 of field 'Balance' is not a number");
+  ExpectOldFileAloneInItsFolder();
+}
+
+TEST_F(TableFileWriteFailure, UnsoundValuesAreNeverWritten) {
+  ColumnStore dateOutOfRange = MakeTable(3);
+  dateOutOfRange.SetInt(3, 1, -700000);
+  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, dateOutOfRange); }),
+            Prefix() + "record 2 of field 'Joined' is a date outside the years 1 to 9999");
+  ColumnStore infinite = MakeTable(3);
+  infinite.SetFloat(2, 0, -HUGE_VAL);
+  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, infinite); }),
+            Prefix() + "record 1 of field 'Balance' is infinite");
+  ColumnStore controlInName;
+  controlInName.AddField({"Line\nbreak", TFieldType::ftString, 10});
+  EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, controlInName); }),
+            Prefix() + "a field has a control character in its name, 'Line\\x0abreak'");
+  ColumnStore notUtf8 = MakeTable(3);
+  EXPECT_EQ(ErrorOf([&] { notUtf8.SetString(1, 0, "caf\xe9"); }),
+            "Field 'Name' cannot hold text that is not UTF-8");
+  EXPECT_EQ(notUtf8.Str(1, 0), "Smith");
   ExpectOldFileAloneInItsFolder();
 }
 

@@ -1,0 +1,117 @@
+// One large table through the calls the windows make, step by step: the time of each step and
+// the peak resident memory after it, against the size of the table file. For tables too large
+// to hold twice in memory, so no peer runs beside it.
+//   bench_scale [--records N | --table PATH]
+// The last step posts one edit and closes, which writes the table back.
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "BenchTable.h"
+#include "ClientDataSet.h"
+#include "Timing.h"
+#include "WindowCalls.h"
+#include "Workload.h"
+
+namespace {
+
+using namespace workload;
+namespace calls = window_calls;
+
+// The peak resident memory of this process so far (VmHWM).
+std::uint64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+class Steps {
+ public:
+  explicit Steps(std::uint64_t fileBytes) : fileBytes_(fileBytes) {
+    std::printf("| Step | Time | Peak memory | Peak / file |\n|---|---|---|---|\n");
+  }
+  template <class Op>
+  void Run(const char* name, Op&& op) {
+    const double seconds = SecondsOf(op);
+    const std::uint64_t peak = PeakResidentBytes();
+    std::printf("| %s | %s | %.0f MiB | %.2f |\n", name, Duration(seconds).c_str(),
+                static_cast<double>(peak) / (1 << 20),
+                static_cast<double>(peak) / static_cast<double>(fileBytes_));
+    std::fflush(stdout);
+  }
+
+ private:
+  static std::string Duration(double seconds) {
+    char text[32];
+    if (seconds >= 1)
+      std::snprintf(text, sizeof text, "%.2f s", seconds);
+    else if (seconds >= 1e-3)
+      std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
+    else
+      std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+    return text;
+  }
+  std::uint64_t fileBytes_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::string table;
+    std::uint32_t records = 1'000'000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+      const std::string flag = argv[i];
+      if (flag == "--records")
+        records = ParseRecordCount(argv[i + 1]);
+      else if (flag == "--table")
+        table = argv[i + 1];
+      else
+        throw std::runtime_error("usage: bench_scale [--records N | --table PATH]");
+    }
+    if (table.empty()) table = EnsureSampleTable(BenchDataDir(), records);
+    const std::uint64_t fileBytes = FileSize(table);
+    std::printf("%s: %.1f MiB\n\n", table.c_str(), static_cast<double>(fileBytes) / (1 << 20));
+
+    TClientDataSet dataSet;
+    dataSet.SetFileName(table);
+    Steps steps(fileBytes);
+    steps.Run("Open the table file", [&] { dataSet.Open(); });
+    std::printf("(%d records)\n", dataSet.RecordCount());
+    const int lastName = dataSet.FieldByName(kLastName).Index();
+    const std::string present = dataSet.CellText(dataSet.RecordCount() / 2, lastName);
+    steps.Run("Index on LastName", [&] { dataSet.SetIndexFieldNames(kLastName); });
+    bool found = false;
+    steps.Run("FindKey on LastName, a held value", [&] { found = calls::FindKey(dataSet, present); });
+    if (!found) throw std::runtime_error("FindKey did not find " + present);
+    steps.Run("FindKey on LastName, a missing value",
+              [&] { found = calls::FindKey(dataSet, present + "-missing"); });
+    steps.Run("Index on State;City;LastName",
+              [&] { dataSet.SetIndexFieldNames(kThreeFieldIndex); });
+    int inRange = 0;
+    steps.Run("SetRange State CA..CO", [&] {
+      calls::SetRange(dataSet, {"CA"}, {"CO"});
+      inRange = dataSet.RecordCount();
+    });
+    std::printf("(%d records in the range)\n", inRange);
+    dataSet.CancelRange();
+    int filtered = 0;
+    steps.Run("Filter State = 'CA' and Balance > 1000",
+              [&] { filtered = calls::FilterOn(dataSet, kStateBalanceFilter); });
+    std::printf("(%d records pass)\n", filtered);
+    dataSet.SetFiltered(false);
+    steps.Run("Last record, every cell read (the grid at its end)", [&] {
+      dataSet.Last();
+      for (int field = 0; field < dataSet.FieldCount(); ++field)
+        (void)dataSet.CellText(dataSet.RecNo(), field);
+    });
+    steps.Run("Edit and post Balance", [&] { calls::EditBalance(dataSet); });
+    steps.Run("Close, writing the table back (synced)", [&] { dataSet.Close(); });
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_scale: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Running the many small tasks of a table file's read or write on several threads: page faults
+// of fresh memory, checksums and checks all spread over cores.
+#include <cstddef>
+#include <functional>
+
+namespace tablefile {
+
+// Threads a parallel run uses, the calling thread among them.
+unsigned WorkerCount();
+
+// Runs task(0) .. task(count - 1), each once, on up to WorkerCount() threads. When tasks throw,
+// the exception of the lowest-numbered one that threw is rethrown once all threads have
+// stopped; tasks numbered above a failed one may be skipped. So numbering tasks in the order a
+// sequential run would meet them keeps the reported error the one it would report.
+// `betweenTasks`, when given, runs on the calling thread after each task it ran (to report
+// progress where the caller's thread must).
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task,
+                 const std::function<void()>& betweenTasks = {});
+
+}  // namespace tablefile

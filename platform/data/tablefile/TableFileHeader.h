@@ -1,0 +1,91 @@
+#pragma once
+// The parts of reading a table file that both versions share: the refusal messages, the
+// header with its field descriptors, and the walk over the block headers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/ColumnStore.h"
+#include "tablefile/TableFileReader.h"
+
+namespace tablefile {
+
+// Every refusal names the file and then what is wrong.
+class Refusal {
+ public:
+  explicit Refusal(const std::string& path) : path_(path) {}
+  [[noreturn]] void Refuse(const std::string& what) const { RefuseTableFile(path_, what); }
+  [[noreturn]] void Damaged(const std::string& what) const {
+    Refuse("the file is damaged (" + what + ")");
+  }
+  [[noreturn]] void HeaderDamaged(const std::string& what) const {
+    Refuse("the header is damaged (" + what + ")");
+  }
+  // "record <row + 1> of field '<name>' <what>".
+  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field, const std::string& what) const;
+
+ private:
+  const std::string& path_;
+};
+
+struct FieldLayout {
+  FieldDef def;
+  TextEncoding encoding = TextEncoding::kDictionary;  // text fields of version 2
+  std::uint32_t parameter = 0;  // dictionary: values; fixed: width
+};
+
+struct FileHeader {
+  std::uint32_t version = 0;
+  std::uint32_t records = 0;
+  std::vector<FieldLayout> fields;
+  std::uint64_t size = 0;  // of the header, where the first block begins
+};
+
+// Reads and checks the header of either version.
+FileHeader ReadFileHeader(ByteSource& source, const Refusal& refusal);
+
+// The blocks of a column, in file order, by what they hold. Version 1 uses kNullFlags, kValues,
+// kTextRefs and kText; version 2 the others with kValues and kText.
+enum class BlockKind {
+  kNullFlags,
+  kNullBits,
+  kValues,
+  kTextRefs,
+  kCodes,
+  kValueOffsets,
+  kValueText,
+  kHeapOffsets,
+  kText
+};
+
+struct Block {
+  BlockKind kind;
+  int field;             // column index
+  int number;            // from 1, in file order
+  std::uint64_t offset;  // of the payload
+  std::uint64_t length;
+  std::uint64_t checksum;
+};
+
+// "block <number>, the <what it holds> of field '<name>',".
+std::string BlockName(const Block& block, const FieldDef& field);
+
+// Walks the block headers before anything is allocated for the records: each block must have
+// the length the header implies (text blocks of free length below 4 GiB) and end inside the
+// file, so memory is bounded by the file's size whatever its counts say.
+std::vector<Block> ReadBlockDirectory(ByteSource& source, const FileHeader& header,
+                                      const Refusal& refusal);
+
+std::string UnexpectedBytes(std::uint64_t count);
+
+// A table written before sizes bound its values may hold texts longer than its field's size:
+// the size grows to the longest, so nothing loaded is ever cut and every value written back
+// fits the size it is written with. A size of 0 becomes 1, the least a text field has.
+void FitSizesToValues(ColumnStore& store);
+
+// The records of a version 1 file (TableFileReaderV1.cpp).
+ColumnStore ReadTableVersion1(ByteSource& source, const FileHeader& header,
+                              const std::vector<Block>& blocks, const Refusal& refusal,
+                              const ReadProgress& progress);
+
+}  // namespace tablefile

@@ -1,0 +1,17 @@
+#pragma once
+// The dataset and filter suites run once with text as the store chooses it (small tables:
+// dictionaries), and again with TEST_TEXT_ENCODING=heap, every text column then held as a heap,
+// so that each search, index, filter and edit is seen on both kinds of text.
+#include <cstdlib>
+#include <string_view>
+
+#include "store/ColumnStore.h"
+#include "store/TextEncodings.h"
+
+inline void ApplyTextEncodingUnderTest(ColumnStore& store) {
+  const char* wanted = std::getenv("TEST_TEXT_ENCODING");
+  if (wanted == nullptr || std::string_view(wanted) != "heap") return;
+  for (int column = 0; column < store.FieldCount(); ++column)
+    if (store.Field(column).type == TFieldType::ftString)
+      EncodeAsHeap(store.Col(column), store.RowCount());
+}
