@@ -1,7 +1,8 @@
 // Parses arbitrary bytes as a filter expression against a small fixed table, under each
 // combination of the filter options, and evaluates whatever parses over every row both one
 // row at a time and by block scan, with the text held as the store chooses (dictionaries) and
-// again as heaps. Any crash, hang or disagreement between the two is a bug.
+// again as heaps and fixed width. Any crash, hang or disagreement between the two, or between
+// the two tables, is a bug.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 namespace {
 
+// heaps: LastName and State as heaps, Code (every value two bytes) fixed width.
 ColumnStore MakeStore(bool heaps) {
   ColumnStore store;
   store.AddField({"CustNo", TFieldType::ftInteger});
@@ -27,14 +29,19 @@ ColumnStore MakeStore(bool heaps) {
   store.AddField({"Balance", TFieldType::ftFloat});
   store.AddField({"Credit Limit", TFieldType::ftInteger});
   store.AddField({"Active", TFieldType::ftBoolean});
+  store.AddField({"Code", TFieldType::ftString, 2});
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   // Texts whose case folding changes their length or leaves ASCII.
   const char* const names[] = {"Smith",    "",         "  Lee ",  "Müller", "Sm*",
                                "O'Brien",  "%_",       "a",       "MÜLLER", "Straße",
                                "STRASSE",  "ΣΩΚΡΆΤΗΣ", "σωκράτης", "İzmir",  "\u212A"};
-  const char* const states[] = {"CA", "ca", "TX", "", "\xC3\x89", "ZZ", "NY", "CA", "Ør", "ß", "SS"};
-  constexpr std::uint32_t kNames = std::size(names), kStates = std::size(states);
+  const char* const states[] = {"CA", "ca", "TX", "",   "\xC3\x89", "ZZ",
+                                "NY", "CA", "Ør", "ß", "SS"};
+  // Two bytes each, folding to one, two or three: 'ſ' to 's', 'İ' to 'i' and a combining dot.
+  const char* const codes[] = {"SS", "ss", "ß", "ſ", "Ø", "ø", "Σ", "ς", "İ", "ı", "Ks", "ks"};
+  constexpr std::uint32_t kNames = std::size(names), kStates = std::size(states),
+                          kCodes = std::size(codes);
   const std::int32_t ints[] = {0, 1, -1, kMin, kMax, 43900, -693593, 2958465};
   const double floats[] = {0, -0.5, 1e308, -1e308, 1000, 250.25, 5e-324, 3.0};
   for (std::uint32_t i = 0; i < 240; ++i) {
@@ -47,14 +54,18 @@ ColumnStore MakeStore(bool heaps) {
     if (i % 3 != 2) store.SetFloat(4, row, floats[i % 8]);
     store.SetInt(5, row, ints[(i * 7) % 8]);
     if (i % 6 != 5) store.SetInt(6, row, static_cast<std::int32_t>(i % 2));
+    if (i % 9 != 8) store.SetString(7, row, codes[(i * 5) % kCodes]);
   }
-  if (heaps)
+  if (heaps) {
     for (int column : {1, 2}) EncodeAsHeap(store.Col(column), store.RowCount());
+    EncodeAsFixed(store.Col(7), store.RowCount(), 2);
+  }
   return store;
 }
 
-// The block scan must keep exactly the positions that row evaluation accepts.
-void CheckSelect(const FilterExpression& filter, const std::vector<std::uint32_t>& rows) {
+// The block scan must keep exactly the positions that row evaluation accepts; returns them.
+std::vector<std::uint32_t> CheckSelect(const FilterExpression& filter,
+                                       const std::vector<std::uint32_t>& rows) {
   std::vector<std::uint32_t> selected;
   filter.Select(rows.data(), static_cast<std::uint32_t>(rows.size()), selected);
   std::size_t next = 0;
@@ -64,6 +75,7 @@ void CheckSelect(const FilterExpression& filter, const std::vector<std::uint32_t
     if (filter.Matches(rows[p]) != inSelection) __builtin_trap();
   }
   if (next != selected.size()) __builtin_trap();
+  return selected;
 }
 
 }  // namespace
@@ -87,16 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return rows;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const ColumnStore* store : {&coded, &heaps})
-    for (TFilterOptions options = 0; options < 4; ++options) {
+  for (TFilterOptions options = 0; options < 4; ++options) {
+    // What each table keeps, or nothing when the expression is refused, which both must agree on.
+    std::vector<std::vector<std::uint32_t>> kept[2];
+    for (int table = 0; table < 2; ++table) {
       try {
-        const auto filter = FilterExpression::Parse(text, *store, options);
+        const auto filter = FilterExpression::Parse(text, table == 0 ? coded : heaps, options);
         (void)filter->ToString();
         for (const auto* rows : {&ascendingRows, &descendingRows, &scatteredRows})
-          CheckSelect(*filter, *rows);
+          kept[table].push_back(CheckSelect(*filter, *rows));
       } catch (const EDBClient&) {
         // A refused expression is the expected outcome for most inputs.
       }
     }
+    if (kept[0] != kept[1]) __builtin_trap();
+  }
   return 0;
 }

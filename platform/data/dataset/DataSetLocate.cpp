@@ -30,7 +30,7 @@ struct Term {
   // A dictionary-coded text column's match for each code, made when a code is first met:
   // 0 not yet decided, 1 no match, 2 a match. An exact match has one code that can match,
   // the value's own (`onlyCode`), or none when the dictionary lacks the value (`noCode`).
-  mutable std::vector<std::uint8_t> decided;
+  mutable std::vector<std::uint8_t> decided{};
   std::int64_t onlyCode = -1;
   bool noCode = false;
 
