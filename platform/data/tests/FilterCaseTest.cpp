@@ -8,6 +8,7 @@
 #include "DBTypes.h"
 #include "FilterTestStore.h"
 #include "filter/FilterExpression.h"
+#include "store/TextEncodings.h"
 
 namespace {
 
@@ -96,6 +97,36 @@ TEST(FilterCaseTest, BlockScanAgreesWithRowEvaluation) {
       if (filter->Matches(rows[p])) expected.push_back(p);
     EXPECT_EQ(selected, expected) << c.expression;
   }
+}
+
+// Every value two bytes, so that the column is held at a fixed width, where ASCII is compared in
+// place and only the rest is folded; the same tests on the dictionary give the same rows.
+TEST(FilterCaseTest, FixedWidthTextFoldsAsADictionaryDoes) {
+  ColumnStore coded;
+  coded.AddField({"CustNo", TFieldType::ftInteger});
+  coded.AddField({"Code", TFieldType::ftString, 2});
+  const char* const codes[] = {"SS", "ss", "ß", "ſ", "Ø", "ø", "Σ", "ς", "İ", nullptr, "Ks"};
+  for (const char* code : codes) {
+    const std::uint32_t row = coded.AppendRow();
+    coded.SetInt(0, row, static_cast<std::int32_t>(row + 1));
+    if (code) coded.SetString(1, row, code);
+  }
+  ColumnStore fixed = coded;
+  EncodeAsFixed(fixed.Col(1), fixed.RowCount(), 2);
+  const CaseCase cases[] = {
+      {"Code = 'ss'", kCI, "1 2 3"},
+      {"Code = 'ß'", 0, "3"},
+      {"Code = 's'", kCI, "4"},
+      {"Code = 'ø*'", kCI, "5 6"},
+      {"Code <> 'σ'", kCI, "1 2 3 4 5 6 9 11"},
+      {"Code = 'i\u0307'", kCI, "9"},
+      {"Code = 'K*'", kCI, "11"},
+      {"Code = 'S*'", kCI, "1 2 3 4"},
+  };
+  for (const CaseCase& c : cases)
+    for (const ColumnStore* store : {&coded, &fixed})
+      EXPECT_EQ(MatchingCustNos(*store, c.expression, c.options), c.expected)
+          << c.expression << (store == &fixed ? " (fixed width)" : "");
 }
 
 }  // namespace
