@@ -39,7 +39,8 @@ std::uint32_t KeepSelected(const std::uint32_t* rows, std::uint32_t* sel, std::u
   if (sel[count - 1] == count - 1) {  // sel holds every entry: it is ascending and distinct
     const std::uint32_t first = rows[0];
     std::uint32_t gaps = 0;  // no early exit: the loop vectorises
-    for (std::size_t i = 1; i < count; ++i) gaps |= rows[i] ^ (first + static_cast<std::uint32_t>(i));
+    for (std::size_t i = 1; i < count; ++i)
+      gaps |= rows[i] ^ (first + static_cast<std::uint32_t>(i));
     if (gaps == 0) {
       alignas(8) std::uint8_t flags[kBlockRows + 8] = {};
       for (std::size_t i = 0; i < count; ++i)
@@ -78,7 +79,8 @@ class NumberCondition : public CondNode {
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
                        BlockScratch&) const final {
     if (count == 0) return 0;
-    return Scattered(rows, sel, count) ? Scan<true>(rows, sel, count) : Scan<false>(rows, sel, count);
+    return Scattered(rows, sel, count) ? Scan<true>(rows, sel, count)
+                                       : Scan<false>(rows, sel, count);
   }
 
   int Cost() const override { return 1; }
@@ -241,7 +243,8 @@ class TextCondition : public CondNode {
         return scattered ? ScanCodes<true>(c, codes, rows, sel, count)
                          : ScanCodes<false>(c, codes, rows, sel, count);
       });
-    return scattered ? ScanValues<true>(c, rows, sel, count) : ScanValues<false>(c, rows, sel, count);
+    return scattered ? ScanValues<true>(c, rows, sel, count)
+                     : ScanValues<false>(c, rows, sel, count);
   }
 
   int Cost() const override { return 1; }
@@ -252,7 +255,8 @@ class TextCondition : public CondNode {
   // The decision for every code of the column's dictionary.
   const std::uint8_t* Decided(const Column& c) const {
     const Dictionary& dict = c.text.dict;
-    for (std::uint32_t code = static_cast<std::uint32_t>(decided_.size()); code < dict.Size(); ++code)
+    for (std::uint32_t code = static_cast<std::uint32_t>(decided_.size()); code < dict.Size();
+         ++code)
       decided_.push_back(Self().Decide(dict.Value(code)) ? 1 : 0);
     return decided_.data();
   }
@@ -267,9 +271,11 @@ class TextCondition : public CondNode {
     const std::uint64_t* nulls = c.nulls.Words();
     if constexpr (!fetchAhead) {
       if (!emptyPasses)
-        return KeepSelected(rows, sel, count, [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
+        return KeepSelected(rows, sel, count,
+                            [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
       return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
-        return decided[codes[row]] & static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
+        return decided[codes[row]] &
+               static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
       });
     }
     std::uint32_t kept = 0;
@@ -307,7 +313,8 @@ class TextCondition : public CondNode {
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;
-      kept += static_cast<std::uint32_t>(!c.IsNull(row) && Self().DecideCell(text.HeapOrFixedValue(row)));
+      kept += static_cast<std::uint32_t>(!c.IsNull(row) &&
+                                         Self().DecideCell(text.HeapOrFixedValue(row)));
     }
     return kept;
   }
@@ -317,7 +324,6 @@ class TextCondition : public CondNode {
   int column_;
   mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
 };
-
 
 // Ignoring case, a text against a folded constant: how the first form.size() bytes of the text
 // agree with the constant once ASCII is folded in place, without a branch per byte.
@@ -435,9 +441,7 @@ class ColumnTextLike final : public TextCondition<ColumnTextLike> {
   ColumnTextLike(const ColumnStore& store, int column, std::string pattern, bool negated,
                  bool caseInsensitive)
       : TextCondition(store, column), matcher_(pattern, caseInsensitive), negated_(negated) {}
-  bool Decide(std::string_view text) const {
-    return matcher_.Matches(TextValue{text}) != negated_;
-  }
+  bool Decide(std::string_view text) const { return matcher_.Matches(TextValue{text}) != negated_; }
   // Whatever the column's encoding, since a dictionary may become a heap after the parse.
   int Cost() const override { return kColumnLikeCost; }
 
@@ -451,8 +455,8 @@ class ColumnTextLike final : public TextCondition<ColumnTextLike> {
 // A column in (or, negated, not in) a set of constants.
 class ColumnTextSet final : public TextCondition<ColumnTextSet> {
  public:
-  ColumnTextSet(const ColumnStore& store, int column, std::vector<ColumnInText> items,
-                bool negated, bool caseInsensitive)
+  ColumnTextSet(const ColumnStore& store, int column, std::vector<ColumnInText> items, bool negated,
+                bool caseInsensitive)
       : TextCondition(store, column), set_(std::move(items), caseInsensitive), negated_(negated) {}
   bool Decide(std::string_view text) const { return set_.Contains(text) != negated_; }
 
@@ -506,8 +510,7 @@ CondPtr MakeColumnTextLike(const ColumnStore& store, int column, std::string pat
                                           caseInsensitive);
 }
 
-CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set,
-                      bool caseInsensitive) {
+CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set, bool caseInsensitive) {
   if (set.texts.empty() && set.numbers.empty()) {
     // Only null, or nothing: 'is null', or, negated, 'is not null'.
     if (set.negated || set.nullIn) return MakeColumnIsNull(store, column, set.negated);
