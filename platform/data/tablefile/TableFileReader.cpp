@@ -230,7 +230,7 @@ class Version2Reader {
         check(
             [&](std::uint32_t row) {
               const std::int32_t day = column.ints[row];
-              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
+              return (!column.IsNull(row)) & ((day < kFirstDay) | (day > kLastDay));
             },
             [&](std::uint32_t row) {
               bad(row, "holds day " + std::to_string(column.ints[row]) +

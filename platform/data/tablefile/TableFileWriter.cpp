@@ -68,7 +68,7 @@ void CheckLoadable(const ColumnStore& store, const std::string& path) {
         check(
             [&](std::uint32_t row) {
               const std::int32_t day = column.ints[row];
-              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
+              return (!column.IsNull(row)) & ((day < kFirstDay) | (day > kLastDay));
             },
             [](std::uint32_t) { return "is a date outside the years 1 to 9999"; });
         break;
