@@ -165,7 +165,7 @@ class Generator {
   }
 
   const std::string& Phone(const StateInfo& state) {
-    text_ = "(";
+    text_.assign(1, '(');
     AppendNumber(
         text_, state.areaCodes[random_.Below(static_cast<std::uint32_t>(state.areaCodes.size()))]);
     text_ += ") ";

@@ -45,7 +45,7 @@ std::string Cell(const ColumnStore& table, int column, std::uint32_t row) {
   if (table.IsNull(column, row)) return "<null>";
   switch (table.Field(column).type) {
     case TFieldType::ftString:
-      return "'" + std::string(table.Str(column, row)) + "'";
+      return std::string(1, '\'').append(table.Str(column, row)).append(1, '\'');
     case TFieldType::ftFloat:
       return FloatToStr(table.Float(column, row));
     default:
@@ -175,7 +175,7 @@ TEST(CsvImport, ErrorsNameTheLineAndColumn) {
   for (const auto& c : cases) EXPECT_EQ(ImportError(c.csv, c.types), c.message) << c.csv;
 
   std::string wide;
-  for (std::size_t i = 0; i <= kMaxImportFields; ++i) wide += "f" + std::to_string(i) + ",";
+  for (std::size_t i = 0; i <= kMaxImportFields; ++i) wide.append(1, 'f').append(std::to_string(i)).append(1, ',');
   wide.back() = '\n';
   EXPECT_EQ(ImportError(wide),
             "line 1: the header has 10001 fields, more than the 10000 a table may have");

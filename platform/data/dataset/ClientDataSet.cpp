@@ -75,13 +75,13 @@ void TClientDataSet::WriteBack(Engine& engine) {
   const std::string besidePath = std::exchange(besidePath_, {});
   switch (mode) {
     case TWriteBack::wbChecked:
-      SaveTableFile(fileName_, engine.store, {.expected = engine.loadedFile, .createNew = false});
+      SaveTableFile(fileName_, engine.store, SaveOptions::Over(engine.loadedFile));
       break;
     case TWriteBack::wbOverwrite:
       SaveTableFile(fileName_, engine.store);
       break;
     case TWriteBack::wbBeside:
-      SaveTableFile(besidePath, engine.store, {.expected = std::nullopt, .createNew = true});
+      SaveTableFile(besidePath, engine.store, SaveOptions::AsNewFile());
       break;
     case TWriteBack::wbDiscard:
       break;

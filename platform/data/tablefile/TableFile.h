@@ -38,6 +38,19 @@ struct SaveOptions {
   bool createNew = false;
   // Told of the bytes written.
   FileProgress progress;
+
+  // Only over the file that is still `loaded`.
+  static SaveOptions Over(const TableFileIdentity& loaded) {
+    SaveOptions options;
+    options.expected = loaded;
+    return options;
+  }
+  // As a new file, where nothing is yet.
+  static SaveOptions AsNewFile() {
+    SaveOptions options;
+    options.createNew = true;
+    return options;
+  }
 };
 
 // Writes the live rows of `store` (dead rows and unused text dropped) to `path`. A symbolic link

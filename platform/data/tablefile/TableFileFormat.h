@@ -58,6 +58,7 @@
 // that names the file and the first check that failed.
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,7 @@
 #include <string_view>
 
 #include "store/ColumnStore.h"
+#include "store/FieldValue.h"
 
 namespace tablefile {
 
@@ -87,6 +89,20 @@ inline constexpr std::size_t kSliceSize = std::size_t{1} << 20;
 
 // The descriptor's encoding byte.
 inline constexpr std::uint8_t kPlainValues = 0;
+
+// Cells no table may hold, which the reader refuses in a file and the writer will not write:
+// a boolean other than 0 or 1, a date outside the years 1 to 9999, a float that is not finite.
+// Without a branch, as the checks run over whole columns.
+inline bool UnsoundBoolean(const Column& column, std::uint32_t row) {
+  return (column.ints[row] & ~1) != 0;
+}
+inline bool UnsoundDate(const Column& column, std::uint32_t row) {
+  const std::int32_t day = column.ints[row];
+  return (!column.IsNull(row)) & ((day < kFirstDay) | (day > kLastDay));
+}
+inline bool UnsoundFloat(const Column& column, std::uint32_t row) {
+  return !std::isfinite(column.floats[row]);
+}
 
 inline bool IsKnownType(std::uint8_t type) {
   return type >= static_cast<std::uint8_t>(TFieldType::ftString) &&

@@ -145,7 +145,8 @@ class Version2Reader {
         });
     for (std::size_t block = 0; block < blocks_.size(); ++block)
       if (CombineSliceSums(sums_[block].data(), sums_[block].size()) != blocks_[block].checksum)
-        refusal_.Damaged(BlockName(blocks_[block], FieldOf(blocks_[block])) + " fails its checksum");
+        refusal_.Damaged(BlockName(blocks_[block], FieldOf(blocks_[block])) +
+                         " fails its checksum");
   }
 
   const FieldDef& FieldOf(const Block& block) const {
@@ -181,8 +182,9 @@ class Version2Reader {
     const auto& text = valueText_[static_cast<std::size_t>(field)];
     const std::size_t values = offsets.size() - 1;
     const auto bad = [&](std::size_t value, const std::string& what) {
-      refusal_.Damaged((value == 0 ? std::string("the first value") : "value " + std::to_string(value + 1)) +
-                       " of the dictionary of field '" + def.name + "' " + what);
+      refusal_.Damaged(
+          (value == 0 ? std::string("the first value") : "value " + std::to_string(value + 1)) +
+          " of the dictionary of field '" + def.name + "' " + what);
     };
     if (offsets[0] != 0 || offsets[1] != 0) bad(0, "is not the empty text");
     // The values lie back to back: when all of them together are UTF-8, each one is as long as
@@ -192,8 +194,10 @@ class Version2Reader {
     for (std::size_t value = 1; value < values; ++value) {
       if (offsets[value + 1] < offsets[value] || offsets[value + 1] > text.size())
         bad(value, "ends outside its value text");
-      const std::string_view current = all.substr(offsets[value], offsets[value + 1] - offsets[value]);
-      const std::string_view before = all.substr(offsets[value - 1], offsets[value] - offsets[value - 1]);
+      const std::string_view current =
+          all.substr(offsets[value], offsets[value + 1] - offsets[value]);
+      const std::string_view before =
+          all.substr(offsets[value - 1], offsets[value] - offsets[value - 1]);
       if (allValid ? !AtCharacterStart(all, offsets[value]) : !IsValidUtf8(current))
         bad(value, "is not UTF-8");
       if (!(before < current)) bad(value, "does not follow the one before it in order");
@@ -219,32 +223,31 @@ class Version2Reader {
         if (faulty(row)) report(row);
     };
     switch (def.type) {
-      case TFieldType::ftInteger: break;
+      case TFieldType::ftInteger:
+        break;
       case TFieldType::ftBoolean:
-        check([&](std::uint32_t row) { return (column.ints[row] & ~1) != 0; },
+        check([&](std::uint32_t row) { return UnsoundBoolean(column, row); },
               [&](std::uint32_t row) {
                 bad(row, "holds " + std::to_string(column.ints[row]) + ", not a boolean");
               });
         break;
       case TFieldType::ftDate:
-        check(
-            [&](std::uint32_t row) {
-              const std::int32_t day = column.ints[row];
-              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
-            },
-            [&](std::uint32_t row) {
-              bad(row, "holds day " + std::to_string(column.ints[row]) +
-                           ", outside the years 1 to 9999");
-            });
+        check([&](std::uint32_t row) { return UnsoundDate(column, row); },
+              [&](std::uint32_t row) {
+                bad(row, "holds day " + std::to_string(column.ints[row]) +
+                             ", outside the years 1 to 9999");
+              });
         break;
       case TFieldType::ftFloat:
         // A NaN has no place in an order, and indexes and searches rely on one.
-        check([&](std::uint32_t row) { return !std::isfinite(column.floats[row]); },
+        check([&](std::uint32_t row) { return UnsoundFloat(column, row); },
               [&](std::uint32_t row) {
                 bad(row, std::isnan(column.floats[row]) ? "is not a number" : "is infinite");
               });
         break;
-      case TFieldType::ftString: CheckTextRows(field, begin, end); break;
+      case TFieldType::ftString:
+        CheckTextRows(field, begin, end);
+        break;
     }
   }
 

@@ -55,24 +55,21 @@ void CheckLoadable(const ColumnStore& store, const std::string& path) {
     };
     switch (column.type) {
       case TFieldType::ftFloat:
-        check([&](std::uint32_t row) { return !std::isfinite(column.floats[row]); },
+        check([&](std::uint32_t row) { return UnsoundFloat(column, row); },
               [&](std::uint32_t row) {
                 return std::isnan(column.floats[row]) ? "is not a number" : "is infinite";
               });
         break;
       case TFieldType::ftBoolean:
-        check([&](std::uint32_t row) { return (column.ints[row] & ~1) != 0; },
+        check([&](std::uint32_t row) { return UnsoundBoolean(column, row); },
               [](std::uint32_t) { return "is not a boolean"; });
         break;
       case TFieldType::ftDate:
-        check(
-            [&](std::uint32_t row) {
-              const std::int32_t day = column.ints[row];
-              return !column.IsNull(row) & ((day < kFirstDay) | (day > kLastDay));
-            },
-            [](std::uint32_t) { return "is a date outside the years 1 to 9999"; });
+        check([&](std::uint32_t row) { return UnsoundDate(column, row); },
+              [](std::uint32_t) { return "is a date outside the years 1 to 9999"; });
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -166,13 +163,14 @@ class TableWriter {
   template <class T>
   void Values(const T* values) {
     if (!Compacting()) return Direct(values, sizeof(T) * std::uint64_t{live_});
-    Produced(sizeof(T) * std::uint64_t{live_}, [this, values](std::uint64_t offset, char* out, std::size_t length) {
-      const std::uint64_t first = offset / sizeof(T);
-      for (std::size_t i = 0; i < length / sizeof(T); ++i) {
-        const T value = values[LiveRow(first + i)];
-        std::memcpy(out + i * sizeof(T), &value, sizeof(T));
-      }
-    });
+    Produced(sizeof(T) * std::uint64_t{live_},
+             [this, values](std::uint64_t offset, char* out, std::size_t length) {
+               const std::uint64_t first = offset / sizeof(T);
+               for (std::size_t i = 0; i < length / sizeof(T); ++i) {
+                 const T value = values[LiveRow(first + i)];
+                 std::memcpy(out + i * sizeof(T), &value, sizeof(T));
+               }
+             });
   }
 
   void NullBits(const Column& column) {
@@ -193,9 +191,12 @@ class TableWriter {
     const Column& column = store_.Col(columnIndex);
     NullBits(column);
     switch (column.type) {
-      case TFieldType::ftString: return PlanText(columnIndex, column);
-      case TFieldType::ftFloat: return Values(column.floats.data());
-      default: return Values(column.ints.data());
+      case TFieldType::ftString:
+        return PlanText(columnIndex, column);
+      case TFieldType::ftFloat:
+        return Values(column.floats.data());
+      default:
+        return Values(column.ints.data());
     }
   }
 
@@ -204,8 +205,10 @@ class TableWriter {
     FieldOut& out = fields_[static_cast<std::size_t>(columnIndex)];
     out.encoding = static_cast<std::uint8_t>(text.encoding);
     switch (text.encoding) {
-      case TextEncoding::kDictionary: return PlanDictionary(out, text);
-      case TextEncoding::kHeap: return PlanHeap(columnIndex, column);
+      case TextEncoding::kDictionary:
+        return PlanDictionary(out, text);
+      case TextEncoding::kHeap:
+        return PlanHeap(columnIndex, column);
       case TextEncoding::kFixed:
         out.parameter = text.width;
         return PlanFixed(text);
@@ -241,13 +244,14 @@ class TableWriter {
     const auto values = static_cast<std::uint32_t>(offsets->size() - 1);
     out.parameter = values;
     const std::uint8_t width = TextStore::WidthFor(values);
-    Produced(std::uint64_t{width} * live_, [this, &text, remap, width](std::uint64_t offset, char* dest, std::size_t length) {
-      const std::uint64_t first = offset / width;
-      for (std::size_t i = 0; i < length / width; ++i) {
-        const std::uint32_t code = (*remap)[text.Code(LiveRow(first + i))];
-        std::memcpy(dest + i * width, &code, width);  // little-endian: the low bytes
-      }
-    });
+    Produced(std::uint64_t{width} * live_,
+             [this, &text, remap, width](std::uint64_t offset, char* dest, std::size_t length) {
+               const std::uint64_t first = offset / width;
+               for (std::size_t i = 0; i < length / width; ++i) {
+                 const std::uint32_t code = (*remap)[text.Code(LiveRow(first + i))];
+                 std::memcpy(dest + i * width, &code, width);  // little-endian: the low bytes
+               }
+             });
     keep_.push_back(remap);
     keep_.push_back(offsets);
     keep_.push_back(bytes);
@@ -283,22 +287,24 @@ class TableWriter {
       at += size;
     }
     if (at > std::numeric_limits<std::uint32_t>::max())
-      RefuseWrite(path_, "the text of field '" + store_.Field(columnIndex).name + "' exceeds 4 GiB");
+      RefuseWrite(path_,
+                  "the text of field '" + store_.Field(columnIndex).name + "' exceeds 4 GiB");
     keep_.push_back(offsetStarts);
     keep_.push_back(byteStarts);
-    Produced(4 * std::uint64_t{live_}, [this, &column, offsetStarts](std::uint64_t offset, char* out, std::size_t length) {
-      const std::uint64_t first = offset / 4;
-      std::uint64_t at = (*offsetStarts)[first / kOffsetsPerSlice];
-      for (std::size_t i = 0; i < length / 4; ++i) {
-        const auto value = static_cast<std::uint32_t>(at);
-        std::memcpy(out + 4 * i, &value, 4);
-        const std::uint32_t row = LiveRow(first + i);
-        if (column.IsNull(row)) continue;
-        std::size_t size;
-        HeapValue(column.text.bytes.data() + column.text.offsets[row], &size);
-        at += size;
-      }
-    });
+    Produced(4 * std::uint64_t{live_},
+             [this, &column, offsetStarts](std::uint64_t offset, char* out, std::size_t length) {
+               const std::uint64_t first = offset / 4;
+               std::uint64_t at = (*offsetStarts)[first / kOffsetsPerSlice];
+               for (std::size_t i = 0; i < length / 4; ++i) {
+                 const auto value = static_cast<std::uint32_t>(at);
+                 std::memcpy(out + 4 * i, &value, 4);
+                 const std::uint32_t row = LiveRow(first + i);
+                 if (column.IsNull(row)) continue;
+                 std::size_t size;
+                 HeapValue(column.text.bytes.data() + column.text.offsets[row], &size);
+                 at += size;
+               }
+             });
     Produced(at, [this, &column, byteStarts](std::uint64_t offset, char* out, std::size_t length) {
       const ByteStart start = (*byteStarts)[offset / kSliceSize];
       std::uint64_t i = start.index, skip = start.skip;
@@ -318,14 +324,15 @@ class TableWriter {
   void PlanFixed(const TextStore& text) {
     const std::uint64_t width = text.width;
     if (!Compacting()) return Direct(text.bytes.data(), width * live_);
-    Produced(width * live_, [this, &text, width](std::uint64_t offset, char* out, std::size_t length) {
-      for (std::size_t filled = 0; filled < length;) {
-        const std::uint64_t i = (offset + filled) / width, skip = (offset + filled) % width;
-        const std::size_t n = std::min<std::uint64_t>(width - skip, length - filled);
-        std::memcpy(out + filled, text.bytes.data() + LiveRow(i) * width + skip, n);
-        filled += n;
-      }
-    });
+    Produced(
+        width * live_, [this, &text, width](std::uint64_t offset, char* out, std::size_t length) {
+          for (std::size_t filled = 0; filled < length;) {
+            const std::uint64_t i = (offset + filled) / width, skip = (offset + filled) % width;
+            const std::size_t n = std::min<std::uint64_t>(width - skip, length - filled);
+            std::memcpy(out + filled, text.bytes.data() + LiveRow(i) * width + skip, n);
+            filled += n;
+          }
+        });
   }
 
   // Slices are checksummed (and made, where they must be) on several threads a batch at a time,
@@ -384,7 +391,8 @@ class TableWriter {
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
       std::string blockHeader;
       AppendLE<std::uint64_t>(blockHeader, blocks_[block].length);
-      AppendLE<std::uint64_t>(blockHeader, CombineSliceSums(sums[block].data(), sums[block].size()));
+      AppendLE<std::uint64_t>(blockHeader,
+                              CombineSliceSums(sums[block].data(), sums[block].size()));
       sink_.WriteAt(blocks_[block].at, blockHeader.data(), blockHeader.size());
     }
   }

@@ -101,8 +101,11 @@ TEST_P(DictionaryGrowth, ValuesOnlyEditsBroughtAreSearchedIndexedAndWrittenBack)
   EXPECT_TRUE(text.dict.InOrder());
   EXPECT_EQ(text.dict.Size(), growth.distinct + 3);  // the two new values and the empty text
   EXPECT_FALSE(text.dict.Lookup("passing"));
-  for (std::uint32_t row = 0; row < written.RowCount(); ++row)
-    if (written.Int(0, row) == 5) EXPECT_EQ(written.Str(1, row), "zz-last");
+  for (std::uint32_t row = 0; row < written.RowCount(); ++row) {
+    if (written.Int(0, row) == 5) {
+      EXPECT_EQ(written.Str(1, row), "zz-last");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DictionaryGrowth,
@@ -120,7 +123,7 @@ TEST_F(EncodingTest, NullsPostedInEveryEncodingAreWrittenBack) {
     const std::uint32_t row = table.AppendRow();
     table.SetInt(0, row, id);
     table.SetString(1, row, id % 2 ? "Smith" : "Jones");
-    table.SetString(2, row, "C" + std::to_string(100 + id));
+    table.SetString(2, row, std::string(1, 'C').append(std::to_string(100 + id)));
     table.SetString(3, row, "note number " + std::to_string(id * 37));
   }
   table.ChooseEncodings();

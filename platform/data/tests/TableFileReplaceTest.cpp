@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "DBErrors.h"
+#include "TableFileTestSupport.h"
 #include "tablefile/PosixFile.h"
 #include "tablefile/TableFile.h"
-#include "TableFileTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ class TableFileChanged : public ::testing::Test {
     LoadTableFile(path_, &loaded_);
   }
   std::string SaveChecked() {
-    return Outcome([&] { SaveTableFile(path_, MakeTable(9), {.expected = loaded_}); });
+    return Outcome([&] { SaveTableFile(path_, MakeTable(9), SaveOptions::Over(loaded_)); });
   }
   std::string Changed(const std::string& what) const {
     return "changed: The table file '" + path_ + "' " + what;
@@ -80,8 +80,8 @@ TEST_F(TableFileChanged, AChangedFileIsNeverOverwritten) {
   const std::vector<Change> changes = {
       {"another program wrote it", [](const std::string& p) { SaveTableFile(p, MakeTable(6)); },
        kChanged},
-      {"rewritten in place, same size",
-       [](const std::string& p) { WriteBytes(p, ReadBytes(p)); }, kChanged},
+      {"rewritten in place, same size", [](const std::string& p) { WriteBytes(p, ReadBytes(p)); },
+       kChanged},
       {"replaced by a copy with the same size and time",
        [](const std::string& p) {
          const std::string copy = p + ".copy";
@@ -123,10 +123,11 @@ TEST_F(TableFileChanged, AFileThatCanNoLongerBeLookedAt) {
   TableFileIdentity identity;
   LoadTableFile(path, &identity);
   ASSERT_EQ(::chmod(folder_.File("private").c_str(), 0700), 0);
-  const std::string outcome = RunUnprivileged(
-      [&] { return Outcome([&] { SaveTableFile(path, MakeTable(9), {.expected = identity}); }); });
-  EXPECT_EQ(outcome, "changed: The table file '" + path +
-                         "' can no longer be read (Permission denied)");
+  const std::string outcome = RunUnprivileged([&] {
+    return Outcome([&] { SaveTableFile(path, MakeTable(9), SaveOptions::Over(identity)); });
+  });
+  EXPECT_EQ(outcome,
+            "changed: The table file '" + path + "' can no longer be read (Permission denied)");
   EXPECT_EQ(LoadTableFile(path).RowCount(), 4u);
 }
 
@@ -149,7 +150,7 @@ TEST_F(TableFileChanged, AChangeWhileTheTableIsWrittenIsCaught) {
 class TableFileCreateNew : public ::testing::Test {
  protected:
   std::string Create(const std::string& path) {
-    return Outcome([&] { SaveTableFile(path, MakeTable(5), {.expected = std::nullopt, .createNew = true}); });
+    return Outcome([&] { SaveTableFile(path, MakeTable(5), SaveOptions::AsNewFile()); });
   }
   TempFolder folder_;
 };
@@ -167,7 +168,8 @@ TEST_F(TableFileCreateNew, NeverReplacesAnything) {
   const std::string dangling = folder_.File("dangling.cds");
   fs::create_symlink("nowhere.cds", dangling);
   for (const std::string& path : {file, dangling})
-    EXPECT_EQ(Create(path), "Cannot write table file '" + path + "': a file of that name exists already");
+    EXPECT_EQ(Create(path),
+              "Cannot write table file '" + path + "': a file of that name exists already");
   EXPECT_EQ(ReadBytes(file), "someone's file");
   EXPECT_FALSE(fs::exists(folder_.File("nowhere.cds")));
 
@@ -177,7 +179,8 @@ TEST_F(TableFileCreateNew, NeverReplacesAnything) {
     if (!fs::exists(late)) WriteBytes(late, "came first");
     return 0;
   });
-  EXPECT_EQ(Create(late), "Cannot write table file '" + late + "': a file of that name exists already");
+  EXPECT_EQ(Create(late),
+            "Cannot write table file '" + late + "': a file of that name exists already");
   EXPECT_EQ(ReadBytes(late), "came first");
   EXPECT_TRUE(Leftovers(folder_).empty());
 }
