@@ -53,7 +53,7 @@ std::optional<double> TryStrToTime(std::string_view text) {
 
 std::string TimeToStr(double time) {
   const long seconds = std::lround(time * 86400.0);
-  char text[16];
+  char text[32];  // room for any long, which the compiler cannot rule out
   std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
                 seconds % 60);
   return text;

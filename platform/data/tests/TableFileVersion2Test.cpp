@@ -260,7 +260,7 @@ const DamageCase kDamageCases[] = {
      "the file is damaged (record 1 of field 'Note' is not UTF-8)"},
     {"HeapBytesAfterTheLastValue",
      [](std::string& b, const Layout& at, const File&) {
-       b.insert(at.Block(17).payload + at.Block(17).length, "x");
+       b.insert(at.Block(17).payload + at.Block(17).length, 1, 'x');
        Put<std::uint64_t>(b, at.Block(17).header, at.Block(17).length + 1);
      },
      "the file is damaged (the text of field 'Note' holds 1 unexpected byte after its last "
