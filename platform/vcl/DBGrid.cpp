@@ -247,9 +247,22 @@ void TDBGrid::MoveToRow(int row) {
   if (model_->CurrentRow() != currentIndex().row()) FollowCursor(model_->CurrentRow());
 }
 
+// In physical order a posted insertion goes to the end of the table, away from the row where it
+// was typed: Up and Down then move from that row, as a click on the row above or below would.
+bool TDBGrid::PostLeavesRow() const {
+  const TClientDataSet* dataSet = model_->DataSet();
+  return dataSet->State() == TDataSetState::dsInsert && dataSet->Modified() &&
+         dataSet->IndexFieldNames().empty();
+}
+
 void TDBGrid::NextRow() {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
+  if (const int row = model_->CurrentRow();
+      PostLeavesRow() && row >= 0 && row + 1 < dataSet->RecordCount()) {
+    MoveToRow(row + 1);
+    return;
+  }
   RunHandler([&] {
     if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified()) {
       // Below an untouched appended record there is nothing; below an untouched inserted one is
@@ -265,6 +278,10 @@ void TDBGrid::NextRow() {
 void TDBGrid::PriorRow() {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
+  if (const int row = model_->CurrentRow(); PostLeavesRow() && row > 0) {
+    MoveToRow(row - 1);
+    return;
+  }
   RunHandler([&] {
     // Cancelling an untouched appended record goes back to the record above it.
     if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() &&
@@ -313,8 +330,10 @@ bool TDBGrid::HandleKey(QKeyEvent* event) {
     if (Editing(*dataSet)) RunHandler([&] { dataSet->Cancel(); });
     return true;
   }
-  if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier && !CellEditor()) {
-    if (!dataSet->IsEmpty()) RunHandler([&] { DeleteIfConfirmed(*dataSet); });
+  if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+    // In an open editor too: the record goes, its cell's text with it; refused, the editor stays.
+    if (dataSet->IsEmpty() && !Editing(*dataSet)) return true;
+    RunHandler([&] { DeleteIfConfirmed(*dataSet, [this] { CloseCellEditor(); }); });
     return true;
   }
 

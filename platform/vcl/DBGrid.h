@@ -65,6 +65,7 @@ class TDBGrid : public QTableView {
   // at the end.
   void NextRow();
   void PriorRow();
+  bool PostLeavesRow() const;  // a typed insertion that posting puts at the table's end
   // Tab and Shift+Tab: the next or prior column, the next or prior record past either end.
   void TabOver(bool forward);
   // The user chose the record on model row `row`: the record left is posted or cancelled, then

@@ -49,7 +49,9 @@ void TDataSource::DropPendingValues() {
   for (const auto& [control, pending] : pending_) pending.drop();
 }
 
-void DeleteIfConfirmed(TClientDataSet& dataSet) {
-  if (Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
-    dataSet.Delete();
+void DeleteIfConfirmed(TClientDataSet& dataSet, const std::function<void()>& beforeDelete) {
+  if (!Application().Dialogs().Confirm(Application().Title(), QStringLiteral("Delete record?")))
+    return;
+  if (beforeDelete) beforeDelete();
+  dataSet.Delete();
 }

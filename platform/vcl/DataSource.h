@@ -51,5 +51,6 @@ class TDataSource : public QObject, public TDataSetObserver {
   std::vector<std::pair<QObject*, TPendingValue>> pending_;
 };
 
-// The data controls' Delete: asks Confirm(Title(), "Delete record?") and deletes on OK.
-void DeleteIfConfirmed(TClientDataSet& dataSet);
+// The data controls' Delete: asks Confirm(Title(), "Delete record?") and deletes on OK, after
+// `beforeDelete` (which the grid uses to close its cell editor).
+void DeleteIfConfirmed(TClientDataSet& dataSet, const std::function<void()>& beforeDelete = {});

@@ -295,6 +295,32 @@ class DBGridTest : public QObject {
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
   }
 
+  // With no index a posted insertion goes to the end of the table; Down and Up move on from the
+  // row where it was typed, and append nothing.
+  void typedInsertionInPhysicalOrderMovesOnFromItsRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("landsOn");  // CustNo of the record current afterwards
+    QTest::newRow("Down") << int(Qt::Key_Down) << "4";
+    QTest::newRow("Up") << int(Qt::Key_Up) << "3";
+  }
+  void typedInsertionInPhysicalOrderMovesOnFromItsRow() {
+    QFETCH(int, key);
+    QFETCH(QString, landsOn);
+    GridWindow w(10);
+    QVERIFY(w.Show());
+    w.grid->setFocus();
+    QTRY_VERIFY(w.grid->hasFocus());
+    w.dataSet.SetRecNo(4);
+    QTest::keyClick(w.grid, Qt::Key_Insert);
+    w.TypeIntoCell(3, 0, "77");
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(w.dataSet.RecordCount(), 11);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("CustNo").AsString()), landsOn);
+    QCOMPARE(QString::fromStdString(w.dataSet.CellText(11, 0)), QString("77"));
+    QCOMPARE(w.grid->currentIndex().row(), w.dataSet.RecNo() - 1);
+  }
+
   // The grid's current row follows the new record to a row it was not on; that move is the
   // dataset's own, so the view's submit on it must not post the blank record.
   void insertOnAnotherRowStaysBeingInserted() {
@@ -327,6 +353,20 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->model()->rowCount(), 4);
     QCOMPARE(dialogs_->shown.size(), size_t{2});
     QCOMPARE(dialogs_->shown[1].text, QString("Delete record?"));
+
+    // From an open cell editor: refused, the editor keeps its text; confirmed, the record goes
+    // and its typed text with it.
+    w.TypeIntoCell(1, 1, "Typed");
+    dialogs_->QueueConfirm(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(w.grid->CellEditor()->text(), QString("Typed"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(!w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(w.dataSet.RecordCount(), 3);
+    QVERIFY(!w.dataSet.Locate("LastName", Variant("Typed"), {}));
+    QCOMPARE(dialogs_->shown.size(), size_t{4});
   }
 
   void millionRowsAskOnlyForTheRowsOnScreen() {
