@@ -22,6 +22,10 @@ void Note(int) {
   errno = saved;
 }
 
+// Ctrl+C in a terminal. A program started with it ignored (in the background of a script, say)
+// leaves it so, as programs do.
+bool interruptTaken = false;
+
 void SetAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -41,11 +45,17 @@ TExitSignals::TExitSignals(std::function<void()> onSignal, QObject* parent)
   connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
   SetAction(SIGTERM, Note);
   SetAction(SIGHUP, Note);
+  struct sigaction interrupt {};
+  ::sigaction(SIGINT, nullptr, &interrupt);
+  interruptTaken = interrupt.sa_handler != SIG_IGN;
+  if (interruptTaken) SetAction(SIGINT, Note);
 }
 
 TExitSignals::~TExitSignals() {
   SetAction(SIGTERM, SIG_DFL);
   SetAction(SIGHUP, SIG_DFL);
+  if (interruptTaken) SetAction(SIGINT, SIG_DFL);
+  interruptTaken = false;
   SetAction(SIGXFSZ, SIG_DFL);
   delete notifier_;
   for (int& end : pipeEnds) {

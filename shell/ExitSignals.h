@@ -1,5 +1,6 @@
 #pragma once
-// The signals that end a program from outside. SIGTERM and SIGHUP (a logout) are turned into a
+// The signals that end a program from outside. SIGTERM, SIGHUP (a logout) and SIGINT (Ctrl+C in
+// the terminal that started it, unless it was started with SIGINT ignored) are turned into a
 // call on the event loop, so that the program can close its window as File > Exit does, and
 // SIGXFSZ is ignored, so that writing past a file-size limit fails with an error that is shown
 // instead of killing the program half way through the write.

@@ -455,12 +455,14 @@ class FrameTest : public QObject {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
   }
   void terminationSignalsCloseTheWindowAndWriteBack() {
     QFETCH(int, signal);
     table_->Write(NumberedCustomers(3));
     TTestForm form;
     form.show();
+    std::signal(SIGINT, SIG_DFL);  // a run started in the background has it ignored
     TExitSignals exitSignals([&] { form.CloseUnattended(); });
     PostLastName(form, "Carter");
     ::raise(signal);

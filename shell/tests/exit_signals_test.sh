@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The real programs, ended by a signal as a logout or `kill` would end them: SIGTERM and SIGHUP
-# close the window as File > Exit does, asking nobody (a table file that is no longer there is
+# The real programs, ended by a signal as a logout, Ctrl+C or `kill` would end them: SIGTERM,
+# SIGHUP and SIGINT close the window as File > Exit does, asking nobody (a table file that is no longer there is
 # not written in its place but saved beside it, and said so on standard error), and a write past
 # a file-size limit is reported there too, instead of SIGXFSZ ending the program half way.
 # Usage: exit_signals_test.sh TARNWICK OLLIVANE CDSTOOL
 set -uo pipefail
+set -m  # jobs started in the background keep SIGINT, as from an interactive shell
 cdstool=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -49,7 +50,7 @@ stop() {
 
 for program in "$1" "$2"; do
   name=$(basename "$program")
-  for signal in TERM HUP; do
+  for signal in TERM HUP INT; do
     start "$program" unlimited || continue
     mv "$dir/bigcds/bigcds.cds" "$dir/bigcds/moved-aside.cds"
     stop "$signal"
