@@ -40,6 +40,8 @@ class Variant {
   double AsFloat() const;
   double AsDate() const { return std::get<DateValue>(value_).days; }
   const std::string& AsStringRef() const { return std::get<std::string>(value_); }
+  // The string held, or nullptr for any other type: one test where a loop asks of every record.
+  const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
 
   // Array access. REQUIRES: IsArray(); index within 0 .. HighBound() (else EVariantError).
   int ArrayCount() const;

@@ -16,6 +16,11 @@ bool FileExists(const std::string& path) {
   return !path.empty() && std::filesystem::exists(path, error);
 }
 
+// Out of line, so that the steps of a walk that check for it stay small.
+[[noreturn, gnu::cold, gnu::noinline]] void ClosedError(const std::string& name) {
+  DatabaseError(name, "Cannot perform this operation on a closed dataset");
+}
+
 }  // namespace
 
 TClientDataSet::TClientDataSet(std::string name) : name_(std::move(name)) {}
@@ -28,7 +33,7 @@ TClientDataSet::~TClientDataSet() {
 }
 
 TClientDataSet::Engine& TClientDataSet::ActiveEngine() const {
-  if (!engine_) DatabaseError(name_, "Cannot perform this operation on a closed dataset");
+  if (!engine_) ClosedError(name_);
   return *engine_;
 }
 
@@ -50,6 +55,7 @@ void TClientDataSet::Open() {
   engine->RebuildView();
   engine->Reposition(0, true);
   engine_ = std::move(engine);
+  eofFlag_ = &engine_->eof;
   Notify(TDataEvent::deActiveChange);
   if (AfterOpen) AfterOpen();
 }
@@ -65,6 +71,7 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
   }
   if (engine.changesPending || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
     WriteBack(engine);
+  eofFlag_ = &kInactiveEof;
   engine_.reset();
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
@@ -160,10 +167,16 @@ void TClientDataSet::Last() {
 void TClientDataSet::Next() {
   Engine& engine = ActiveEngine();
   if (engine.state != TDataSetState::dsBrowse) engine.CheckBrowseMode();
-  if (engine.cursor + 1 < engine.Count())
-    engine.Scroll(engine.cursor + 1, false, false);
-  else
-    engine.Scroll(engine.cursor, engine.Count() == 0, true);
+  const std::uint32_t count = engine.Count();
+  if (engine.cursor + 1 < count) {
+    // A walk's every step: always a move, as Scroll would find.
+    ++engine.cursor;
+    engine.bof = false;
+    engine.eof = false;
+    Notify(TDataEvent::deDataSetScroll);
+  } else {
+    engine.Scroll(engine.cursor, count == 0, true);
+  }
   if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed()))
     engine.PrefetchAhead();
 }
@@ -189,8 +202,6 @@ int TClientDataSet::MoveBy(int distance) {
   engine.Scroll(static_cast<std::uint32_t>(to), hitStart, hitEnd);
   return static_cast<int>(to - from);
 }
-
-bool TClientDataSet::Eof() const { return !engine_ || engine_->eof; }
 
 bool TClientDataSet::Bof() const { return !engine_ || engine_->bof; }
 

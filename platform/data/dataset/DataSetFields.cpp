@@ -124,34 +124,76 @@ Variant TField::AsVariant() const {
 
 std::string TField::AsString() const { return VarToStr(owner_->engine_->Read(index_)); }
 
+namespace {
+
+// Equal bytes of two texts of length n: up to 16 as two overlapping 8-byte words (or a few
+// bytes), without a call.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  std::uint64_t a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+  if (n >= 8) {
+    std::memcpy(&a1, a, 8);
+    std::memcpy(&b1, b, 8);
+    std::memcpy(&a2, a + n - 8, 8);
+    std::memcpy(&b2, b + n - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      a1 |= std::uint64_t{static_cast<unsigned char>(a[i])} << (8 * i);
+      b1 |= std::uint64_t{static_cast<unsigned char>(b[i])} << (8 * i);
+    }
+  }
+  return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+bool EqualText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+// Out of line, so that the comparisons made in place need no room for a variant.
+[[gnu::noinline]] bool VariantEquals(const TField& field, const Variant& value) {
+  return VarEquals(field.AsVariant(), value);
+}
+
+}  // namespace
+
+bool TField::CodedValueEquals(const Column& column, std::uint32_t row,
+                              const std::string& sought) const {
+  const Dictionary& dict = column.text.dict;
+  if (soughtInSize_ == 0 || !EqualText(sought, soughtText_) ||
+      (soughtCode_ == 0 && soughtInSize_ != dict.Size())) {
+    soughtText_ = sought;
+    soughtCode_ = dict.Lookup(sought).value_or(0);
+    soughtInSize_ = dict.Size();
+  }
+  return soughtCode_ != 0 && column.text.Code(row) == soughtCode_;
+}
+
+// Text against a string where it lies: its bytes neither copied nor, for a coded field, read.
+// An empty text reads as null, and null equals nothing, so an empty sought text matches no
+// record and a null cell matches no sought text.
 bool TField::ValueEquals(const Variant& value) const {
   const TClientDataSet::Engine& engine = *owner_->engine_;
   const Column& column = engine.store.Col(index_);
+  const std::string* sought = value.StringIf();
   if (engine.state != TDataSetState::dsBrowse || engine.Count() == 0 ||
-      column.type != TFieldType::ftString || value.Type() != VarType::String)
-    return VarEquals(AsVariant(), value);
+      column.type != TFieldType::ftString || sought == nullptr)
+    return VariantEquals(*this, value);
   engine.NoteRead(index_);
+  if (sought->empty()) return false;
   const std::uint32_t row = engine.RowAt(engine.cursor);
-  const std::string_view stored = column.Str(row);
-  const std::string& sought = value.AsStringRef();
-  // An empty text reads as null, and null equals nothing.
-  if (stored.size() != sought.size() || stored.empty()) return false;
-  if (stored.size() > 16) return std::memcmp(stored.data(), sought.data(), stored.size()) == 0;
-  // Short texts as two overlapping 8-byte words (or a few bytes), without a call.
-  std::uint64_t a = 0, b = 0, c = 0, d = 0;
-  const std::size_t n = stored.size();
-  if (n >= 8) {
-    std::memcpy(&a, stored.data(), 8);
-    std::memcpy(&b, sought.data(), 8);
-    std::memcpy(&c, stored.data() + n - 8, 8);
-    std::memcpy(&d, sought.data() + n - 8, 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      a |= std::uint64_t{static_cast<unsigned char>(stored[i])} << (8 * i);
-      b |= std::uint64_t{static_cast<unsigned char>(sought[i])} << (8 * i);
-    }
+  const TextStore& text = column.text;
+  switch (text.encoding) {
+    case TextEncoding::kDictionary: return CodedValueEquals(column, row, *sought);
+    case TextEncoding::kFixed:
+      // A null cell's bytes are not a value: asked only when the bytes match.
+      return sought->size() == text.width &&
+             SameBytes(text.bytes.data() + std::size_t{row} * text.width, sought->data(),
+                       text.width) &&
+             !column.IsNull(row);
+    case TextEncoding::kHeap:
+      return !column.IsNull(row) && EqualText(text.HeapOrFixedValue(row), *sought);
   }
-  return ((a ^ b) | (c ^ d)) == 0;
+  return false;
 }
 
 void TField::SetAsString(std::string_view text) { owner_->engine_->Write(index_, text); }

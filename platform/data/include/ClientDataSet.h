@@ -27,6 +27,7 @@
 
 class TClientDataSet;
 class ColumnStore;
+struct Column;
 
 // Told of what happens to a dataset (see TDataEvent). Data sources implement it.
 class TDataSetObserver {
@@ -74,6 +75,16 @@ class TField {
  private:
   TClientDataSet* owner_;
   int index_;
+
+  // ValueEquals on a dictionary-coded field looks the sought text up once and then compares
+  // codes: the text looked up, its code (0 when the dictionary lacks it: code 0 is the empty
+  // text, never sought) and the dictionary's size then (0 while nothing is kept). Codes keep
+  // their meaning, so a code found stays right; an absent text is looked up again once the
+  // dictionary has grown.
+  mutable std::string soughtText_;
+  mutable std::uint32_t soughtCode_ = 0;
+  mutable std::uint32_t soughtInSize_ = 0;
+  bool CodedValueEquals(const Column& column, std::uint32_t row, const std::string& sought) const;
 };
 
 class TClientDataSet {
@@ -145,7 +156,9 @@ class TClientDataSet {
   void Next();
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
-  bool Eof() const;          // true after Next on the last record, or on an empty view
+  // True after Next on the last record, or on an empty view. Inline, as a walk asks at every
+  // step.
+  bool Eof() const { return *eofFlag_; }
   bool Bof() const;
   // 1-based position in the view; -1 when the view is empty. In insert state the view shows the
   // new record at the place it was inserted (Insert: before the record that was current; Append:
@@ -300,6 +313,9 @@ class TClientDataSet {
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
+  // The open engine's end-of-view flag; while inactive one that stays true.
+  static constexpr bool kInactiveEof = true;
+  const bool* eofFlag_ = &kInactiveEof;
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
   // that the sending loop stays valid; the list is compacted afterwards.

@@ -230,3 +230,66 @@ TEST_F(EncodingTest, IndexedDictionaryThatBecomesAHeapThroughEdits) {
 }
 
 }  // namespace
+
+// Start Scan's loop: the first record, in view order, whose field equals `sought`; 0 when none.
+int ScanFor(TClientDataSet& ds, const char* field, const Variant& sought) {
+  const TField& f = ds.FieldByName(field);
+  for (ds.First(); !ds.Eof(); ds.Next())
+    if (f.ValueEquals(sought)) return ds.RecNo();
+  return 0;
+}
+
+// ValueEquals remembers what it looked up in a dictionary between calls: that must follow values
+// edits bring, a sought variant given another text in the same place, and nulls in every encoding.
+TEST_F(EncodingTest, ScanFollowsEditsInEveryEncoding) {
+  ColumnStore table;
+  table.AddField({"Id", TFieldType::ftInteger});
+  table.AddField({"Name", TFieldType::ftString, 20});
+  table.AddField({"Code", TFieldType::ftString, 4});
+  table.AddField({"Note", TFieldType::ftString, 30});
+  for (int id = 1; id <= 40; ++id) {
+    const std::uint32_t row = table.AppendRow();
+    table.SetInt(0, row, id);
+    table.SetString(1, row, id % 2 ? "Smith" : "Jones");
+    table.SetString(2, row, "C" + std::to_string(100 + id));
+    table.SetString(3, row, "note number " + std::to_string(id * 37));
+  }
+  table.ChooseEncodings();
+  ASSERT_EQ(table.Col(1).text.encoding, TextEncoding::kDictionary);
+  ASSERT_EQ(table.Col(2).text.encoding, TextEncoding::kFixed);
+  ASSERT_EQ(table.Col(3).text.encoding, TextEncoding::kHeap);
+  OpenTable(table, "");
+
+  Variant sought("Brown");
+  EXPECT_EQ(ScanFor(ds, "Name", sought), 0);
+  Rename(30, "Brown");  // the dictionary gains the text that was absent
+  EXPECT_EQ(ScanFor(ds, "Name", sought), 30);
+  sought = Variant("Jones");  // same length, same place
+  EXPECT_EQ(ScanFor(ds, "Name", sought), 2);
+  EXPECT_EQ(ScanFor(ds, "Name", Variant("")), 0);
+
+  EXPECT_EQ(ScanFor(ds, "Code", Variant("C107")), 7);
+  EXPECT_EQ(ScanFor(ds, "Note", Variant("note number 259")), 7);
+  ASSERT_TRUE(ds.Locate("Id", Variant(7), 0));
+  ds.Edit();
+  for (const char* field : {"Name", "Code", "Note"}) ds.FieldByName(field).Clear();
+  ds.Post();
+  // A cleared fixed-width cell's bytes are zeros; null still equals nothing.
+  EXPECT_EQ(ScanFor(ds, "Code", Variant(std::string(4, '\0'))), 0);
+  EXPECT_EQ(ScanFor(ds, "Code", Variant("C107")), 0);
+  EXPECT_EQ(ScanFor(ds, "Note", Variant("note number 259")), 0);
+  Rename(9, "a name long enough to leave the inline compare");
+  EXPECT_EQ(ScanFor(ds, "Name", Variant("a name long enough to leave the inline compare")), 9);
+
+  // Filtered and indexed views walk their own order.
+  ds.SetIndexFieldNames("Note");
+  ASSERT_TRUE(ds.FindKey({Variant("note number 1480")}));
+  const int inNoteOrder = ds.RecNo();
+  EXPECT_NE(inNoteOrder, 40);
+  EXPECT_EQ(ScanFor(ds, "Code", Variant("C140")), inNoteOrder);
+  ds.SetIndexFieldNames("");
+  ds.SetFilter("Id > 20");
+  ds.SetFiltered(true);
+  EXPECT_EQ(ScanFor(ds, "Name", sought), 2);
+  EXPECT_EQ(Current("Id"), "22");
+}
