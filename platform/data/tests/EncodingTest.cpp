@@ -251,7 +251,7 @@ TEST_F(EncodingTest, ScanFollowsEditsInEveryEncoding) {
     const std::uint32_t row = table.AppendRow();
     table.SetInt(0, row, id);
     table.SetString(1, row, id % 2 ? "Smith" : "Jones");
-    table.SetString(2, row, "C" + std::to_string(100 + id));
+    table.SetString(2, row, std::string(1, 'C').append(std::to_string(100 + id)));
     table.SetString(3, row, "note number " + std::to_string(id * 37));
   }
   table.ChooseEncodings();
@@ -278,8 +278,9 @@ TEST_F(EncodingTest, ScanFollowsEditsInEveryEncoding) {
   EXPECT_EQ(ScanFor(ds, "Code", Variant(std::string(4, '\0'))), 0);
   EXPECT_EQ(ScanFor(ds, "Code", Variant("C107")), 0);
   EXPECT_EQ(ScanFor(ds, "Note", Variant("note number 259")), 0);
-  Rename(9, "a name long enough to leave the inline compare");
-  EXPECT_EQ(ScanFor(ds, "Name", Variant("a name long enough to leave the inline compare")), 9);
+  Rename(9, "Worthington-Smythe");  // past the two-word compare
+  EXPECT_EQ(ScanFor(ds, "Name", Variant("Worthington-Smythe")), 9);
+  EXPECT_EQ(ScanFor(ds, "Name", Variant("Worthington-Smythf")), 0);
 
   // Filtered and indexed views walk their own order.
   ds.SetIndexFieldNames("Note");
