@@ -55,7 +55,6 @@ void TClientDataSet::Open() {
   engine->RebuildView();
   engine->Reposition(0, true);
   engine_ = std::move(engine);
-  eofFlag_ = &engine_->eof;
   Notify(TDataEvent::deActiveChange);
   if (AfterOpen) AfterOpen();
 }
@@ -71,7 +70,6 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
   }
   if (engine.changesPending || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
     WriteBack(engine);
-  eofFlag_ = &kInactiveEof;
   engine_.reset();
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
@@ -164,19 +162,13 @@ void TClientDataSet::Last() {
   engine.Scroll(count == 0 ? 0 : count - 1, count == 0, true);
 }
 
-void TClientDataSet::Next() {
+void TClientDataSet::NextStep() {
   Engine& engine = ActiveEngine();
   if (engine.state != TDataSetState::dsBrowse) engine.CheckBrowseMode();
-  const std::uint32_t count = engine.Count();
-  if (engine.cursor + 1 < count) {
-    // A walk's every step: always a move, as Scroll would find.
-    ++engine.cursor;
-    engine.bof = false;
-    engine.eof = false;
-    Notify(TDataEvent::deDataSetScroll);
-  } else {
-    engine.Scroll(engine.cursor, count == 0, true);
-  }
+  if (engine.cursor + 1 < engine.Count())
+    engine.Scroll(engine.cursor + 1, false, false);
+  else
+    engine.Scroll(engine.cursor, engine.Count() == 0, true);
   if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed()))
     engine.PrefetchAhead();
 }

@@ -50,25 +50,32 @@ struct KeyBuffer {
 class TClientDataSet::Engine {
  public:
   Engine(TClientDataSet& owner, ColumnStore table);
+  ~Engine() { owner.walk_ = {}; }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   TClientDataSet& owner;
   ColumnStore store;
   std::vector<TField> fields;
 
+  // The cursor's and the view's state lives in the owner (CursorState), where its inline steps
+  // read it; these name it.
+  TDataSetState& state = owner.walk_.state;
+  std::uint32_t& cursor = owner.walk_.cursor;
+  bool& bof = owner.walk_.bof;
+  bool& eof = owner.walk_.eof;
+  std::uint32_t& low = owner.walk_.low;
+  std::uint32_t& high = owner.walk_.high;
+  bool& filtering = owner.walk_.filtering;
+
   RowOrder order;
   bool rangeActive = false;
   KeyBuffer appliedStart, appliedEnd;
-  std::uint32_t low = 0, high = 0;
 
   // The owner's Filter() under its FilterOptions(), parsed and bound to `store`; null until a step
   // needs it and again whenever either changes. `filtering` is the view's side of Filtered().
   std::unique_ptr<FilterExpression> expression;
-  bool filtering = false;
   std::vector<std::uint32_t> matches;
-
-  TDataSetState state = TDataSetState::dsBrowse;
-  std::uint32_t cursor = 0;
-  bool bof = true, eof = true;
 
   RecordBuffer edit;
   bool modified = false;
@@ -91,7 +98,7 @@ class TClientDataSet::Engine {
   // The fields (the first 64) read since the cursor last went to the first or last record: a
   // walk in index order prefetches their cells a few records ahead, because its rows are
   // scattered over the columns where the hardware cannot foresee them.
-  mutable std::uint64_t readFields = 0;
+  std::uint64_t& readFields = owner.walk_.readFields;
   void NoteRead(int field) const {
     if (field < 64) readFields |= std::uint64_t{1} << field;
   }

@@ -172,15 +172,18 @@ bool TField::CodedValueEquals(const Column& column, std::uint32_t row,
 // An empty text reads as null, and null equals nothing, so an empty sought text matches no
 // record and a null cell matches no sought text.
 bool TField::ValueEquals(const Variant& value) const {
+  TClientDataSet::CursorState& walk = owner_->walk_;
+  const std::string* sought = value.StringIf();
+  if (walk.state != TDataSetState::dsBrowse || sought == nullptr)
+    return VariantEquals(*this, value);
   const TClientDataSet::Engine& engine = *owner_->engine_;
   const Column& column = engine.store.Col(index_);
-  const std::string* sought = value.StringIf();
-  if (engine.state != TDataSetState::dsBrowse || engine.Count() == 0 ||
-      column.type != TFieldType::ftString || sought == nullptr)
+  if (column.type != TFieldType::ftString || walk.cursor >= engine.Count())  // or an empty view
     return VariantEquals(*this, value);
-  engine.NoteRead(index_);
+  if (index_ < 64) walk.readFields |= std::uint64_t{1} << index_;  // as NoteRead
   if (sought->empty()) return false;
-  const std::uint32_t row = engine.RowAt(engine.cursor);
+  const std::uint32_t row =
+      engine.order.RowAt(walk.filtering ? engine.matches[walk.cursor] : walk.low + walk.cursor);
   const TextStore& text = column.text;
   switch (text.encoding) {
     case TextEncoding::kDictionary: return CodedValueEquals(column, row, *sought);

@@ -153,12 +153,22 @@ class TClientDataSet {
   // perform this operation on a closed dataset"); the reads below give -1, 0 or true when closed.
   void First();
   void Last();
-  void Next();
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
-  // True after Next on the last record, or on an empty view. Inline, as a walk asks at every
-  // step.
-  bool Eof() const { return *eofFlag_; }
+  // Inline, as a walk calls them at every step: Next's step within an unfiltered view, with no
+  // data source to tell and nothing to prefetch, and Eof.
+  void Next() {
+    if (walk_.state == TDataSetState::dsBrowse && !walk_.filtering &&
+        walk_.cursor + 1 < walk_.high - walk_.low && (disableCount_ != 0 || observers_.empty()) &&
+        (walk_.readFields == 0 || !walk_.indexed)) {
+      ++walk_.cursor;
+      walk_.bof = false;
+      walk_.eof = false;
+      return;
+    }
+    NextStep();
+  }
+  bool Eof() const { return walk_.eof; }  // true after Next on the last record, or on an empty view
   bool Bof() const;
   // 1-based position in the view; -1 when the view is empty. In insert state the view shows the
   // new record at the place it was inserted (Insert: before the record that was current; Append:
@@ -313,9 +323,20 @@ class TClientDataSet {
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
-  // The open engine's end-of-view flag; while inactive one that stays true.
-  static constexpr bool kInactiveEof = true;
-  const bool* eofFlag_ = &kInactiveEof;
+  // The cursor and the view's bounds of the open engine, kept here for Next and Eof above; the
+  // engine works on them in place (DataSetEngine.h says what they mean). While inactive: as
+  // given here, Eof and Bof true.
+  struct CursorState {
+    TDataSetState state = TDataSetState::dsInactive;
+    std::uint32_t cursor = 0;
+    std::uint32_t low = 0, high = 0;
+    bool bof = true, eof = true;
+    bool filtering = false;
+    bool indexed = false;          // the order is an index's, so a walk prefetches what it reads
+    std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
+  };
+  CursorState walk_;
+  void NextStep();
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
   // that the sending loop stays valid; the list is compacted afterwards.

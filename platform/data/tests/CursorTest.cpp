@@ -130,4 +130,36 @@ TEST_F(CursorTest, ObserversMayLeaveWhileBeingTold) {
   EXPECT_TRUE(later.events.empty());
 }
 
+// Next steps inline only on a browsed, unfiltered view with no one to tell: everywhere else it
+// must still do all that Next does.
+TEST_F(CursorTest, NextBeyondThePlainWalk) {
+  const std::string closed = "ClientDataSet1: Cannot perform this operation on a closed dataset";
+  EXPECT_EQ(MessageOf([&] { OpenCustomers("Nope"); }), "ClientDataSet1: Field 'Nope' not found");
+  EXPECT_FALSE(ds.Active());
+  EXPECT_TRUE(ds.Eof());  // nothing of the refused open stays behind
+  EXPECT_EQ(MessageOf([&] { ds.Next(); }), closed);
+
+  ds.SetIndexFieldNames("");
+  OpenCustomers();
+  EventLog log;
+  ds.AddObserver(&log);
+  ds.Next();
+  ds.Next();  // controls enabled: every step is told
+  EXPECT_EQ(log.events, (std::vector<E>{E::deDataSetScroll, E::deDataSetScroll}));
+  ds.RemoveObserver(&log);
+
+  ds.Edit();
+  ds.FieldByName("LastName").SetAsString("Zed");
+  ds.Next();  // posts first
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  EXPECT_TRUE(ds.ChangesPending());
+  EXPECT_EQ(ds.RecNo(), 4);
+  ds.Prior();
+  EXPECT_EQ(Current("LastName"), "Zed");
+
+  ds.Close();
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_EQ(MessageOf([&] { ds.Next(); }), closed);
+}
+
 }  // namespace
