@@ -55,6 +55,7 @@ void TClientDataSet::Open() {
   engine->RebuildView();
   engine->Reposition(0, true);
   engine_ = std::move(engine);
+  walk_ = engine_.get();
   Notify(TDataEvent::deActiveChange);
   if (AfterOpen) AfterOpen();
 }
@@ -70,6 +71,7 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
   }
   if (engine.changesPending || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
     WriteBack(engine);
+  walk_ = &closed_;
   engine_.reset();
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
@@ -181,6 +183,8 @@ void TClientDataSet::Prior() {
   else
     engine.Scroll(0, true, engine.Count() == 0);
 }
+
+void TClientDataSet::PrefetchAhead() const { engine_->PrefetchAhead(); }
 
 int TClientDataSet::MoveBy(int distance) {
   Engine& engine = ActiveEngine();

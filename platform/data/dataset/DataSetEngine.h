@@ -47,10 +47,9 @@ struct KeyBuffer {
   }
 };
 
-class TClientDataSet::Engine {
+class TClientDataSet::Engine : public TClientDataSet::CursorState {
  public:
   Engine(TClientDataSet& owner, ColumnStore table);
-  ~Engine() { owner.walk_ = {}; }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -58,16 +57,8 @@ class TClientDataSet::Engine {
   ColumnStore store;
   std::vector<TField> fields;
 
-  // The cursor's and the view's state lives in the owner (CursorState), where its inline steps
-  // read it; these name it.
-  TDataSetState& state = owner.walk_.state;
-  std::uint32_t& cursor = owner.walk_.cursor;
-  bool& bof = owner.walk_.bof;
-  bool& eof = owner.walk_.eof;
-  std::uint32_t& low = owner.walk_.low;
-  std::uint32_t& high = owner.walk_.high;
-  bool& filtering = owner.walk_.filtering;
-
+  // The cursor and the view's bounds (state, cursor, bof, eof, low, high, filtering, indexed,
+  // readFields) are the CursorState this engine is, which the owner's inline steps read.
   RowOrder order;
   bool rangeActive = false;
   KeyBuffer appliedStart, appliedEnd;
@@ -98,7 +89,6 @@ class TClientDataSet::Engine {
   // The fields (the first 64) read since the cursor last went to the first or last record: a
   // walk in index order prefetches their cells a few records ahead, because its rows are
   // scattered over the columns where the hardware cannot foresee them.
-  std::uint64_t& readFields = owner.walk_.readFields;
   void NoteRead(int field) const {
     if (field < 64) readFields |= std::uint64_t{1} << field;
   }

@@ -172,7 +172,7 @@ bool TField::CodedValueEquals(const Column& column, std::uint32_t row,
 // An empty text reads as null, and null equals nothing, so an empty sought text matches no
 // record and a null cell matches no sought text.
 bool TField::ValueEquals(const Variant& value) const {
-  TClientDataSet::CursorState& walk = owner_->walk_;
+  const TClientDataSet::CursorState& walk = *owner_->walk_;
   const std::string* sought = value.StringIf();
   if (walk.state != TDataSetState::dsBrowse || sought == nullptr)
     return VariantEquals(*this, value);

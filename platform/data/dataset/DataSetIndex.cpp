@@ -15,7 +15,7 @@ void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
   rangeActive = false;
   for (KeyBuffer& key : keys) key.Reset(0);
   const auto place = [&] {
-    owner.walk_.indexed = order.Indexed();
+    indexed = order.Indexed();
     RebuildView();
     Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
   };

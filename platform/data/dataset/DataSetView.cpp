@@ -13,7 +13,6 @@ constexpr std::uint32_t kPrefetchDistance = 64;  // records ahead of a walk
 
 TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table)
     : owner(dataSet), store(std::move(table)) {
-  owner.walk_ = {};
   state = TDataSetState::dsBrowse;
   const auto fieldCount = static_cast<std::size_t>(store.FieldCount());
   fields.reserve(fieldCount);

@@ -155,20 +155,21 @@ class TClientDataSet {
   void Last();
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
-  // Inline, as a walk calls them at every step: Next's step within an unfiltered view, with no
-  // data source to tell and nothing to prefetch, and Eof.
+  // Inline, as a walk calls them at every step: Next's step within an unfiltered view with no
+  // data source to tell, and Eof.
   void Next() {
-    if (walk_.state == TDataSetState::dsBrowse && !walk_.filtering &&
-        walk_.cursor + 1 < walk_.high - walk_.low && (disableCount_ != 0 || observers_.empty()) &&
-        (walk_.readFields == 0 || !walk_.indexed)) {
-      ++walk_.cursor;
-      walk_.bof = false;
-      walk_.eof = false;
+    CursorState& walk = *walk_;
+    if (walk.state == TDataSetState::dsBrowse && !walk.filtering &&
+        walk.cursor + 1 < walk.high - walk.low && (disableCount_ != 0 || observers_.empty())) {
+      ++walk.cursor;
+      walk.bof = false;
+      walk.eof = false;
+      if (walk.readFields != 0 && walk.indexed) PrefetchAhead();
       return;
     }
     NextStep();
   }
-  bool Eof() const { return walk_.eof; }  // true after Next on the last record, or on an empty view
+  bool Eof() const { return walk_->eof; }  // true after Next on the last record, or on an empty view
   bool Bof() const;
   // 1-based position in the view; -1 when the view is empty. In insert state the view shows the
   // new record at the place it was inserted (Insert: before the record that was current; Append:
@@ -323,20 +324,22 @@ class TClientDataSet {
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
-  // The cursor and the view's bounds of the open engine, kept here for Next and Eof above; the
-  // engine works on them in place (DataSetEngine.h says what they mean). While inactive: as
-  // given here, Eof and Bof true.
+  // The cursor and the view's bounds: the open engine's (DataSetEngine.h says what they mean),
+  // seen here so that Next and Eof above stay inline; while inactive `closed_`, which keeps
+  // these values.
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
     std::uint32_t low = 0, high = 0;
     bool bof = true, eof = true;
     bool filtering = false;
-    bool indexed = false;          // the order is an index's, so a walk prefetches what it reads
-    std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
+    bool indexed = false;  // the order is an index's, so a walk prefetches what it reads
+    mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
   };
-  CursorState walk_;
+  CursorState closed_;
+  CursorState* walk_ = &closed_;
   void NextStep();
+  void PrefetchAhead() const;  // a walk in index order: the cells it reads, a few records ahead
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
   // that the sending loop stays valid; the list is compacted afterwards.
