@@ -169,7 +169,8 @@ class TClientDataSet {
     }
     NextStep();
   }
-  bool Eof() const { return walk_->eof; }  // true after Next on the last record, or on an empty view
+  // True after Next on the last record, or on an empty view.
+  bool Eof() const { return walk_->eof; }
   bool Bof() const;
   // 1-based position in the view; -1 when the view is empty. In insert state the view shows the
   // new record at the place it was inserted (Insert: before the record that was current; Append:
