@@ -249,6 +249,12 @@ class TextCondition : public CondNode {
 
   int Cost() const override { return 1; }
 
+  bool PrepareShared() const final {
+    const Column& c = store_.Col(column_);
+    if (c.text.encoding == TextEncoding::kDictionary) Decided(c);
+    return true;
+  }
+
   bool DecideCell(std::string_view text) const { return Self().Decide(text); }
 
  private:
@@ -322,7 +328,7 @@ class TextCondition : public CondNode {
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
   const ColumnStore& store_;
   int column_;
-  mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
+  mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on threads
 };
 
 // Ignoring case, a text against a folded constant: how the first form.size() bytes of the text

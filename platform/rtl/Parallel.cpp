@@ -1,4 +1,4 @@
-#include "tablefile/Parallel.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,11 +7,9 @@
 #include <thread>
 #include <vector>
 
-namespace tablefile {
-
 unsigned WorkerCount() {
-  // More threads than this fault pages no faster on the machines measured, and the machine is
-  // the user's: the rest stay free.
+  // More threads than this fault pages or scan blocks no faster on the machines measured, and
+  // the machine is the user's: the rest stay free.
   constexpr unsigned kMostThreads = 8;
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
@@ -37,7 +35,8 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
       }
     }
   };
-  const std::size_t extraThreads = std::min<std::size_t>(WorkerCount(), count) - (count > 0 ? 1 : 0);
+  const std::size_t extraThreads =
+      std::min<std::size_t>(WorkerCount(), count) - (count > 0 ? 1 : 0);
   std::vector<std::thread> threads;
   threads.reserve(extraThreads);
   try {
@@ -48,5 +47,3 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
 }
-
-}  // namespace tablefile

@@ -1,10 +1,8 @@
 #pragma once
-// Running the many small tasks of a table file's read or write on several threads: page faults
-// of fresh memory, checksums and checks all spread over cores.
+// Running many small tasks on several threads: a table file's reads, writes and checks (page
+// faults of fresh memory, checksums), and the blocks of a filter over a large view.
 #include <cstddef>
 #include <functional>
-
-namespace tablefile {
 
 // Threads a parallel run uses, the calling thread among them.
 unsigned WorkerCount();
@@ -17,5 +15,3 @@ unsigned WorkerCount();
 // progress where the caller's thread must).
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task,
                  const std::function<void()>& betweenTasks = {});
-
-}  // namespace tablefile
