@@ -8,8 +8,8 @@
 #include <vector>
 
 unsigned WorkerCount() {
-  // More threads than this fault pages or scan blocks no faster on the machines measured, and
-  // the machine is the user's: the rest stay free.
+  // More threads than this fault pages no faster on the machines measured, and the machine is
+  // the user's: the rest stay free.
   constexpr unsigned kMostThreads = 8;
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
@@ -35,8 +35,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
       }
     }
   };
-  const std::size_t extraThreads =
-      std::min<std::size_t>(WorkerCount(), count) - (count > 0 ? 1 : 0);
+  const std::size_t extraThreads = std::min<std::size_t>(WorkerCount(), count) - (count > 0 ? 1 : 0);
   std::vector<std::thread> threads;
   threads.reserve(extraThreads);
   try {

@@ -328,7 +328,7 @@ class TextCondition : public CondNode {
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
   const ColumnStore& store_;
   int column_;
-  mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on threads
+  mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
 };
 
 // Ignoring case, a text against a folded constant: how the first form.size() bytes of the text
