@@ -7,9 +7,11 @@
 // Threads a parallel run uses, the calling thread among them.
 unsigned WorkerCount();
 
-// Runs task(0) .. task(count - 1), each once, on up to WorkerCount() threads. When tasks throw,
-// the exception of the lowest-numbered one that threw is rethrown once all threads have
-// stopped; tasks numbered above a failed one may be skipped. So numbering tasks in the order a
+// Runs task(0) .. task(count - 1), each once, on up to WorkerCount() threads: the calling thread
+// and threads kept parked between runs. A run made while another is under way, from another
+// thread or from within a task, runs on the calling thread alone. When tasks throw,
+// the exception of the lowest-numbered one that threw is rethrown once every task begun has
+// ended; tasks numbered above a failed one may be skipped. So numbering tasks in the order a
 // sequential run would meet them keeps the reported error the one it would report.
 // `betweenTasks`, when given, runs on the calling thread after each task it ran (to report
 // progress where the caller's thread must).
