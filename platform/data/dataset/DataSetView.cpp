@@ -7,7 +7,6 @@
 #include "dataset/DataSetEngine.h"
 
 namespace {
-constexpr std::uint32_t kMatchBlockRows = 1024;  // rows a filter selects from at a time
 constexpr std::uint32_t kPrefetchDistance = 64;  // records ahead of a walk
 }
 
@@ -61,13 +60,7 @@ const std::uint32_t* TClientDataSet::Engine::SliceRows(std::uint32_t p, std::uin
 
 void TClientDataSet::Engine::BuildMatches() {
   matches.clear();
-  const std::uint32_t count = high - low;
-  for (std::uint32_t p = 0; p < count; p += kMatchBlockRows) {
-    const std::uint32_t n = std::min(kMatchBlockRows, count - p);
-    const std::size_t first = matches.size();
-    expression->Select(SliceRows(p, n), n, matches);
-    for (std::size_t i = first; i < matches.size(); ++i) matches[i] += low + p;
-  }
+  expression->SelectPositions(order.RowData(0), low, high - low, matches);
 }
 
 void TClientDataSet::Engine::ForgetPosition(std::uint32_t q) {
@@ -154,7 +147,7 @@ void TClientDataSet::Engine::NoteView() {
   note.filtered = filtering;
   if (filtering) {
     note.scanned = note.slice;
-    note.blocks = (note.slice + kMatchBlockRows - 1) / kMatchBlockRows;
+    note.blocks = (note.slice + FilterExpression::kBlockRows - 1) / FilterExpression::kBlockRows;
   }
   note.kept = Count();
 }

@@ -249,6 +249,12 @@ class TextCondition : public CondNode {
 
   int Cost() const override { return 1; }
 
+  bool PrepareShared() const final {
+    const Column& c = store_.Col(column_);
+    if (c.text.encoding == TextEncoding::kDictionary) Decided(c);
+    return true;
+  }
+
   bool DecideCell(std::string_view text) const { return Self().Decide(text); }
 
  private:

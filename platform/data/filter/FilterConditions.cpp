@@ -53,6 +53,16 @@ int ItemsCost(const std::vector<InItem>& items) {
   return cost;
 }
 
+bool TermsShared(const std::vector<CondPtr>& terms) {
+  return std::all_of(terms.begin(), terms.end(),
+                     [](const CondPtr& term) { return term->PrepareShared(); });
+}
+
+bool ItemsShared(const std::vector<InItem>& items) {
+  return std::all_of(items.begin(), items.end(),
+                     [](const InItem& item) { return item.value->Shared(); });
+}
+
 class ScratchLevel {
  public:
   explicit ScratchLevel(BlockScratch& scratch) : scratch_(scratch), data_(scratch.Acquire()) {}
@@ -90,6 +100,7 @@ class Truth final : public CondNode {
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
+  bool PrepareShared() const override { return value_->Shared(); }
  private:
   ValuePtr value_;
 };
@@ -113,6 +124,7 @@ class And final : public CondNode {
   }
 
   int Cost() const override { return 1 + TermsCost(terms_, 1); }
+  bool PrepareShared() const override { return TermsShared(terms_); }
  private:
   std::vector<CondPtr> terms_;
 };
@@ -143,6 +155,7 @@ class Or final : public CondNode {
   }
 
   int Cost() const override { return 1 + TermsCost(terms_, 3); }
+  bool PrepareShared() const override { return TermsShared(terms_); }
  private:
   std::vector<CondPtr> terms_;
 };
@@ -162,6 +175,7 @@ class Not final : public CondNode {
   }
 
   int Cost() const override { return 2 + operand_->Cost(); }
+  bool PrepareShared() const override { return operand_->PrepareShared(); }
  private:
   CondPtr operand_;
 };
@@ -178,6 +192,7 @@ class IsNull final : public CondNode {
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
+  bool PrepareShared() const override { return value_->Shared(); }
  private:
   ValuePtr value_;
   bool negated_;
@@ -193,6 +208,7 @@ class TextBlank final : public CondNode {
   }
 
   int Cost() const override { return 6 + text_->Cost(); }
+  bool PrepareShared() const override { return text_->Shared(); }
  private:
   ValuePtr text_;
   bool negated_;
@@ -208,6 +224,7 @@ class NumberCompare final : public CondNode {
   }
 
   int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
+  bool PrepareShared() const override { return left_->Shared() && right_->Shared(); }
  private:
   CompareOp op_;
   ValuePtr left_, right_;
@@ -226,6 +243,7 @@ class TextCompare final : public CondNode {
   }
 
   int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
+  bool PrepareShared() const override { return left_->Shared() && right_->Shared(); }
  private:
   CompareOp op_;
   ValuePtr left_, right_;
@@ -245,6 +263,7 @@ class TextPrefix final : public CondNode {
   }
 
   int Cost() const override { return 6 + text_->Cost(); }
+  bool PrepareShared() const override { return text_->Shared(); }
  private:
   ValuePtr text_;
   std::string prefix_;
@@ -265,6 +284,7 @@ class Like final : public CondNode {
   }
 
   int Cost() const override { return kLikeCost + text_->Cost() + pattern_->Cost(); }
+  bool PrepareShared() const override { return text_->Shared() && pattern_->Shared(); }
  private:
   ValuePtr text_, pattern_;
   bool negated_, ci_;
@@ -280,6 +300,7 @@ class LikePattern final : public CondNode {
   }
 
   int Cost() const override { return kLikeCost + text_->Cost(); }
+  bool PrepareShared() const override { return text_->Shared(); }
  private:
   ValuePtr text_;
   filter_text::LikeMatcher matcher_;
@@ -301,6 +322,7 @@ class NumberIn final : public CondNode {
   }
 
   int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
+  bool PrepareShared() const override { return value_->Shared() && ItemsShared(items_); }
  private:
   ValuePtr value_;
   std::vector<InItem> items_;
@@ -330,6 +352,7 @@ class TextIn final : public CondNode {
   }
 
   int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
+  bool PrepareShared() const override { return value_->Shared() && ItemsShared(items_); }
  private:
   ValuePtr value_;
   std::vector<InItem> items_;

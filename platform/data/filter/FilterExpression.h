@@ -11,6 +11,9 @@
 
 class FilterExpression {
  public:
+  // Rows evaluated together: a view is selected from in blocks of this many.
+  static constexpr std::uint32_t kBlockRows = 1024;
+
   virtual ~FilterExpression() = default;
 
   // Parses `text` against the fields of `store` with the given options. Throws EDBClient (no
@@ -25,9 +28,21 @@ class FilterExpression {
   // buffer of the expression the first time it meets a longer result. Not thread-safe.
   virtual bool Matches(std::uint32_t row) const = 0;
 
-  // Appends to `out` the positions p in [0, count) whose rows[p] matches, ascending.
+  // Appends to `out` the positions p in [0, count) whose rows[p] matches, ascending. Not
+  // thread-safe, but see PrepareShared.
   virtual void Select(const std::uint32_t* rows, std::uint32_t count,
                       std::vector<std::uint32_t>& out) const;
+
+  // Makes now what evaluating would make on first need, and says whether Select may then run on
+  // several threads at once until the store changes. False unless the expression knows.
+  virtual bool PrepareShared() const { return false; }
+
+  // Appends to `out` each position q in [first, first + count) whose row matches, ascending; the
+  // row at q is rows[q], or q itself when rows is null. A long run is evaluated in parts on
+  // several threads when PrepareShared allows. When evaluating throws, the exception the first
+  // failing part threw reaches the caller, once, and `out` is as it was.
+  void SelectPositions(const std::uint32_t* rows, std::uint32_t first, std::uint32_t count,
+                       std::vector<std::uint32_t>& out) const;
 
   // The parsed tree in a fully bracketed form, for tests and messages.
   virtual std::string ToString() const = 0;

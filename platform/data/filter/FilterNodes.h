@@ -5,10 +5,12 @@
 // numbers, never pointers into column vectors, so rows appended after parsing are seen.
 // Evaluation reads cells in place: a text value is a view into a column's text (or into a
 // literal) with a pending case mapping, so upper, lower, trim and substring cost no copies.
-// Only concatenation, and a set of texts a mapped or folded text is looked up in, write text,
-// into a buffer of their node that grows when it first meets a longer result and is reused
-// after that; and a column scan of a dictionary-coded text keeps its decision for each code.
-// Hence evaluation is not thread-safe.
+// Only concatenation writes text, into a buffer of its node that grows when it first meets a
+// longer result and is reused after that (a set of texts folds a mapped or folded text into a
+// buffer of the thread); and a column scan of a dictionary-coded text keeps its decision for
+// each code, made on first need. Hence evaluation is not thread-safe, except that once
+// PrepareShared of the root said so, and until the store changes, several threads may evaluate
+// one tree at once.
 //
 // Logic is two-valued: a comparison, 'like' or 'in' with a null operand is false, and 'not' of
 // it is true; but '= null' and '<> null' ask whether a value is null, and a null text equals
@@ -23,12 +25,13 @@
 
 #include "store/ColumnStore.h"
 #include "UnicodeCase.h"
+#include "filter/FilterExpression.h"
 
 // The deepest a tree may be; the parser refuses anything deeper, so evaluation recursion is
 // bounded by it too.
 inline constexpr int kMaxFilterDepth = 200;
 // Rows evaluated together by a block scan.
-inline constexpr std::uint32_t kBlockRows = 1024;
+inline constexpr std::uint32_t kBlockRows = FilterExpression::kBlockRows;
 
 enum class ValueType : std::uint8_t { Number, Text, Date, Boolean, Null };
 enum class CompareOp : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
@@ -51,10 +54,13 @@ class ValueNode {
   virtual bool Text(std::uint32_t row, TextValue& out) const;
   // The work of reading the value for one row, children included, in steps (see CondNode).
   virtual int Cost() const { return 1; }
+  // Whether reading leaves the node and its children as they were, so that several threads may
+  // read it at once.
+  virtual bool Shared() const { return true; }
 };
 
 // Selection buffers of the block scan for the 'or' and 'not' nodes, one pair of blocks per
-// nesting level, made on first use and reused by every later scan.
+// nesting level, made on first use and reused by every later scan on the same thread.
 class BlockScratch {
  public:
   // Two blocks of kBlockRows entries, valid until the matching Release.
@@ -79,6 +85,10 @@ class CondNode {
   // scan is 1, a condition decided row by row 6, and each value it reads 1 more (a column or a
   // constant) or 10 (an operation; 15 more for each text a join copies).
   virtual int Cost() const = 0;
+  // Makes now what evaluating would make on first need (a scan's decisions for the values of a
+  // dictionary), and says whether several threads may then evaluate the node at once, until the
+  // store changes: not when evaluating writes into it or a child (the buffer of a join).
+  virtual bool PrepareShared() const { return true; }
 };
 
 using ValuePtr = std::unique_ptr<ValueNode>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "filter/FilterText.h"
@@ -14,6 +15,12 @@ constexpr std::size_t kFewItems = 8;
 
 std::uint64_t LengthBit(std::size_t length) {
   return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+}
+
+// A text as compared, folded or mapped; one per thread, as no lookup waits on another.
+std::string& FormBuffer() {
+  thread_local std::string form;
+  return form;
 }
 
 }  // namespace
@@ -40,19 +47,21 @@ bool TextSet::Contains(std::string_view text) const {
       if (FoldedEquals(text, item)) return true;
     return false;
   }
-  form_.clear();
-  AppendFolded(form_, text);
-  return ContainsForm(form_);
+  std::string& form = FormBuffer();
+  form.clear();
+  AppendFolded(form, text);
+  return ContainsForm(form);
 }
 
 bool TextSet::Contains(const TextValue& value) const {
   if (value.map == CaseMap::None) return Contains(value.text);
-  form_.clear();
+  std::string& form = FormBuffer();
+  form.clear();
   if (ci_)
-    AppendFolded(form_, value.text, value.map);
+    AppendFolded(form, value.text, value.map);
   else
-    AppendMapped(form_, value.text, value.map);
-  return ContainsForm(form_);
+    AppendMapped(form, value.text, value.map);
+  return ContainsForm(form);
 }
 
 bool TextSet::ContainsForm(std::string_view form) const {
@@ -98,6 +107,7 @@ class ValueTextSet final : public CondNode {
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
+  bool PrepareShared() const override { return value_->Shared(); }
  private:
   ValuePtr value_;
   TextSet set_;
@@ -118,6 +128,7 @@ class ValueNumberSet final : public CondNode {
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
+  bool PrepareShared() const override { return value_->Shared(); }
  private:
   ValuePtr value_;
   NumberSet set_;

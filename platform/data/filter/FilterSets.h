@@ -11,8 +11,9 @@
 #include "filter/FilterNodes.h"
 
 // Texts, and prefixes that stand for every text beginning with them, each folded when ignoring
-// case. Not thread-safe: a text is folded into a buffer of the set. Not copied or moved, because
-// the hash holds views of the texts.
+// case. A text looked up ignoring case, or with a case mapping, is folded into a buffer of the
+// thread, so that several threads may look texts up at once. Not copied or moved, because the
+// hash holds views of the texts.
 class TextSet {
  public:
   TextSet(std::vector<ColumnInText> items, bool caseInsensitive);
@@ -32,7 +33,6 @@ class TextSet {
   std::unordered_set<std::string_view> hashed_;  // views of exact_, when it holds many
   std::uint64_t lengths_ = 0;  // bit n: an exact text of n bytes (bit 63: of 63 or more)
   std::vector<std::string> prefixes_;  // none begins with another
-  mutable std::string form_;
 };
 
 class NumberSet {

@@ -118,6 +118,7 @@ class Arithmetic final : public ValueNode {
   }
 
   int Cost() const override { return kValueCost + left_->Cost() + right_->Cost(); }
+  bool Shared() const override { return left_->Shared() && right_->Shared(); }
  private:
   ArithmeticOp op_;
   ValuePtr left_, right_;
@@ -133,6 +134,7 @@ class Negate final : public ValueNode {
   }
 
   int Cost() const override { return kValueCost + operand_->Cost(); }
+  bool Shared() const override { return operand_->Shared(); }
  private:
   ValuePtr operand_;
 };
@@ -167,6 +169,7 @@ class Concat final : public ValueNode {
     for (const ValuePtr& part : parts_) cost += kJoinedTextCost + part->Cost();
     return cost;
   }
+  bool Shared() const override { return false; }  // the buffer
  private:
   std::vector<ValuePtr> parts_;
   mutable std::string buffer_;  // the last result; see FilterNodes.h
@@ -188,6 +191,7 @@ class CaseMapped final : public ValueNode {
   }
 
   int Cost() const override { return kValueCost + text_->Cost(); }
+  bool Shared() const override { return text_->Shared(); }
  private:
   CaseMap map_;
   ValuePtr text_;
@@ -205,6 +209,7 @@ class Trimmed final : public ValueNode {
   }
 
   int Cost() const override { return kValueCost + 5 + text_->Cost(); }
+  bool Shared() const override { return text_->Shared(); }
  private:
   TrimSide side_;
   ValuePtr text_;
@@ -236,6 +241,9 @@ class Substring final : public ValueNode {
   int Cost() const override {
     // Counting characters walks the text.
     return kValueCost + 20 + text_->Cost() + start_->Cost() + (length_ ? length_->Cost() : 0);
+  }
+  bool Shared() const override {
+    return text_->Shared() && start_->Shared() && (!length_ || length_->Shared());
   }
  private:
   ValuePtr text_, start_, length_;
@@ -275,6 +283,7 @@ class DatePartValue final : public ValueNode {
   }
 
   int Cost() const override { return kValueCost + 5 + date_->Cost(); }
+  bool Shared() const override { return date_->Shared(); }
  private:
   DatePart part_;
   ValuePtr date_;
@@ -294,6 +303,7 @@ class DateOrTime final : public ValueNode {
   }
 
   int Cost() const override { return kValueCost + date_->Cost(); }
+  bool Shared() const override { return date_->Shared(); }
  private:
   bool timeOfDay_;
   ValuePtr date_;

@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "DBErrors.h"
+#include "Parallel.h"
 #include "Utf8Check.h"
 #include "store/FieldValue.h"
-#include "tablefile/Parallel.h"
 #include "tablefile/PosixFile.h"
 #include "tablefile/TableFileFormat.h"
 #include "tablefile/TableFileHeader.h"

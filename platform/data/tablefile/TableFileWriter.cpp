@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "DBErrors.h"
+#include "Parallel.h"
 #include "SysUtils.h"
 #include "store/FieldValue.h"
-#include "tablefile/Parallel.h"
 #include "tablefile/TableFileFormat.h"
 
 namespace tablefile {

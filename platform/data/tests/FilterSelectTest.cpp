@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "filter/FilterExpression.h"
@@ -121,6 +123,94 @@ TEST(FilterSelectTest, SeesRowsAddedAfterParsing) {
   filter->Select(rows.data(), store.RowCount(), selected);
   EXPECT_EQ(selected.size(), 1495u);  // the odd rows from 11 to 2999
   EXPECT_EQ(selected.front(), 11u);
+}
+
+// Long enough to be split over threads, a few parts beyond the fewest rows that are.
+constexpr std::uint32_t kSplitRows = 70 * FilterExpression::kBlockRows + 77;
+
+// Through SelectPositions, against Matches on one thread: physical order from a position past
+// the first, and a shuffled order. Joined text and sets looked up ignoring case are evaluated
+// with buffers; run under a thread checker this is where sharing one would show.
+TEST(FilterSelectTest, SplitRunsKeepWhatOneThreadKeeps) {
+  const ColumnStore store = MakeRandomStore(kSplitRows + 900);
+  std::vector<std::uint32_t> shuffled(store.RowCount());
+  std::iota(shuffled.begin(), shuffled.end(), 0u);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  struct Case {
+    const char* expression;
+    TFilterOptions options;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"State = 'CA' and Balance > 1000", 0, true},
+      {"LastName = 'Sm*'", foCaseInsensitive, true},
+      {"not (State = 'CA' or Balance < 0) and (Active or JoinDate > '2020-01-01')", 0, true},
+      {"LastName in ('Sm*','S*','Jo*','a','b','c','d','e','f','g','MÜLLER')", foCaseInsensitive,
+       true},
+      {"upper(LastName) in ('SMITH','STRASSE','MÜLLER','A','B','C','D','E','F')", 0, true},
+      {"LastName like '%ß%' or trim(City) like '%ton'", foCaseInsensitive, true},
+      {"LastName + City = 'SmithBoston' or State + '' = 'TX'", 0, false},
+      {"", 0, true},
+  };
+  for (const Case& c : cases) {
+    const auto filter = FilterExpression::Parse(c.expression, store, c.options);
+    EXPECT_EQ(filter->PrepareShared(), c.shared) << c.expression;
+    const std::uint32_t first = 900;
+    std::vector<std::uint32_t> physical = {7}, byOrder = {7};  // SelectPositions appends
+    std::vector<std::uint32_t> expectPhysical = {7}, expectByOrder = {7};
+    filter->SelectPositions(nullptr, first, kSplitRows, physical);
+    filter->SelectPositions(shuffled.data(), first, kSplitRows, byOrder);
+    for (std::uint32_t q = first; q < first + kSplitRows; ++q) {
+      if (filter->Matches(q)) expectPhysical.push_back(q);
+      if (filter->Matches(shuffled[q])) expectByOrder.push_back(q);
+    }
+    EXPECT_EQ(physical, expectPhysical) << c.expression;
+    EXPECT_EQ(byOrder, expectByOrder) << c.expression;
+  }
+}
+
+// An expression whose evaluation fails at some rows, on as many threads as SelectPositions uses.
+class FailingFilter final : public FilterExpression {
+ public:
+  explicit FailingFilter(std::vector<std::uint32_t> failing) : failing_(std::move(failing)) {}
+  bool Matches(std::uint32_t row) const override {
+    if (std::find(failing_.begin(), failing_.end(), row) != failing_.end())
+      throw std::runtime_error("row " + std::to_string(row));
+    return row % 3 == 0;
+  }
+  bool PrepareShared() const override { return true; }
+  std::string ToString() const override { return "failing"; }
+
+ private:
+  std::vector<std::uint32_t> failing_;
+};
+
+TEST(FilterSelectTest, AFailureReachesTheCallerOnceAndKeepsNothing) {
+  // The earliest failure is reported, whichever thread meets its row first; a short run fails
+  // on the calling thread alone.
+  struct Case {
+    std::uint32_t count;
+    std::vector<std::uint32_t> failing;
+    std::string message;
+  };
+  const Case cases[] = {
+      {kSplitRows, {kSplitRows - 5, 40000, 20000}, "row 20000"},
+      {kSplitRows, {kSplitRows - 1}, "row " + std::to_string(kSplitRows - 1)},
+      {2000, {1500, 1900}, "row 1500"},
+  };
+  for (const Case& c : cases) {
+    const FailingFilter filter(c.failing);
+    std::vector<std::uint32_t> out = {1, 2, 3};
+    int caught = 0;
+    try {
+      filter.SelectPositions(nullptr, 0, c.count, out);
+    } catch (const std::runtime_error& error) {
+      ++caught;
+      EXPECT_EQ(error.what(), c.message);
+    }
+    EXPECT_EQ(caught, 1) << c.message;
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 2, 3})) << c.message;
+  }
 }
 
 }  // namespace

@@ -152,4 +152,51 @@ TEST_F(FilterTest, EditsKeepTheFilteredViewInStep) {
   EXPECT_EQ(ds.RecordCount(), 8);
 }
 
+// A view long enough to be filtered in parts on several threads: the same records, counters and
+// edits as one thread gives.
+TEST_F(FilterTest, ALargeRangeInIndexOrderFiltersAsOneThreadWould) {
+  constexpr int kRows = 90000;
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(kRows);
+  int expected = 0, unmarked = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const int group = i * 7919 % 1000;  // index order is scattered over the table
+    const bool mark = i % 3 == 0, inRange = group >= 50 && group <= 949;
+    expected += mark && i > 1000 && inRange;
+    unmarked += !mark && inRange;
+    rows.push_back({std::to_string(i), std::to_string(group), mark ? "a" : "b"});
+  }
+  OpenTable(MakeStore({{"Id", TFieldType::ftInteger},
+                       {"Grp", TFieldType::ftInteger},
+                       {"Mark", TFieldType::ftString, 1}},
+                      rows),
+            "Grp");
+  ds.SetRange({Variant("50")}, {Variant("949")});
+  ds.SetFilter("Mark = 'a' and Id > 1000");
+  ds.SetFiltered(true);
+  ASSERT_EQ(ds.RecordCount(), expected);
+  const TSearchCounters note = ds.LastSearch();
+  EXPECT_EQ(note.scanned, 81000u);  // 900 groups of 90
+  EXPECT_EQ(note.blocks, 80u);
+  EXPECT_EQ(note.kept, static_cast<std::uint32_t>(expected));
+  int seen = 0, lastGroup = 50;
+  for (ds.First(); !ds.Eof(); ds.Next(), ++seen) {
+    const int group = std::stoi(Current("Grp"));
+    ASSERT_GE(group, lastGroup);
+    ASSERT_LE(group, 949);
+    ASSERT_EQ(Current("Mark"), "a");
+    ASSERT_GT(std::stoi(Current("Id")), 1000);
+    lastGroup = group;
+  }
+  EXPECT_EQ(seen, expected);
+  // Posting re-tests the record.
+  ds.First();
+  ds.Edit();
+  ds.FieldByName("Mark").SetAsString("b");
+  ds.Post();
+  EXPECT_EQ(ds.RecordCount(), expected - 1);
+  ds.SetFilter("Mark = 'b'");
+  EXPECT_EQ(ds.RecordCount(), unmarked + 1);
+}
+
 }  // namespace
