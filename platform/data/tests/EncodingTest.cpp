@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, DictionaryGrowth,
                          testing::Values(Growth{255, 1, 2}, Growth{65535, 2, 4}),
                          [](const auto& info) { return std::to_string(info.param.distinct); });
 
-// Name a dictionary, Code fixed width, Note a heap; each gets nulls, and empties, by edits.
-TEST_F(EncodingTest, NullsPostedInEveryEncodingAreWrittenBack) {
+// Id 1..40; Name a dictionary (Smith, Jones), Code fixed width (C101..C140), Note a heap.
+ColumnStore EveryEncoding() {
   ColumnStore table;
   table.AddField({"Id", TFieldType::ftInteger});
   table.AddField({"Name", TFieldType::ftString, 20});
@@ -127,6 +127,12 @@ TEST_F(EncodingTest, NullsPostedInEveryEncodingAreWrittenBack) {
     table.SetString(3, row, "note number " + std::to_string(id * 37));
   }
   table.ChooseEncodings();
+  return table;
+}
+
+// Name a dictionary, Code fixed width, Note a heap; each gets nulls, and empties, by edits.
+TEST_F(EncodingTest, NullsPostedInEveryEncodingAreWrittenBack) {
+  const ColumnStore table = EveryEncoding();
   ASSERT_EQ(table.Col(1).text.encoding, TextEncoding::kDictionary);
   ASSERT_EQ(table.Col(2).text.encoding, TextEncoding::kFixed);
   ASSERT_EQ(table.Col(3).text.encoding, TextEncoding::kHeap);
@@ -242,19 +248,7 @@ int ScanFor(TClientDataSet& ds, const char* field, const Variant& sought) {
 // ValueEquals remembers what it looked up in a dictionary between calls: that must follow values
 // edits bring, a sought variant given another text in the same place, and nulls in every encoding.
 TEST_F(EncodingTest, ScanFollowsEditsInEveryEncoding) {
-  ColumnStore table;
-  table.AddField({"Id", TFieldType::ftInteger});
-  table.AddField({"Name", TFieldType::ftString, 20});
-  table.AddField({"Code", TFieldType::ftString, 4});
-  table.AddField({"Note", TFieldType::ftString, 30});
-  for (int id = 1; id <= 40; ++id) {
-    const std::uint32_t row = table.AppendRow();
-    table.SetInt(0, row, id);
-    table.SetString(1, row, id % 2 ? "Smith" : "Jones");
-    table.SetString(2, row, std::string(1, 'C').append(std::to_string(100 + id)));
-    table.SetString(3, row, "note number " + std::to_string(id * 37));
-  }
-  table.ChooseEncodings();
+  const ColumnStore table = EveryEncoding();
   ASSERT_EQ(table.Col(1).text.encoding, TextEncoding::kDictionary);
   ASSERT_EQ(table.Col(2).text.encoding, TextEncoding::kFixed);
   ASSERT_EQ(table.Col(3).text.encoding, TextEncoding::kHeap);
