@@ -20,8 +20,7 @@ struct Figure {
 
 Figure RunChild(const char* what, const std::string& path) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command =
-      "'" + self + "' " + kColdStartFlag + " " + what + " '" + path + "'";
+  const std::string command = "'" + self + "' " + kColdStartFlag + " " + what + " '" + path + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> child(popen(command.c_str(), "r"), pclose);
   Figure figure;
   unsigned long long bytes = 0;

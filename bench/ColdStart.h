@@ -5,9 +5,9 @@
 #include <string>
 
 struct ColdStart {
-  double readSeconds = 0;    // reading the table file's bytes into fresh memory
-  double openSeconds = 0;    // the engine's Open
-  double loadSeconds = 0;    // SQLite loading its own db file into memory
+  double readSeconds = 0;               // reading the table file's bytes into fresh memory
+  double openSeconds = 0;               // the engine's Open
+  double loadSeconds = 0;               // SQLite loading its own db file into memory
   std::uint64_t residentAfterOpen = 0;  // the engine's resident growth on Open
   std::uint64_t sqliteMemory = 0;       // sqlite3_memory_used after the load
 };

@@ -107,7 +107,8 @@ void SideBySide::PerKey(const char* operation, const char* peer, const KeySearch
 void SideBySide::PrepareSqliteCopy() {
   namespace fs = std::filesystem;
   sqlitePath_ = fs::path(tablePath_).replace_extension(".sqlite").string();
-  if (!fs::exists(sqlitePath_) || fs::last_write_time(sqlitePath_) < fs::last_write_time(tablePath_))
+  if (!fs::exists(sqlitePath_) ||
+      fs::last_write_time(sqlitePath_) < fs::last_write_time(tablePath_))
     WriteSqliteCopy(dataSet_, sqlitePath_);
   ReadFileBytes(sqlitePath_);  // into the page cache, as the table file is
 }
@@ -144,18 +145,26 @@ SizeResult SideBySide::Run() {
     dataSet_.Open();
   };
   Whole("Index on LastName", "CREATE INDEX on LastName",
-        {reopen, [&] { dataSet_.SetIndexFieldNames(kLastName); return -1; }},
+        {reopen,
+         [&] {
+           dataSet_.SetIndexFieldNames(kLastName);
+           return -1;
+         }},
         {dropIndex("by_last_name"), [&] {
            sqlite_->Exec("CREATE INDEX by_last_name ON customers(LastName)");
            return -1;
          }});
-  Whole("Index on State;City;LastName", "CREATE INDEX on (State, City, LastName)",
-        {reopen, [&] { dataSet_.SetIndexFieldNames(kThreeFieldIndex); return -1; }},
-        {dropIndex("by_state_city_last_name"), [&] {
-           sqlite_->Exec(
-               "CREATE INDEX by_state_city_last_name ON customers(State, City, LastName)");
-           return -1;
-         }});
+  Whole(
+      "Index on State;City;LastName", "CREATE INDEX on (State, City, LastName)",
+      {reopen,
+       [&] {
+         dataSet_.SetIndexFieldNames(kThreeFieldIndex);
+         return -1;
+       }},
+      {dropIndex("by_state_city_last_name"), [&] {
+         sqlite_->Exec("CREATE INDEX by_state_city_last_name ON customers(State, City, LastName)");
+         return -1;
+       }});
 
   IndexedOn(kLastName);
   SqliteStatement point(*sqlite_, "SELECT rowid FROM customers WHERE LastName = ?1 LIMIT 1");
@@ -163,26 +172,28 @@ SizeResult SideBySide::Run() {
                           "SELECT rowid FROM customers WHERE LastName >= ?1 "
                           "ORDER BY LastName LIMIT 1");
   const KeySearch pointQuery = [&](const std::string& key) { return SqliteFinds(point, key); };
-  const KeySearch nearestQuery = [&](const std::string& key) {
-    return SqliteFinds(nearest, key);
-  };
-  PerKey("FindKey on LastName, half missing", "indexed point query",
-         [&](const std::string& key) { return calls::FindKey(dataSet_, key); }, pointQuery, true);
-  PerKey("GotoKey on LastName, half missing", "indexed point query",
-         [&](const std::string& key) { return calls::GotoKey(dataSet_, lastName, key); },
-         pointQuery, true);
-  PerKey("FindNearest on LastName", ">= ? ORDER BY LastName LIMIT 1",
-         [&](const std::string& key) {
-           calls::FindNearest(dataSet_, key);
-           return true;
-         },
-         nearestQuery, false);
-  PerKey("GotoNearest on LastName", ">= ? ORDER BY LastName LIMIT 1",
-         [&](const std::string& key) {
-           calls::GotoNearest(dataSet_, lastName, key);
-           return true;
-         },
-         nearestQuery, false);
+  const KeySearch nearestQuery = [&](const std::string& key) { return SqliteFinds(nearest, key); };
+  PerKey(
+      "FindKey on LastName, half missing", "indexed point query",
+      [&](const std::string& key) { return calls::FindKey(dataSet_, key); }, pointQuery, true);
+  PerKey(
+      "GotoKey on LastName, half missing", "indexed point query",
+      [&](const std::string& key) { return calls::GotoKey(dataSet_, lastName, key); }, pointQuery,
+      true);
+  PerKey(
+      "FindNearest on LastName", ">= ? ORDER BY LastName LIMIT 1",
+      [&](const std::string& key) {
+        calls::FindNearest(dataSet_, key);
+        return true;
+      },
+      nearestQuery, false);
+  PerKey(
+      "GotoNearest on LastName", ">= ? ORDER BY LastName LIMIT 1",
+      [&](const std::string& key) {
+        calls::GotoNearest(dataSet_, lastName, key);
+        return true;
+      },
+      nearestQuery, false);
 
   SqliteStatement byPhone(*sqlite_, "SELECT rowid FROM customers WHERE Phone = ?1 LIMIT 1");
   Whole("Start Scan for an absent Phone", "WHERE Phone = ? (full scan)",

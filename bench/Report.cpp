@@ -53,10 +53,17 @@ std::string XmlText(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -88,8 +95,8 @@ void PrintTable(std::FILE* out, const SizeResult& result) {
                std::string(12, '-').c_str(), std::string(8, '-').c_str());
   for (const Measurement& row : result.rows)
     std::fprintf(out, "| %-44s | %-48s | %10s | %10s | %6.1f |\n", row.operation.c_str(),
-                 row.peer.c_str(), Figure(row, row.engine).c_str(),
-                 Figure(row, row.sqlite).c_str(), row.Ratio());
+                 row.peer.c_str(), Figure(row, row.engine).c_str(), Figure(row, row.sqlite).c_str(),
+                 row.Ratio());
   std::fprintf(out, "\nRatio: SQLite / engine (above 1: the engine is faster or smaller).\n");
   if (const Measurement* open = FindRow(result, "Open the table file"))
     std::fprintf(out, "Open takes %.2fx the time of reading the file's bytes.\n",
@@ -154,7 +161,8 @@ void WriteSvg(const std::string& path, const std::vector<SizeResult>& results) {
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << left << "\" y=\"28\" font-size=\"16\">Engine (solid) and SQLite in "
+      << "<text x=\"" << left
+      << "\" y=\"28\" font-size=\"16\">Engine (solid) and SQLite in "
          "memory (dashed): time against record count</text>\n";
   for (double decade = y0; decade <= y1; ++decade) {
     const double y = py(std::pow(10.0, decade));
@@ -168,8 +176,8 @@ void WriteSvg(const std::string& path, const std::vector<SizeResult>& results) {
         << "\" stroke=\"#ddd\"/>\n<text x=\"" << x << "\" y=\"" << bottom + 18
         << "\" text-anchor=\"middle\">" << ShortCount(result.records) << "</text>\n";
   }
-  svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << right - left
-      << "\" height=\"" << bottom - top << "\" fill=\"none\" stroke=\"#444\"/>\n"
+  svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << right - left << "\" height=\""
+      << bottom - top << "\" fill=\"none\" stroke=\"#444\"/>\n"
       << "<text x=\"" << (left + right) / 2 << "\" y=\"" << bottom + 40
       << "\" text-anchor=\"middle\">records</text>\n";
 
@@ -188,17 +196,17 @@ void WriteSvg(const std::string& path, const std::vector<SizeResult>& results) {
         const double t = engine ? row.engine : row.sqlite;
         if (t <= 0) continue;
         points += Format("%.1f,", px(result.records)) + Format("%.1f ", py(t));
-        svg << "<circle cx=\"" << px(result.records) << "\" cy=\"" << py(t)
-            << "\" r=\"3\" fill=\"" << stroke << "\"/>\n";
+        svg << "<circle cx=\"" << px(result.records) << "\" cy=\"" << py(t) << "\" r=\"3\" fill=\""
+            << stroke << "\"/>\n";
       }
       svg << "<polyline fill=\"none\" stroke=\"" << stroke << "\" stroke-width=\"2\""
           << (engine ? "" : " stroke-dasharray=\"6,4\"") << " points=\"" << points << "\"/>\n";
     }
     const double y = top + 10 + colour * 24;
     svg << "<line x1=\"" << legendX << "\" x2=\"" << legendX + 28 << "\" y1=\"" << y << "\" y2=\""
-        << y << "\" stroke=\"" << stroke << "\" stroke-width=\"2\"/>\n<text x=\""
-        << legendX + 36 << "\" y=\"" << y + 4 << "\">" << XmlText(operations[op].operation)
-        << " | " << XmlText(operations[op].peer) << "</text>\n";
+        << y << "\" stroke=\"" << stroke << "\" stroke-width=\"2\"/>\n<text x=\"" << legendX + 36
+        << "\" y=\"" << y + 4 << "\">" << XmlText(operations[op].operation) << " | "
+        << XmlText(operations[op].peer) << "</text>\n";
     ++colour;
   }
   svg << "</svg>\n";

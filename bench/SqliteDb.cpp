@@ -16,11 +16,14 @@ std::string Quoted(const std::string& name) { return '"' + name + '"'; }
 
 const char* SqlType(TFieldType type) {
   switch (type) {
-    case TFieldType::ftString: return "TEXT";
+    case TFieldType::ftString:
+      return "TEXT";
     case TFieldType::ftFloat:
-    case TFieldType::ftDate: return "REAL";
+    case TFieldType::ftDate:
+      return "REAL";
     case TFieldType::ftInteger:
-    case TFieldType::ftBoolean: return "INTEGER";
+    case TFieldType::ftBoolean:
+      return "INTEGER";
   }
   return "";
 }
@@ -28,18 +31,29 @@ const char* SqlType(TFieldType type) {
 void Bind(const SqliteStatement& insert, int parameter, const Variant& value) {
   sqlite3_stmt* stmt = insert.Handle();
   switch (value.Type()) {
-    case VarType::Null: sqlite3_bind_null(stmt, parameter); break;
-    case VarType::Boolean: sqlite3_bind_int(stmt, parameter, value.AsBoolean() ? 1 : 0); break;
-    case VarType::Integer: sqlite3_bind_int64(stmt, parameter, value.AsInteger()); break;
-    case VarType::Float: sqlite3_bind_double(stmt, parameter, value.AsFloat()); break;
-    case VarType::Date: sqlite3_bind_double(stmt, parameter, value.AsDate()); break;
+    case VarType::Null:
+      sqlite3_bind_null(stmt, parameter);
+      break;
+    case VarType::Boolean:
+      sqlite3_bind_int(stmt, parameter, value.AsBoolean() ? 1 : 0);
+      break;
+    case VarType::Integer:
+      sqlite3_bind_int64(stmt, parameter, value.AsInteger());
+      break;
+    case VarType::Float:
+      sqlite3_bind_double(stmt, parameter, value.AsFloat());
+      break;
+    case VarType::Date:
+      sqlite3_bind_double(stmt, parameter, value.AsDate());
+      break;
     case VarType::String: {
       const std::string& text = value.AsStringRef();
       sqlite3_bind_text(stmt, parameter, text.data(), static_cast<int>(text.size()),
                         SQLITE_TRANSIENT);
       break;
     }
-    case VarType::Array: throw std::runtime_error("a field holds an array");
+    case VarType::Array:
+      throw std::runtime_error("a field holds an array");
   }
 }
 
@@ -108,8 +122,8 @@ void WriteSqliteCopy(TClientDataSet& dataSet, const std::string& path) {
   SqliteDb memory(":memory:");
   memory.Exec("CREATE TABLE " + std::string(kSqliteTable) + " (" + columns + ")");
   {
-    SqliteStatement insert(memory, "INSERT INTO " + std::string(kSqliteTable) + " VALUES (" +
-                                       parameters + ")");
+    SqliteStatement insert(
+        memory, "INSERT INTO " + std::string(kSqliteTable) + " VALUES (" + parameters + ")");
     memory.Exec("BEGIN");
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
       for (int field = 0; field < dataSet.FieldCount(); ++field)

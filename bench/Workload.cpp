@@ -76,10 +76,9 @@ Workload Pick(TClientDataSet& dataSet, std::uint32_t keyCount) {
   }
 
   // The most common state, cut at the LastName that leaves about 5% of all records.
-  auto biggest = std::max_element(lastNamesByState.begin(), lastNamesByState.end(),
-                                  [](const auto& a, const auto& b) {
-                                    return a.second.size() < b.second.size();
-                                  });
+  auto biggest = std::max_element(
+      lastNamesByState.begin(), lastNamesByState.end(),
+      [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
   std::vector<std::string>& names = biggest->second;
   std::sort(names.begin(), names.end());
   const std::size_t wanted = std::clamp<std::size_t>(records / 20, 1, names.size());

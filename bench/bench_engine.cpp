@@ -72,7 +72,8 @@ void BM_ReadFileBytes(benchmark::State& state) {
 void BM_Open(benchmark::State& state) {
   TClientDataSet dataSet;
   dataSet.SetFileName(gTablePath);
-  TimeEach(state, [&] { dataSet.Close(); }, [&] { dataSet.Open(); });
+  TimeEach(
+      state, [&] { dataSet.Close(); }, [&] { dataSet.Open(); });
   const double fileBytes = static_cast<double>(FileSize(gTablePath));
   const auto resident = static_cast<double>(gResidentAfterOpen);
   state.counters["resident_MiB"] = resident / kMiB;
@@ -141,14 +142,16 @@ void BM_LocateIndexed(benchmark::State& state) {
 void BM_ScanAbsentPhone(benchmark::State& state) {
   SharedTable& t = Shared();
   TClientDataSet& dataSet = t.Plain();
-  for (auto _ : state) benchmark::DoNotOptimize(calls::StartScan(dataSet, t.phone, t.work.absentPhone));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(calls::StartScan(dataSet, t.phone, t.work.absentPhone));
 }
 
 void BM_LocateCityFirstName(benchmark::State& state) {
   SharedTable& t = Shared();
   TClientDataSet& dataSet = t.Plain();
   const Variant keyValues = calls::KeyValues({t.work.locateCity, t.work.locateFirstName});
-  for (auto _ : state) benchmark::DoNotOptimize(calls::Locate(dataSet, "City;FirstName", keyValues));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(calls::Locate(dataSet, "City;FirstName", keyValues));
   state.counters["at_percent"] = 100.0 * dataSet.RecNo() / dataSet.RecordCount();
 }
 
@@ -177,7 +180,9 @@ void BM_ApplyRange(benchmark::State& state) {
   TClientDataSet& dataSet = t.IndexedOn(kTwoFieldIndex);
   TimeEach(
       state, [&] { dataSet.CancelRange(); },
-      [&] { calls::ApplyRange(dataSet, {kState, kLastName}, t.work.rangeStart, t.work.rangeEnd); });
+      [&] {
+        calls::ApplyRange(dataSet, {kState, kLastName}, t.work.rangeStart, t.work.rangeEnd);
+      });
   state.counters["records"] = dataSet.RecordCount();
 }
 
@@ -212,9 +217,7 @@ void FilterOn(benchmark::State& state, const char* expression, TFilterOptions op
   dataSet.SetFiltered(false);
   dataSet.SetFilterOptions(0);
 }
-void BM_FilterStateBalance(benchmark::State& state) {
-  FilterOn(state, kStateBalanceFilter, 0);
-}
+void BM_FilterStateBalance(benchmark::State& state) { FilterOn(state, kStateBalanceFilter, 0); }
 void BM_FilterPrefixCaseInsensitive(benchmark::State& state) {
   FilterOn(state, kPrefixFilter, foCaseInsensitive);
 }

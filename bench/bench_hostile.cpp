@@ -87,8 +87,8 @@ std::vector<Case> Cases() {
 
   // The four named in the report that asked for this benchmark.
   filter("like, 32,000 %", "LastName like '" + Repeat("%", 32000) + "'");
-  filter("in, 6,000 texts",
-         JoinWithinLimit("State in (", ",", [](int i) { return QuotedCode(i); }, ")"));
+  filter("in, 6,000 texts", JoinWithinLimit(
+                                "State in (", ",", [](int i) { return QuotedCode(i); }, ")"));
   filter("or of 2,340 equalities",
          JoinWithinLimit("", " or ", [](int i) { return "State=" + QuotedCode(i); }));
   index("index Email", "Email");
@@ -96,15 +96,18 @@ std::vector<Case> Cases() {
 
   // Sets and chains of conditions on one field.
   filter("in, 6,000 texts, case-insensitive",
-         JoinWithinLimit("State in (", ",", [](int i) { return QuotedCode(i); }, ")"),
+         JoinWithinLimit(
+             "State in (", ",", [](int i) { return QuotedCode(i); }, ")"),
          foCaseInsensitive);
   filter("or of equalities, case-insensitive",
          JoinWithinLimit("", " or ", [](int i) { return "City=" + QuotedCode(i); }),
          foCaseInsensitive);
   filter("in, 5,000 numbers",
-         JoinWithinLimit("CustNo in (", ",", [](int i) { return std::to_string(i * 197); }, ")"));
+         JoinWithinLimit(
+             "CustNo in (", ",", [](int i) { return std::to_string(i * 197); }, ")"));
   filter("in, prefixes",
-         JoinWithinLimit("LastName in (", ",", [](int i) { return QuotedCode(i, "*"); }, ")"),
+         JoinWithinLimit(
+             "LastName in (", ",", [](int i) { return QuotedCode(i, "*"); }, ")"),
          foCaseInsensitive);
   filter("and of inequalities",
          JoinWithinLimit("", " and ", [](int i) { return "CustNo<>" + std::to_string(i); }));
@@ -116,9 +119,8 @@ std::vector<Case> Cases() {
   filter("and of or-pairs", JoinWithinLimit("", " and ", [](int i) {
            return "(State<>" + QuotedCode(i) + " or Balance<" + std::to_string(-i) + ")";
          }));
-  filter("and of computed comparisons", JoinWithinLimit("", " and ", [](int i) {
-           return "CustNo+1<>" + std::to_string(-i);
-         }));
+  filter("and of computed comparisons",
+         JoinWithinLimit("", " and ", [](int i) { return "CustNo+1<>" + std::to_string(-i); }));
 
   // Nesting, to the parser's depth limit.
   filter("199 parentheses", Repeat("(", 199) + "State = 'CA'" + Repeat(")", 199));
@@ -150,11 +152,14 @@ std::vector<Case> Cases() {
   filter("like, _ x32,000", "LastName like '" + Repeat("_", 32000) + "'");
   filter("like, 32,000 literal characters", "LastName like '%" + longText + "%'");
   filter("like '%A_B%'", std::string("LastName like '%A_B%'"));
-  filter("like '%A_B%', case-insensitive", std::string("LastName like '%A_B%'"),
+  filter("like '%A_B%', case-insensitive", std::string("LastName like '%A_B%'"), foCaseInsensitive);
+  filter("like, many terms with _",
+         JoinWithinLimit("", " or ",
+                         [](int i) {
+                           return "LastName like '%" + Code(i).substr(0, 1) + "_" +
+                                  Code(i).substr(1) + "%'";
+                         }),
          foCaseInsensitive);
-  filter("like, many terms with _", JoinWithinLimit("", " or ", [](int i) {
-           return "LastName like '%" + Code(i).substr(0, 1) + "_" + Code(i).substr(1) + "%'";
-         }), foCaseInsensitive);
   filter("like, pattern made per record", "LastName like FirstName + '" + Repeat("%", 32000) + "'");
 
   // Long literals.
@@ -166,8 +171,8 @@ std::vector<Case> Cases() {
   filter("joined with a 32,000-character text", "LastName + '" + longText + "' = 'Smith'");
   filter("substring of a 32,000-character text",
          "substring('" + longText + "', [Credit Limit] / 100, 2) = 'xx'");
-  filter("upper of a joined 32,000-character text",
-         "upper(City + '" + longText + "') = 'BOSTON'", foCaseInsensitive);
+  filter("upper of a joined 32,000-character text", "upper(City + '" + longText + "') = 'BOSTON'",
+         foCaseInsensitive);
   return cases;
 }
 

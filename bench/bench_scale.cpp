@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     const std::string present = dataSet.CellText(dataSet.RecordCount() / 2, lastName);
     steps.Run("Index on LastName", [&] { dataSet.SetIndexFieldNames(kLastName); });
     bool found = false;
-    steps.Run("FindKey on LastName, a held value", [&] { found = calls::FindKey(dataSet, present); });
+    steps.Run("FindKey on LastName, a held value",
+              [&] { found = calls::FindKey(dataSet, present); });
     if (!found) throw std::runtime_error("FindKey did not find " + present);
     steps.Run("FindKey on LastName, a missing value",
               [&] { found = calls::FindKey(dataSet, present + "-missing"); });

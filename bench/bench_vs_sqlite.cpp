@@ -36,8 +36,10 @@ Arguments ParseArguments(int argc, char** argv) {
   args.outDir = BenchDataDir() + "/results";
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (i + 1 >= argc) throw std::runtime_error("usage: bench_vs_sqlite [--records N | --sizes "
-                                                "N,N,...] [--reps N] [--out DIR]");
+    if (i + 1 >= argc)
+      throw std::runtime_error(
+          "usage: bench_vs_sqlite [--records N | --sizes "
+          "N,N,...] [--reps N] [--out DIR]");
     const std::string value = argv[++i];
     if (flag == "--records") {
       args.sizes = {ParseRecordCount(value)};

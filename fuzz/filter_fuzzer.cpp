@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "DBErrors.h"
 #include "filter/FilterExpression.h"
+#include "store/ColumnStore.h"
 #include "store/TextEncodings.h"
 
 namespace {
@@ -33,10 +33,10 @@ ColumnStore MakeStore(bool heaps) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   // Texts whose case folding changes their length or leaves ASCII.
-  const char* const names[] = {"Smith",    "",         "  Lee ",  "Müller", "Sm*",
-                               "O'Brien",  "%_",       "a",       "MÜLLER", "Straße",
-                               "STRASSE",  "ΣΩΚΡΆΤΗΣ", "σωκράτης", "İzmir",  "\u212A"};
-  const char* const states[] = {"CA", "ca", "TX", "",   "\xC3\x89", "ZZ",
+  const char* const names[] = {"Smith",   "",         "  Lee ",   "Müller", "Sm*",
+                               "O'Brien", "%_",       "a",        "MÜLLER", "Straße",
+                               "STRASSE", "ΣΩΚΡΆΤΗΣ", "σωκράτης", "İzmir",  "\u212A"};
+  const char* const states[] = {"CA", "ca", "TX", "",  "\xC3\x89", "ZZ",
                                 "NY", "CA", "Ør", "ß", "SS"};
   // Two bytes each, folding to one, two or three: 'ſ' to 's', 'İ' to 'i' and a combining dot.
   const char* const codes[] = {"SS", "ss", "ß", "ſ", "Ø", "ø", "Σ", "ς", "İ", "ı", "Ks", "ks"};

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "DBErrors.h"
-#include "tablefile/TableFileReader.h"
 #include "TableFileReseal.h"
+#include "tablefile/TableFileReader.h"
 #include "tablefile/TableFileWriter.h"
 
 namespace {

@@ -231,8 +231,8 @@ void TForm1::GotoKeyBtnClick() {
   StartTiming();
   ClientDataSet1.SetKey();
   TField& keyField = ChosenField();
-  keyField.SetAsString(
-      FieldValueText(keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
+  keyField.SetAsString(FieldValueText(
+      keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
   const bool found = ClientDataSet1.GotoKey();
   EndTiming();
   ReportSearch(found);

@@ -47,8 +47,7 @@ TFormFrame::TFormFrame(const TFrameLayout& layout, QWidget* parent)
   DataSource1.SetDataSet(&ClientDataSet1);
   BuildMenus();
   BuildPanes(layout_);
-  resize(layout_.clientSize.width(),
-         layout_.clientSize.height() + MainMenu1->sizeHint().height());
+  resize(layout_.clientSize.width(), layout_.clientSize.height() + MainMenu1->sizeHint().height());
 }
 
 TFormFrame::~TFormFrame() {
@@ -104,7 +103,8 @@ void TFormFrame::BuildPanes(const TFrameLayout& layout) {
   setStatusBar(StatusBar1);
 
   const int panel3Height = std::max(layout.clientSize.height() - layout.panel1Height -
-                                        Splitter2->handleWidth() - StatusBar1->height(), 1);
+                                        Splitter2->handleWidth() - StatusBar1->height(),
+                                    1);
   Splitter2->setSizes({layout.panel1Height, panel3Height});
 }
 
@@ -119,4 +119,3 @@ void TFormFrame::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
 }
-

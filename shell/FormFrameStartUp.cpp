@@ -108,4 +108,3 @@ void TFormFrame::ArrangeTabOrder() {
   }
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
-

@@ -31,7 +31,9 @@ TOpenProgress::TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock cloc
       clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
       start_(clock_()),
       fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
-  dataSet_.OnOpenProgress = [this](std::uint64_t done, std::uint64_t total) { Report(done, total); };
+  dataSet_.OnOpenProgress = [this](std::uint64_t done, std::uint64_t total) {
+    Report(done, total);
+  };
 }
 
 TOpenProgress::~TOpenProgress() {
@@ -61,9 +63,10 @@ void TOpenProgress::Show() {
 void TOpenProgress::Report(std::uint64_t done, std::uint64_t total) {
   if (!window_ && clock_() - start_ < kShowAfterMs) return;
   if (!window_) Show();
-  text_->setText(done < total ? QStringLiteral("Reading %1: %2 of %3 MiB")
-                                    .arg(fileName_, MiB(done), MiB(total))
-                              : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName_, MiB(total)));
+  text_->setText(
+      done < total
+          ? QStringLiteral("Reading %1: %2 of %3 MiB").arg(fileName_, MiB(done), MiB(total))
+          : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName_, MiB(total)));
   bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
   // Painted now: the open holds this thread until it ends.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -23,9 +23,9 @@ int RunProgram(int argc, char** argv) {
   Application();  // the application object exists before the window
   if (!TakeCommandLine(QCoreApplication::arguments().mid(1))) return 2;
   std::unique_ptr<Form> form;
-  // SIGTERM, SIGHUP and SIGINT close the window as File > Exit does, with nobody asked. One that comes
-  // while the window is still being made (its start-up notice up, say) dismisses the notice and
-  // closes the window once the message loop runs.
+  // SIGTERM, SIGHUP and SIGINT close the window as File > Exit does, with nobody asked. One that
+  // comes while the window is still being made (its start-up notice up, say) dismisses the notice
+  // and closes the window once the message loop runs.
   bool stopAsked = false;
   TExitSignals exitSignals([&] {
     if (form) {

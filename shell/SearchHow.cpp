@@ -17,7 +17,8 @@ QString LeadingFields(const QString& indexFieldNames, int count) {
 QString RangeText(const TSearchCounters& c) {
   const QString records = Counted(c.slice, "record", "records");
   switch (c.binarySearches) {
-    case 0: return QStringLiteral("range with no bound: ") + records;
+    case 0:
+      return QStringLiteral("range with no bound: ") + records;
     case 1:
       return QStringLiteral("range: one binary search, %1, ")
                  .arg(Counted(c.steps, "step", "steps")) +
@@ -49,7 +50,8 @@ QString CursorScanHowText(std::uint64_t records) {
 
 QString HowText(const TSearchCounters& c, const QString& indexFieldNames) {
   switch (c.kind) {
-    case TSearchKind::skNone: return NothingSearchedText();
+    case TSearchKind::skNone:
+      return NothingSearchedText();
     case TSearchKind::skStored:
       return QStringLiteral("stored for when filtering is switched on; nothing filtered");
     case TSearchKind::skKeySearch:

@@ -57,8 +57,7 @@ QString DurationText(std::uint64_t nanoseconds) {
   return QString::number(us / 1000000, 'f', 2) + QStringLiteral(" s");
 }
 
-TTimingsChart::TTimingsChart(const TTimingsLog& log, QWidget* parent)
-    : QWidget(parent), log_(log) {
+TTimingsChart::TTimingsChart(const TTimingsLog& log, QWidget* parent) : QWidget(parent), log_(log) {
   setAccessibleName(QStringLiteral("Durations chart"));
   setFocusPolicy(Qt::TabFocus);  // reached by the keyboard, so that a reader can announce it
   setBackgroundRole(QPalette::Base);
@@ -159,10 +158,9 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
     const int top = barsTop + static_cast<int>(row) * RowHeight();
     const QRect line(area.left(), top, area.width(), RowHeight());
     painter.setPen(colours.color(QPalette::Text));
-    painter.drawText(QRect(area.left(), top, labelWidth, RowHeight()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(BarLabel(static_cast<int>(row), op), Qt::ElideRight,
-                                        labelWidth));
+    painter.drawText(
+        QRect(area.left(), top, labelWidth, RowHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.elidedText(BarLabel(static_cast<int>(row), op), Qt::ElideRight, labelWidth));
     if (!op.nanoseconds) {
       painter.setPen(colours.color(QPalette::PlaceholderText));
       painter.drawText(QRect(plotLeft, top, plotWidth, RowHeight()),

@@ -38,14 +38,22 @@ void TTimingsLog::Clear() {
 
 QString TTimingsLog::ColumnTitle(Column column) {
   switch (column) {
-    case colTime: return QStringLiteral("Time");
-    case colOperation: return QStringLiteral("Operation");
-    case colInput: return QStringLiteral("Input");
-    case colOutcome: return QStringLiteral("Outcome");
-    case colMs: return QStringLiteral("ms");
-    case colUs: return QStringLiteral("µs");
-    case colHow: return QStringLiteral("How");
-    case kColumnCount: break;
+    case colTime:
+      return QStringLiteral("Time");
+    case colOperation:
+      return QStringLiteral("Operation");
+    case colInput:
+      return QStringLiteral("Input");
+    case colOutcome:
+      return QStringLiteral("Outcome");
+    case colMs:
+      return QStringLiteral("ms");
+    case colUs:
+      return QStringLiteral("µs");
+    case colHow:
+      return QStringLiteral("How");
+    case kColumnCount:
+      break;
   }
   return {};
 }
@@ -53,14 +61,22 @@ QString TTimingsLog::ColumnTitle(Column column) {
 QString TTimingsLog::CellText(int row, Column column) const {
   const TTimedOperation& op = operations_.at(static_cast<std::size_t>(row));
   switch (column) {
-    case colTime: return op.clock.toString(QStringLiteral("HH:mm:ss.zzz"));
-    case colOperation: return op.operation;
-    case colInput: return op.input;
-    case colOutcome: return op.outcome;
-    case colMs: return op.milliseconds ? QString::number(*op.milliseconds) : QString();
-    case colUs: return op.nanoseconds ? MicrosecondsText(*op.nanoseconds) : QString();
-    case colHow: return op.how;
-    case kColumnCount: break;
+    case colTime:
+      return op.clock.toString(QStringLiteral("HH:mm:ss.zzz"));
+    case colOperation:
+      return op.operation;
+    case colInput:
+      return op.input;
+    case colOutcome:
+      return op.outcome;
+    case colMs:
+      return op.milliseconds ? QString::number(*op.milliseconds) : QString();
+    case colUs:
+      return op.nanoseconds ? MicrosecondsText(*op.nanoseconds) : QString();
+    case colHow:
+      return op.how;
+    case kColumnCount:
+      break;
   }
   return {};
 }
@@ -93,12 +109,14 @@ QVariant TTimingsLog::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole: return CellText(index.row(), column);
+    case Qt::AccessibleTextRole:
+      return CellText(index.row(), column);
     case Qt::TextAlignmentRole:
       if (column == colMs || column == colUs)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -18,7 +18,7 @@ struct TTimedOperation {
   // Both empty when the operation failed before its end was measured.
   std::optional<std::uint32_t> milliseconds;  // as status panel 2 shows it
   std::optional<std::uint64_t> nanoseconds;   // from the high-resolution clock
-  QString how;        // how the engine did it
+  QString how;                                // how the engine did it
 };
 
 class TTimingsLog : public QAbstractTableModel {

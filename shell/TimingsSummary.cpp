@@ -23,8 +23,8 @@ std::vector<TOperationSummary> Summarise(const std::vector<TTimedOperation>& ope
     const std::size_t middle = times.size() / 2;
     const std::uint64_t median =
         times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    summaries.push_back({names[i], static_cast<int>(times.size()), times.front(), median,
-                         times.back()});
+    summaries.push_back(
+        {names[i], static_cast<int>(times.size()), times.front(), median, times.back()});
   }
   return summaries;
 }
@@ -54,12 +54,18 @@ int TTimingsSummary::columnCount(const QModelIndex& parent) const {
 QString TTimingsSummary::CellText(int row, Column column) const {
   const TOperationSummary& summary = rows_.at(static_cast<std::size_t>(row));
   switch (column) {
-    case colOperation: return summary.operation;
-    case colCount: return QString::number(summary.count);
-    case colMinimum: return MicrosecondsText(summary.minimum);
-    case colMedian: return MicrosecondsText(summary.median);
-    case colMaximum: return MicrosecondsText(summary.maximum);
-    case kColumnCount: break;
+    case colOperation:
+      return summary.operation;
+    case colCount:
+      return QString::number(summary.count);
+    case colMinimum:
+      return MicrosecondsText(summary.minimum);
+    case colMedian:
+      return MicrosecondsText(summary.median);
+    case colMaximum:
+      return MicrosecondsText(summary.maximum);
+    case kColumnCount:
+      break;
   }
   return {};
 }
@@ -69,23 +75,31 @@ QVariant TTimingsSummary::data(const QModelIndex& index, int role) const {
   const auto column = static_cast<Column>(index.column());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return CellText(index.row(), column);
+    case Qt::AccessibleTextRole:
+      return CellText(index.row(), column);
     case Qt::TextAlignmentRole:
       if (column != colOperation) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
-    default: return {};
+    default:
+      return {};
   }
 }
 
 QVariant TTimingsSummary::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
   switch (static_cast<Column>(section)) {
-    case colOperation: return QStringLiteral("Operation");
-    case colCount: return QStringLiteral("Count");
-    case colMinimum: return QStringLiteral("Minimum µs");
-    case colMedian: return QStringLiteral("Median µs");
-    case colMaximum: return QStringLiteral("Maximum µs");
-    case kColumnCount: break;
+    case colOperation:
+      return QStringLiteral("Operation");
+    case colCount:
+      return QStringLiteral("Count");
+    case colMinimum:
+      return QStringLiteral("Minimum µs");
+    case colMedian:
+      return QStringLiteral("Median µs");
+    case colMaximum:
+      return QStringLiteral("Maximum µs");
+    case kColumnCount:
+      break;
   }
   return {};
 }

@@ -1,8 +1,5 @@
 #include "TimingsWindow.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,6 +14,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "Application.h"
 #include "EventBridge.h"
@@ -80,15 +79,17 @@ void TTimingsWindow::BuildControls() {
           &QTableView::resizeRowsToContents);
   OperationsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // Room for the usual texts at the desktop's font; How takes the rest.
-  const QString samples[] = {QStringLiteral("00:00:00.000"), QStringLiteral("Goto Nearest"),
+  const QString samples[] = {QStringLiteral("00:00:00.000"),
+                             QStringLiteral("Goto Nearest"),
                              QStringLiteral("\"Smith\" in LastName; index LastName"),
                              QStringLiteral("Smith found at record 1000000"),
-                             QStringLiteral("99999"), QStringLiteral("9999999.9")};
+                             QStringLiteral("99999"),
+                             QStringLiteral("9999999.9")};
   const QFontMetrics metrics = OperationsGrid->fontMetrics();
   for (int column = 0; column < static_cast<int>(std::size(samples)); ++column)
     OperationsGrid->setColumnWidth(column, metrics.horizontalAdvance(samples[column]) + 16);
-  OperationsLabel = NewLabel(top, "OperationsLabel", QStringLiteral("&Operations, newest last"),
-                             OperationsGrid);
+  OperationsLabel =
+      NewLabel(top, "OperationsLabel", QStringLiteral("&Operations, newest last"), OperationsGrid);
   auto* topLayout = new QVBoxLayout(top);
   topLayout->setContentsMargins(0, 0, 0, 0);
   topLayout->addWidget(OperationsLabel);
@@ -145,8 +146,8 @@ void TTimingsWindow::BuildControls() {
   layout->addWidget(splitter);
   layout->addLayout(buttons);
 
-  QWidget* const chain[] = {OperationsGrid, Chart, SummaryGrid, CopyCsvBtn, SaveCsvBtn, ClearBtn,
-                            CloseBtn};
+  QWidget* const chain[] = {OperationsGrid, Chart,    SummaryGrid, CopyCsvBtn,
+                            SaveCsvBtn,     ClearBtn, CloseBtn};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 

@@ -233,8 +233,7 @@ class FiltersTest : public QObject {
     QTest::newRow("no partial") << false << true << "LastName = 'Sm*'" << QStringList{};
     QTest::newRow("bracketed name")
         << false << false << "[Credit Limit] = 1000" << QStringList{"7", "4", "10"};
-    QTest::newRow("equal to null") << false << false << "[Credit Limit] = null"
-                                   << QStringList{"2"};
+    QTest::newRow("equal to null") << false << false << "[Credit Limit] = null" << QStringList{"2"};
     QTest::newRow("blank text") << false << false << "LastName = ''" << QStringList{"6"};
     QTest::newRow("mapped, case ignored")
         << true << false << "upper(City) = 'dallas' or lower(LastName) = 'JONES'"

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "Application.h"
-#include "store/ColumnStore.h"
 #include "StatusBar.h"
 #include "Stopwatch.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
+#include "store/ColumnStore.h"
 
 namespace {
 

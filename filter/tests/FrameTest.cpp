@@ -78,7 +78,9 @@ class FrameTest : public QObject {
     QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the screen");
     QCOMPARE(form->StatusBar1->PanelCount(), 4);
     // Edge to edge from the left, the last to the right edge.
-    const std::vector<QRect> panels = {{0, 0, 120, 23}, {120, 0, 120, 23}, {240, 0, 180, 23},
+    const std::vector<QRect> panels = {{0, 0, 120, 23},
+                                       {120, 0, 120, 23},
+                                       {240, 0, 180, 23},
                                        {420, 0, form->StatusBar1->width() - 420, 23}};
     for (int panel = 0; panel < 4; ++panel)
       QCOMPARE(form->StatusBar1->Panel(panel)->geometry(), panels[panel]);
@@ -166,8 +168,8 @@ class FrameTest : public QObject {
          widget = widget->nextInFocusChain())
       if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty())
         chain << widget->objectName();
-    const QStringList designed =
-        kDesignedTabOrder + QStringList{QStringLiteral("DBNavigator1Next"), QStringLiteral("DBGrid1")};
+    const QStringList designed = kDesignedTabOrder + QStringList{QStringLiteral("DBNavigator1Next"),
+                                                                 QStringLiteral("DBGrid1")};
     QCOMPARE(chain, designed);
   }
 

@@ -200,7 +200,6 @@ class RangesTest : public QObject {
     QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList({"3", "6", "2"}));
   }
 
-
   // A bound refused while Apply Range writes it stays being edited until the next step that
   // needs browsing; that step and the next range still work.
   void refusedBoundThenNextSteps() {

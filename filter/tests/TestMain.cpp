@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   // Dates are shown and read in the desktop's format: the suites run under a locale of their own.
   QLocale::setDefault(QLocale("en_US"));
   int failures = 0;
-  for (auto* suite : {RunFrameTests, RunIndexSelectionTests, RunRangesTests, RunFiltersTests,
-                      RunTimingsTests})
+  for (auto* suite :
+       {RunFrameTests, RunIndexSelectionTests, RunRangesTests, RunFiltersTests, RunTimingsTests})
     failures += suite(argc, argv);
   return failures == 0 ? 0 : 1;
 }

@@ -81,8 +81,7 @@ class TimingsTest : public QObject {
     form->NextBtn->click();
     QCOMPARE(LastRow(*form).outcome, QString("No next record found"));
     QCOMPARE(LastRow(*form).how, QString("nothing searched"));
-    QCOMPARE(Recorder().Messages(),
-             QStringList({"No next record found", "No next record found"}));
+    QCOMPARE(Recorder().Messages(), QStringList({"No next record found", "No next record found"}));
   }
 
   void aRefusedRangeAddsNoRowAndABadExpressionItsError() {

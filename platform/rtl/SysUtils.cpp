@@ -71,7 +71,8 @@ std::string StringReplace(std::string_view text, std::string_view from, std::str
   std::string result;
   result.reserve(text.size());
   size_t pos = 0;
-  for (size_t hit; (hit = text.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
+  for (size_t hit; (hit = text.find(from, pos)) != std::string_view::npos;
+       pos = hit + from.size()) {
     result.append(text.substr(pos, hit - pos));
     result.append(to);
   }
@@ -118,14 +119,12 @@ std::optional<double> EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month))
     return std::nullopt;
-  return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                           static_cast<unsigned>(day)) -
-                             kEpochOffset);
+  return static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset);
 }
 
 void DecodeDate(double dayNumber, int& year, int& month, int& day) {
-  CivilFromDays(static_cast<std::int64_t>(std::floor(dayNumber)) + kEpochOffset, year, month,
-                day);
+  CivilFromDays(static_cast<std::int64_t>(std::floor(dayNumber)) + kEpochOffset, year, month, day);
 }
 
 double Now() {

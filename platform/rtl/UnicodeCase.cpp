@@ -11,10 +11,10 @@ CaseMap ComposeCaseMaps(CaseMap outer, CaseMap inner) {
       return inner;
     case CaseMap::Upper:
       return inner == CaseMap::None || inner == CaseMap::Upper ? CaseMap::Upper
-                                                                : CaseMap::UpperOfLower;
+                                                               : CaseMap::UpperOfLower;
     case CaseMap::Lower:
       return inner == CaseMap::None || inner == CaseMap::Lower ? CaseMap::Lower
-                                                                : CaseMap::LowerOfUpper;
+                                                               : CaseMap::LowerOfUpper;
     case CaseMap::UpperOfLower:
       return ComposeCaseMaps(CaseMap::Upper, ComposeCaseMaps(CaseMap::Lower, inner));
     case CaseMap::LowerOfUpper:

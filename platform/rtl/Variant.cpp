@@ -58,13 +58,20 @@ Variant Variant::FromArray(std::vector<Variant> elements) {
 
 VarType Variant::Type() const {
   switch (value_.index()) {
-    case 0: return VarType::Null;
-    case 1: return VarType::Boolean;
-    case 2: return VarType::Integer;
-    case 3: return VarType::Float;
-    case 4: return VarType::Date;
-    case 5: return VarType::String;
-    default: return VarType::Array;
+    case 0:
+      return VarType::Null;
+    case 1:
+      return VarType::Boolean;
+    case 2:
+      return VarType::Integer;
+    case 3:
+      return VarType::Float;
+    case 4:
+      return VarType::Date;
+    case 5:
+      return VarType::String;
+    default:
+      return VarType::Array;
   }
 }
 
@@ -91,34 +98,50 @@ Variant& Variant::operator[](int index) {
 
 const char* VarTypeName(VarType type) {
   switch (type) {
-    case VarType::Null: return "Null";
-    case VarType::Boolean: return "Boolean";
-    case VarType::Integer: return "Int64";
-    case VarType::Float: return "Double";
-    case VarType::Date: return "Date";
-    case VarType::String: return "String";
-    case VarType::Array: return "Array";
+    case VarType::Null:
+      return "Null";
+    case VarType::Boolean:
+      return "Boolean";
+    case VarType::Integer:
+      return "Int64";
+    case VarType::Float:
+      return "Double";
+    case VarType::Date:
+      return "Date";
+    case VarType::String:
+      return "String";
+    case VarType::Array:
+      return "Array";
   }
   return "Unknown";
 }
 
 std::string VarToStr(const Variant& value) {
   switch (value.Type()) {
-    case VarType::Null: return std::string();
-    case VarType::Boolean: return value.AsBoolean() ? "True" : "False";
-    case VarType::Integer: return IntToStr(value.AsInteger());
-    case VarType::Float: return FloatToStr(value.AsFloat());
-    case VarType::Date: return DateTimeToStr(value.AsDate());
-    case VarType::String: return value.AsStringRef();
-    case VarType::Array: CannotConvert(VarType::Array, "String");
+    case VarType::Null:
+      return std::string();
+    case VarType::Boolean:
+      return value.AsBoolean() ? "True" : "False";
+    case VarType::Integer:
+      return IntToStr(value.AsInteger());
+    case VarType::Float:
+      return FloatToStr(value.AsFloat());
+    case VarType::Date:
+      return DateTimeToStr(value.AsDate());
+    case VarType::String:
+      return value.AsStringRef();
+    case VarType::Array:
+      CannotConvert(VarType::Array, "String");
   }
   return std::string();
 }
 
 std::int64_t VarToInteger(const Variant& value) {
   switch (value.Type()) {
-    case VarType::Integer: return value.AsInteger();
-    case VarType::Boolean: return value.AsBoolean() ? -1 : 0;
+    case VarType::Integer:
+      return value.AsInteger();
+    case VarType::Boolean:
+      return value.AsBoolean() ? -1 : 0;
     case VarType::Float:
     case VarType::Date: {
       const double rounded = std::nearbyint(value.AsFloat());
@@ -130,7 +153,8 @@ std::int64_t VarToInteger(const Variant& value) {
       if (auto parsed = TryStrToFloat(value.AsStringRef()); parsed && std::fabs(*parsed) < 9.2e18)
         return static_cast<std::int64_t>(std::nearbyint(*parsed));
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(value.Type(), "Int64");
 }
@@ -139,12 +163,15 @@ double VarToFloat(const Variant& value) {
   switch (value.Type()) {
     case VarType::Integer:
     case VarType::Float:
-    case VarType::Date: return value.AsFloat();
-    case VarType::Boolean: return value.AsBoolean() ? -1.0 : 0.0;
+    case VarType::Date:
+      return value.AsFloat();
+    case VarType::Boolean:
+      return value.AsBoolean() ? -1.0 : 0.0;
     case VarType::String:
       if (auto parsed = TryStrToFloat(value.AsStringRef())) return *parsed;
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(value.Type(), "Double");
 }
@@ -153,31 +180,37 @@ double VarToDate(const Variant& value) {
   switch (value.Type()) {
     case VarType::Integer:
     case VarType::Float:
-    case VarType::Date: return value.AsFloat();
+    case VarType::Date:
+      return value.AsFloat();
     case VarType::String:
       if (auto parsed = TryStrToDate(value.AsStringRef())) return *parsed;
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(value.Type(), "Date");
 }
 
 bool VarToBoolean(const Variant& value) {
   switch (value.Type()) {
-    case VarType::Boolean: return value.AsBoolean();
+    case VarType::Boolean:
+      return value.AsBoolean();
     case VarType::Integer:
-    case VarType::Float: return value.AsFloat() != 0.0;
+    case VarType::Float:
+      return value.AsFloat() != 0.0;
     case VarType::String:
       if (auto parsed = TryStrToBool(value.AsStringRef())) return *parsed;
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(value.Type(), "Boolean");
 }
 
 bool VarEquals(const Variant& a, const Variant& b) {
   const VarType ta = a.Type(), tb = b.Type();
-  if (ta == VarType::Array || tb == VarType::Array) throw EVariantError("Invalid variant operation");
+  if (ta == VarType::Array || tb == VarType::Array)
+    throw EVariantError("Invalid variant operation");
   if (ta == VarType::Null || tb == VarType::Null) return false;
   if (ta == VarType::String && tb == VarType::String)
     return SameBytes(a.AsStringRef(), b.AsStringRef());
@@ -186,9 +219,12 @@ bool VarEquals(const Variant& a, const Variant& b) {
     const Variant& text = ta == VarType::String ? a : b;
     const Variant& typed = ta == VarType::String ? b : a;
     switch (typed.Type()) {
-      case VarType::Boolean: return VarToBoolean(text) == typed.AsBoolean();
-      case VarType::Date: return VarToDate(text) == typed.AsDate();
-      default: return VarToFloat(text) == typed.AsFloat();
+      case VarType::Boolean:
+        return VarToBoolean(text) == typed.AsBoolean();
+      case VarType::Date:
+        return VarToDate(text) == typed.AsDate();
+      default:
+        return VarToFloat(text) == typed.AsFloat();
     }
   }
   if (ta == VarType::Integer && tb == VarType::Integer) return a.AsInteger() == b.AsInteger();

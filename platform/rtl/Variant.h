@@ -56,8 +56,7 @@ class Variant {
     double days;
   };
   using ArrayPtr = std::shared_ptr<std::vector<Variant>>;
-  std::variant<std::monostate, bool, std::int64_t, double, DateValue, std::string, ArrayPtr>
-      value_;
+  std::variant<std::monostate, bool, std::int64_t, double, DateValue, std::string, ArrayPtr> value_;
 
  public:
   Variant(const Variant& other);

@@ -67,7 +67,8 @@ class TDBGridDelegate : public QStyledItemDelegate {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
-    editor->setAccessibleName(grid_->model()->headerData(index.column(), Qt::Horizontal).toString());
+    editor->setAccessibleName(
+        grid_->model()->headerData(index.column(), Qt::Horizontal).toString());
     if (TClientDataSet* dataSet = grid_->Model()->DataSet(); dataSet && dataSet->Active()) {
       const int size = dataSet->Fields(index.column()).Size();
       if (size > 0) editor->setValidator(new TTextSizeValidator(size, editor));
@@ -130,7 +131,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
   setTabKeyNavigation(true);
   setWordWrap(false);
   connect(model_, &TDataSetModel::currentRowChanged, this, [this](int row) { FollowCursor(row); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { RunHandler([this] { SizeColumns(); }); });
+  connect(model_, &QAbstractItemModel::modelReset, this,
+          [this] { RunHandler([this] { SizeColumns(); }); });
 }
 
 TDBGrid::~TDBGrid() {
@@ -143,7 +145,8 @@ void TDBGrid::SizeColumns() {
   const int charWidth = fontMetrics().averageCharWidth();
   for (int col = 0; col < model_->columnCount(); ++col) {
     const TField& field = dataSet->Fields(col);
-    const int chars = std::max<int>(field.DisplayWidth(), static_cast<int>(field.FieldName().size()));
+    const int chars =
+        std::max<int>(field.DisplayWidth(), static_cast<int>(field.FieldName().size()));
     setColumnWidth(col, charWidth * (std::min(chars, 40) + 2));
   }
 }
@@ -179,7 +182,8 @@ bool TDBGrid::WriteEditor() {
 }
 
 void TDBGrid::CloseCellEditor() {
-  if (QLineEdit* editor = CellEditor()) QAbstractItemView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  if (QLineEdit* editor = CellEditor())
+    QAbstractItemView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -74,7 +74,7 @@ class TDBGrid : public QTableView {
   void FollowCursor(int row);
   void SizeColumns();  // from the fields' display widths
 
-  TDataSetModel* model_;  // owned by the grid
+  TDataSetModel* model_;    // owned by the grid
   bool following_ = false;  // set while the grid moves its own selection to the cursor
   QString editorStart_;     // the open editor's text when it opened
 };

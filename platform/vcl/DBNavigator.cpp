@@ -11,17 +11,17 @@
 namespace {
 
 struct ButtonLook {
-  const char* kind;     // the objectName suffix
-  const char* glyph;    // the face
-  const char* hint;     // tooltip and accessible name
+  const char* kind;   // the objectName suffix
+  const char* glyph;  // the face
+  const char* hint;   // tooltip and accessible name
 };
 
 constexpr ButtonLook kLooks[TDBNavigator::ButtonCount] = {
-    {"First", "|\u25C0", "First record"},   {"Prior", "\u25C0", "Prior record"},
-    {"Next", "\u25B6", "Next record"},      {"Last", "\u25B6|", "Last record"},
-    {"Insert", "+", "Insert record"},       {"Delete", "\u2212", "Delete record"},
-    {"Edit", "\u25B2", "Edit record"},      {"Post", "\u2713", "Post edit"},
-    {"Cancel", "\u2717", "Cancel edit"},    {"Refresh", "\u21BB", "Refresh data"},
+    {"First", "|\u25C0", "First record"}, {"Prior", "\u25C0", "Prior record"},
+    {"Next", "\u25B6", "Next record"},    {"Last", "\u25B6|", "Last record"},
+    {"Insert", "+", "Insert record"},     {"Delete", "\u2212", "Delete record"},
+    {"Edit", "\u25B2", "Edit record"},    {"Post", "\u2713", "Post edit"},
+    {"Cancel", "\u2717", "Cancel edit"},  {"Refresh", "\u21BB", "Refresh data"},
 };
 
 }  // namespace
@@ -39,7 +39,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
     button->setFocusPolicy(Qt::NoFocus);  // UpdateButtons gives the Tab stop
     button->installEventFilter(this);
     const auto kind = static_cast<Button>(i);
-    connect(button, &QToolButton::clicked, this, [this, kind] { RunHandler([&] { BtnClick(kind); }); });
+    connect(button, &QToolButton::clicked, this,
+            [this, kind] { RunHandler([&] { BtnClick(kind); }); });
     layout->addWidget(button);
     buttons_[static_cast<size_t>(i)] = button;
   }
@@ -79,15 +80,38 @@ void TDBNavigator::BtnClick(Button button) {
   else if (button != nbDelete && !source_->UpdateRecord())
     return;
   switch (button) {
-    case nbFirst: dataSet->CheckBrowseMode(); dataSet->First(); break;
-    case nbPrior: dataSet->CheckBrowseMode(); dataSet->Prior(); break;
-    case nbNext: dataSet->CheckBrowseMode(); dataSet->Next(); break;
-    case nbLast: dataSet->CheckBrowseMode(); dataSet->Last(); break;
-    case nbInsert: dataSet->CheckBrowseMode(); dataSet->Insert(); break;
-    case nbDelete: DeleteIfConfirmed(*dataSet); break;
-    case nbEdit: dataSet->Edit(); break;
-    case nbPost: dataSet->Post(); break;
-    case nbCancel: dataSet->Cancel(); break;
+    case nbFirst:
+      dataSet->CheckBrowseMode();
+      dataSet->First();
+      break;
+    case nbPrior:
+      dataSet->CheckBrowseMode();
+      dataSet->Prior();
+      break;
+    case nbNext:
+      dataSet->CheckBrowseMode();
+      dataSet->Next();
+      break;
+    case nbLast:
+      dataSet->CheckBrowseMode();
+      dataSet->Last();
+      break;
+    case nbInsert:
+      dataSet->CheckBrowseMode();
+      dataSet->Insert();
+      break;
+    case nbDelete:
+      DeleteIfConfirmed(*dataSet);
+      break;
+    case nbEdit:
+      dataSet->Edit();
+      break;
+    case nbPost:
+      dataSet->Post();
+      break;
+    case nbCancel:
+      dataSet->Cancel();
+      break;
     case nbRefresh:
       // The table lives in memory: refreshing is showing it afresh.
       dataSet->CheckBrowseMode();
@@ -108,8 +132,8 @@ void TDBNavigator::UpdateButtons() {
   const bool atEnd = empty || dataSet->RecNo() >= dataSet->RecordCount();
   const bool moving = browsing || editing;  // moving away from an edit posts it first
   const bool enabled[ButtonCount] = {
-      moving && !atStart, moving && !atStart, moving && !atEnd, moving && !atEnd,
-      moving, browsing && !empty, browsing, editing, editing, browsing};
+      moving && !atStart, moving && !atStart, moving && !atEnd, moving && !atEnd, moving,
+      browsing && !empty, browsing,           editing,          editing,          browsing};
   // The stop moves off a button about to be disabled before it is, so that the focus stays in
   // the navigator rather than Qt passing it on to the next control.
   if (!enabled[stop_]) {
@@ -159,6 +183,6 @@ bool TDBNavigator::eventFilter(QObject* watched, QEvent* event) {
 
 void TDBNavigator::NameButtons() {
   for (int i = 0; i < ButtonCount; ++i)
-    buttons_[static_cast<size_t>(i)]->setObjectName(objectName() + QString::fromUtf8(kLooks[i].kind));
+    buttons_[static_cast<size_t>(i)]->setObjectName(objectName() +
+                                                    QString::fromUtf8(kLooks[i].kind));
 }
-

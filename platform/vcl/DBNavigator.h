@@ -16,7 +16,18 @@ class TDataSource;
 class TDBNavigator : public QWidget {
   Q_OBJECT
  public:
-  enum Button { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+  enum Button {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh
+  };
   static constexpr int ButtonCount = 10;
 
   explicit TDBNavigator(QWidget* parent = nullptr);

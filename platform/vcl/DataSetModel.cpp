@@ -11,17 +11,23 @@ namespace {
 
 QString Indicator(TDataSetState state) {
   switch (state) {
-    case TDataSetState::dsEdit: return QStringLiteral("I");
-    case TDataSetState::dsInsert: return QStringLiteral("*");
-    default: return QStringLiteral("\u25B6");
+    case TDataSetState::dsEdit:
+      return QStringLiteral("I");
+    case TDataSetState::dsInsert:
+      return QStringLiteral("*");
+    default:
+      return QStringLiteral("\u25B6");
   }
 }
 
 QString IndicatorName(TDataSetState state) {
   switch (state) {
-    case TDataSetState::dsEdit: return QStringLiteral("Current record, being edited");
-    case TDataSetState::dsInsert: return QStringLiteral("New record");
-    default: return QStringLiteral("Current record");
+    case TDataSetState::dsEdit:
+      return QStringLiteral("Current record, being edited");
+    case TDataSetState::dsInsert:
+      return QStringLiteral("New record");
+    default:
+      return QStringLiteral("Current record");
   }
 }
 
@@ -63,7 +69,9 @@ int TDataSetModel::CurrentRow() const {
   return recNo >= 1 && recNo <= rows_ ? recNo - 1 : -1;
 }
 
-int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : columns_;
@@ -74,8 +82,8 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     return {};
   if (role == Qt::TextAlignmentRole) {
     const TFieldType type = DataSet()->Fields(index.column()).DataType();
-    const bool right = type == TFieldType::ftInteger || type == TFieldType::ftFloat ||
-                       type == TFieldType::ftDate;
+    const bool right =
+        type == TFieldType::ftInteger || type == TFieldType::ftFloat || type == TFieldType::ftDate;
     return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole) return {};

@@ -43,16 +43,16 @@ class TDataSetModel : public QAbstractTableModel {
   void currentRowChanged(int row);
 
  private:
-  bool Usable() const;              // a dataset that is open
-  bool RowsStale() const;           // closed, or the record count moved: only a rebuild serves
-  void Rebuild();                   // rows and columns changed: reset, then follow the cursor
+  bool Usable() const;     // a dataset that is open
+  bool RowsStale() const;  // closed, or the record count moved: only a rebuild serves
+  void Rebuild();          // rows and columns changed: reset, then follow the cursor
   void RebuildRows();
   void RecordChanged();
   void StateChanged();
   void Scrolled();
 
   QPointer<TDataSource> source_;
-  int rows_ = 0;      // cached for the reset protocol: counts seen by the view
+  int rows_ = 0;  // cached for the reset protocol: counts seen by the view
   int columns_ = 0;
   int indicatorRow_ = -1;
   bool rebuilding_ = false;

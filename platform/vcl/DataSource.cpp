@@ -17,10 +17,18 @@ void TDataSource::SetDataSet(TClientDataSet* dataSet) {
 
 void TDataSource::DataEvent(TDataEvent event) {
   switch (event) {
-    case TDataEvent::deDataSetChange: emit dataSetChanged(); break;
-    case TDataEvent::deRecordChange: emit recordChanged(); break;
-    case TDataEvent::deDataSetScroll: emit scrolled(); break;
-    case TDataEvent::deUpdateState: emit stateChanged(); return;
+    case TDataEvent::deDataSetChange:
+      emit dataSetChanged();
+      break;
+    case TDataEvent::deRecordChange:
+      emit recordChanged();
+      break;
+    case TDataEvent::deDataSetScroll:
+      emit scrolled();
+      break;
+    case TDataEvent::deUpdateState:
+      emit stateChanged();
+      return;
     case TDataEvent::deActiveChange:
       emit activeChanged();
       if (!dataSet_ || !dataSet_->Active()) return;  // closing changes no record to show

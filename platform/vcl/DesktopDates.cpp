@@ -18,7 +18,8 @@ const TField* ListedField(TClientDataSet& dataSet, const std::string& names, int
   for (int i = 0; start <= names.size(); ++i) {
     std::size_t end = names.find(';', start);
     if (end == std::string::npos) end = names.size();
-    if (i == position) return dataSet.FindField(Trim(std::string_view(names).substr(start, end - start)));
+    if (i == position)
+      return dataSet.FindField(Trim(std::string_view(names).substr(start, end - start)));
     start = end + 1;
   }
   return nullptr;
@@ -68,14 +69,17 @@ QString DisplayText(const Variant& value) {
 std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts) {
   std::vector<Variant> values;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const TField* field =
-        dataSet.Active() ? ListedField(dataSet, dataSet.IndexFieldNames(), static_cast<int>(i)) : nullptr;
-    values.emplace_back(field ? FieldValueText(field->DataType(), texts[i]) : texts[i].toStdString());
+    const TField* field = dataSet.Active()
+                              ? ListedField(dataSet, dataSet.IndexFieldNames(), static_cast<int>(i))
+                              : nullptr;
+    values.emplace_back(field ? FieldValueText(field->DataType(), texts[i])
+                              : texts[i].toStdString());
   }
   return values;
 }
 
-Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields, const Variant& values) {
+Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,
+                        const Variant& values) {
   if (!dataSet.Active()) return values;
   if (!values.IsArray()) return ConvertedText(ListedField(dataSet, keyFields, 0), values);
   Variant converted = values;

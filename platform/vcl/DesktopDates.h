@@ -15,8 +15,9 @@ QString DesktopDateFormat();
 // A day number (days since 1899-12-30) in the desktop's format.
 QString DesktopDateText(double dayNumber);
 // The text the dataset takes for a value of a field of `type`: a date written in the desktop's
-// format (a day or month of one digit or two) becomes YYYY-MM-DD; any other text, ISO dates included, is passed as it is, so that the
-// field's own conversion takes it or refuses it with its message.
+// format (a day or month of one digit or two) becomes YYYY-MM-DD; any other text, ISO dates
+// included, is passed as it is, so that the field's own conversion takes it or refuses it with its
+// message.
 std::string FieldValueText(TFieldType type, const QString& text);
 // A value as the windows show it: dates in the desktop's format, anything else as VarToStr
 // gives it (null ""). REQUIRES: not an array.
@@ -28,4 +29,5 @@ QString DisplayText(const Variant& value);
 std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts);
 // Locate and Lookup values: element i of `values` (a single value for one field) is a text for
 // the i-th field of `keyFields`; texts for date fields are converted by FieldValueText.
-Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields, const Variant& values);
+Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,
+                        const Variant& values);

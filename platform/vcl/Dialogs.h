@@ -39,6 +39,5 @@ class TQtDialogs : public TDialogs {
   bool Confirm(const QString& caption, const QString& text) override;
   int Ask(const QString& caption, const QString& text, const QStringList& buttons,
           int defaultButton, int escapeButton) override;
-  bool PromptForFileName(const QString& caption, const QString& filter,
-                         QString& fileName) override;
+  bool PromptForFileName(const QString& caption, const QString& filter, QString& fileName) override;
 };

@@ -19,7 +19,8 @@ class TWaitCursor {
   // How many handlers are running now, one inside another: 0 between events.
   static int Running() { return depth_; }
 
-  TWaitCursor() : set_(depth_++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+  TWaitCursor()
+      : set_(depth_++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     if (set_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   }
   ~TWaitCursor() {
@@ -58,7 +59,8 @@ void RunHandler(F&& handler) noexcept {
 // arguments or none) or to any callable, run through RunHandler. The connection ends when the
 // sender or the window goes.
 template <class Sender, class Signal, class Window, class Method>
-QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Window* window, Method method) {
+QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Window* window,
+                                       Method method) {
   return QObject::connect(sender, signal, window, [window, method](auto&&... args) {
     RunHandler([&] {
       if constexpr (std::is_member_function_pointer_v<Method>) {

@@ -64,7 +64,8 @@ int TRecordingDialogs::Ask(const QString& caption, const QString& text, const QS
   answers_.pop_front();
   const int chosen = static_cast<int>(buttons.indexOf(answer));
   if (chosen < 0) {
-    const QByteArray why = "no button \"" + answer.toUtf8() + "\" in: " + buttons.join(", ").toUtf8();
+    const QByteArray why =
+        "no button \"" + answer.toUtf8() + "\" in: " + buttons.join(", ").toUtf8();
     QTest::qFail(why.constData(), __FILE__, __LINE__);
     return escapeButton;
   }
@@ -84,7 +85,9 @@ bool TRecordingDialogs::PromptForFileName(const QString& caption, const QString&
   return ok;
 }
 
-void TRecordingDialogs::QueueInput(bool ok, QString text) { inputs_.emplace_back(ok, std::move(text)); }
+void TRecordingDialogs::QueueInput(bool ok, QString text) {
+  inputs_.emplace_back(ok, std::move(text));
+}
 
 void TRecordingDialogs::QueueFileName(bool ok, QString path) {
   fileNames_.emplace_back(ok, std::move(path));

@@ -32,18 +32,17 @@ class TRecordingDialogs : public TDialogs {
   int Ask(const QString& caption, const QString& text, const QStringList& buttons,
           int defaultButton, int escapeButton) override;
   // Takes the next queued answer as InputQuery does; with none queued the test fails.
-  bool PromptForFileName(const QString& caption, const QString& filter,
-                         QString& fileName) override;
+  bool PromptForFileName(const QString& caption, const QString& filter, QString& fileName) override;
 
   void QueueInput(bool ok, QString text);
   void QueueConfirm(bool ok);
   void QueueAnswer(QString button);
   void QueueFileName(bool ok, QString path);
 
-  QStringList Messages() const;  // texts of the plain boxes, in order
-  QStringList Errors() const;    // texts of the error boxes, in order
+  QStringList Messages() const;   // texts of the plain boxes, in order
+  QStringList Errors() const;     // texts of the error boxes, in order
   QStringList Questions() const;  // texts of the questions asked with Ask, in order
-  void Clear();                  // forgets what was shown and any unused answers
+  void Clear();                   // forgets what was shown and any unused answers
 
   std::vector<Shown> shown;
 

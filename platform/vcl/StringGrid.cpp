@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSizingGrip = 3;       // pixels either side of a grid line that take a drag
+constexpr int kSizingGrip = 3;  // pixels either side of a grid line that take a drag
 constexpr int kMinColumnWidth = 4;
 
 // Writes the editor's text into the cell at every keystroke, so that Cell() reads what is on

@@ -47,15 +47,19 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 QString AdamsName(TForm1& form) {
   const QAbstractItemModel& rows = *form.DBGrid1->model();
   for (int row = 0; row < rows.rowCount(); ++row)
-    if (rows.index(row, 1).data().toString() == "20") return rows.index(row, kLastName).data().toString();
+    if (rows.index(row, 1).data().toString() == "20")
+      return rows.index(row, kLastName).data().toString();
   return "(none)";
 }
 
 QString IndicatorOf(TDataSetState state) {
   switch (state) {
-    case TDataSetState::dsEdit: return "I";
-    case TDataSetState::dsInsert: return "*";
-    default: return QStringLiteral(u"\u25B6");
+    case TDataSetState::dsEdit:
+      return "I";
+    case TDataSetState::dsInsert:
+      return "*";
+    default:
+      return QStringLiteral(u"\u25B6");
   }
 }
 
@@ -121,8 +125,8 @@ void TarnwickDataGridTest::eachKeyInEachState_data() {
   constexpr auto E = TDataSetState::dsEdit;
   constexpr auto I = TDataSetState::dsInsert;
   const auto row = [](const char* setup, const char* keyName, int key, TDataSetState state,
-                      int recNo, int count, bool editor, int column, bool posted,
-                      const char* adams, int modifiers = Qt::NoModifier) {
+                      int recNo, int count, bool editor, int column, bool posted, const char* adams,
+                      int modifiers = Qt::NoModifier) {
     QTest::addRow("%s, %s", setup, keyName)
         << QString(setup) << key << modifiers << state << recNo << count << editor << column
         << posted << QString(adams);
@@ -200,8 +204,10 @@ void TarnwickDataGridTest::eachKeyInEachState() {
     }
   } else if (setup == "append" || setup == "last cell") {
     form.ClientDataSet1.SetRecNo(5);
-    if (setup == "append") Press(Qt::Key_Down);
-    else form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(4, kBalance));
+    if (setup == "append")
+      Press(Qt::Key_Down);
+    else
+      form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(4, kBalance));
   }
 
   Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -236,7 +242,8 @@ void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted_data() {
   QTest::newRow("cell written, edit cancelled") << "type:Adamson Return Escape Down" << false << 5;
   QTest::newRow("insertion left untouched") << "Insert Down Up" << false << 5;
   QTest::newRow("appended, typed, left by Up") << "Down Down Down type:New Up" << true << 6;
-  QTest::newRow("appended and typed, then closed") << "Down Down Down type:New Return" << false << 5;
+  QTest::newRow("appended and typed, then closed")
+      << "Down Down Down type:New Return" << false << 5;
 }
 
 void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted() {
@@ -248,9 +255,11 @@ void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted() {
   TForm1& form = session.Form();
   const QString path = session.window.folder.TablePath();
   const QByteArray before = FileBytes(path);
-  const QMap<QString, Qt::Key> named = {
-      {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape}, {"Down", Qt::Key_Down},
-      {"Up", Qt::Key_Up},         {"Insert", Qt::Key_Insert}};
+  const QMap<QString, Qt::Key> named = {{"Return", Qt::Key_Return},
+                                        {"Escape", Qt::Key_Escape},
+                                        {"Down", Qt::Key_Down},
+                                        {"Up", Qt::Key_Up},
+                                        {"Insert", Qt::Key_Insert}};
   for (const QString& step : keys.split(' ')) {
     if (step.startsWith("type:"))
       TypeInCell(form, kLastName, step.mid(5));
@@ -349,8 +358,8 @@ ColumnStore JoinDates() {
   ColumnStore store;
   store.AddField({"LastName", TFieldType::ftString, 20});
   store.AddField({"Joined", TFieldType::ftDate});
-  for (const auto& [name, joined] : {std::pair{"Smith", "2024-01-31"}, {"Jones", "2023-12-25"},
-                                     {"Adams", "2024-02-29"}}) {
+  for (const auto& [name, joined] :
+       {std::pair{"Smith", "2024-01-31"}, {"Jones", "2023-12-25"}, {"Adams", "2024-02-29"}}) {
     const std::uint32_t row = store.AppendRow();
     store.SetString(0, row, name);
     store.SetInt(1, row, static_cast<std::int32_t>(*TryStrToDate(joined)));
@@ -366,10 +375,18 @@ void TarnwickDataGridTest::datesAreTypedAsTheDesktopWritesThem_data() {
   QTest::addColumn<QString>("locale");
   QTest::addColumn<QString>("typed");  // Adams's date
   QTest::addColumn<QString>("shown");  // Smith's date as the grid and Lookup show it
-  QTest::newRow("en_US") << "en_US" << "2/29/2024" << "1/31/2024";
-  QTest::newRow("en_US, ISO") << "en_US" << "2024-02-29" << "1/31/2024";
-  QTest::newRow("de_DE") << "de_DE" << "29.02.2024" << "31.01.2024";
-  QTest::newRow("de_DE, ISO") << "de_DE" << "2024-02-29" << "31.01.2024";
+  QTest::newRow("en_US") << "en_US"
+                         << "2/29/2024"
+                         << "1/31/2024";
+  QTest::newRow("en_US, ISO") << "en_US"
+                              << "2024-02-29"
+                              << "1/31/2024";
+  QTest::newRow("de_DE") << "de_DE"
+                         << "29.02.2024"
+                         << "31.01.2024";
+  QTest::newRow("de_DE, ISO") << "de_DE"
+                              << "2024-02-29"
+                              << "31.01.2024";
 }
 
 void TarnwickDataGridTest::datesAreTypedAsTheDesktopWritesThem() {

@@ -44,13 +44,21 @@ void TarnwickTimingsTest::eachSearchAddsOneRow_data() {
   QTest::addColumn<QString>("how");
   const QString binary = "binary search in the index on LastName, 3 steps over 5 records";
   // In LastName order: Adams, Brown, Jones, Smith, Smith.
-  QTest::newRow("scan") << "ScanBtn" << "Start Scan" << "Smith found at record 4"
+  QTest::newRow("scan") << "ScanBtn"
+                        << "Start Scan"
+                        << "Smith found at record 4"
                         << "scan of 4 records through the cursor";
-  QTest::newRow("find key") << "FindKeyBtn" << "Find Key" << "Smith found at record 4" << binary;
-  QTest::newRow("find nearest") << "FindNearestBtn" << "Find Nearest"
+  QTest::newRow("find key") << "FindKeyBtn"
+                            << "Find Key"
+                            << "Smith found at record 4" << binary;
+  QTest::newRow("find nearest") << "FindNearestBtn"
+                                << "Find Nearest"
                                 << "The nearest match to Smith found at record 4" << binary;
-  QTest::newRow("goto key") << "GotoKeyBtn" << "Goto Key" << "Smith found at record 4" << binary;
-  QTest::newRow("goto nearest") << "GotoNearestBtn" << "Goto Nearest"
+  QTest::newRow("goto key") << "GotoKeyBtn"
+                            << "Goto Key"
+                            << "Smith found at record 4" << binary;
+  QTest::newRow("goto nearest") << "GotoNearestBtn"
+                                << "Goto Nearest"
                                 << "The nearest match to Smith found at record 4" << binary;
 }
 
@@ -146,8 +154,8 @@ void TarnwickTimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
   // The main window keeps working while the list is shown, and the list follows it.
   PickIndex(form, "LastName");
   form.ScanForEdit->setText("Jones");
-  for (QPushButton* button : {form.ScanBtn, form.FindKeyBtn, form.FindNearestBtn, form.GotoKeyBtn,
-                              form.GotoNearestBtn})
+  for (QPushButton* button :
+       {form.ScanBtn, form.FindKeyBtn, form.FindNearestBtn, form.GotoKeyBtn, form.GotoNearestBtn})
     button->click();
   QCOMPARE(timings->OperationsGrid->model()->rowCount(), 5);
   QCOMPARE(timings->SummaryGrid->model()->rowCount(), 5);

@@ -21,9 +21,9 @@
 #include "ExitSignals.h"
 #include "RecordingDialogs.h"
 #include "ShellOpen.h"
-#include "tablefile/TableFile.h"
 #include "TestForm.h"
 #include "TestTable.h"
+#include "tablefile/TableFile.h"
 
 namespace {
 
@@ -106,12 +106,23 @@ class FrameTest : public QObject {
   void componentsCarryTheirNames() {
     table_->Write(NumberedCustomers(3));
     TTestForm form;
-    const char* names[] = {"Panel1", "Panel2", "Panel3", "Panel4", "Splitter1", "Splitter2",
-                           "DBNavigator1", "DBGrid1", "StatusBar1", "MainMenu1", "File1",
-                           "Help1", "DBNavigator1Delete", "StatusBar1Panel3"};
+    const char* names[] = {"Panel1",
+                           "Panel2",
+                           "Panel3",
+                           "Panel4",
+                           "Splitter1",
+                           "Splitter2",
+                           "DBNavigator1",
+                           "DBGrid1",
+                           "StatusBar1",
+                           "MainMenu1",
+                           "File1",
+                           "Help1",
+                           "DBNavigator1Delete",
+                           "StatusBar1Panel3"};
     for (const char* name : names) QVERIFY2(form.findChild<QWidget*>(name), name);
-    const char* items[] = {"Open1", "Close1", "N1", "Exit1", "VisitBrenmoor1", "VisitKestaval1",
-                           "N3", "About1"};
+    const char* items[] = {"Open1",          "Close1",         "N1", "Exit1",
+                           "VisitBrenmoor1", "VisitKestaval1", "N3", "About1"};
     for (const char* name : items) QVERIFY2(form.findChild<QAction*>(name), name);
     QVERIFY(form.Panel2->parentWidget() && form.Panel1->isAncestorOf(form.Panel2));
     QVERIFY(form.Panel1->isAncestorOf(form.Panel4));
@@ -175,7 +186,8 @@ class FrameTest : public QObject {
     QCOMPARE(form.StatusBar1->PanelCount(), 4);
     QCOMPARE(form.StatusBar1->Panel(2)->width(), thirdPanelWidth);
     if (filter) {
-      const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+      const QPoint offCentre =
+          form.frameGeometry().center() - form.screen()->availableGeometry().center();
       QVERIFY(offCentre.manhattanLength() <= 2);
     }
     // Growing the window widens the grid pane and deepens the data grid, not the input pane.
@@ -188,12 +200,13 @@ class FrameTest : public QObject {
     table_->Write(NumberedCustomers(3));
     TTestForm form;
     QStringList chain;
-    for (QWidget* widget = form.nextInFocusChain(); widget != &form; widget = widget->nextInFocusChain())
+    for (QWidget* widget = form.nextInFocusChain(); widget != &form;
+         widget = widget->nextInFocusChain())
       if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty())
         chain << widget->objectName();
     // The navigator is one stop: on the first record, its first button that is on.
-    const QStringList expected = {"ScanForEdit", "ScanBtn", "FindKeyBtn", "LocateBtn", "CancelRangeBtn",
-                                  "DBNavigator1Next", "DBGrid1"};
+    const QStringList expected = {"ScanForEdit",    "ScanBtn",          "FindKeyBtn", "LocateBtn",
+                                  "CancelRangeBtn", "DBNavigator1Next", "DBGrid1"};
     QCOMPARE(chain, expected);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -204,10 +217,12 @@ class FrameTest : public QObject {
 
   void missingDataFileLeavesTheWindowClosed() {
     TTestForm form;
-    QCOMPARE(dialogs_->Messages(),
-             QStringList{"BigCDS.cds not found. This project requires this file, and expects to find "
-                         "it in the folder named BigCDS, which should be located in the folder "
-                         "directly above " + table_->Root() + "/bin/. Cannot continue."});
+    QCOMPARE(
+        dialogs_->Messages(),
+        QStringList{"BigCDS.cds not found. This project requires this file, and expects to find "
+                    "it in the folder named BigCDS, which should be located in the folder "
+                    "directly above " +
+                    table_->Root() + "/bin/. Cannot continue."});
     QCOMPARE(dialogs_->shown[0].caption, QString("Tarnwick"));
     QVERIFY(dialogs_->Errors().isEmpty());  // the abort is silent
     QVERIFY(!form.ClientDataSet1.Active());
@@ -218,7 +233,8 @@ class FrameTest : public QObject {
 
     dialogs_->Clear();
     form.Open1->trigger();
-    QCOMPARE(dialogs_->Errors(), QStringList{"ClientDataSet1: Missing data provider or data packet."});
+    QCOMPARE(dialogs_->Errors(),
+             QStringList{"ClientDataSet1: Missing data provider or data packet."});
     QVERIFY(!form.ClientDataSet1.Active());
     QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
     QVERIFY(EnabledButtonNames(form).isEmpty());
@@ -356,8 +372,8 @@ class FrameTest : public QObject {
     }  // nor written when the window goes
     MakeReadOnly(false);
     QCOMPARE(StoredLastName(), QString("Name1"));
-    QCOMPARE(QDir(table_->Root() + "/bigcds").entryList(QDir::AllEntries | QDir::Hidden |
-                                                        QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(table_->Root() + "/bigcds")
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"bigcds.cds"});
   }
 
@@ -388,10 +404,14 @@ class FrameTest : public QObject {
     QTest::addColumn<bool>("closed");
     QTest::addColumn<QString>("stored");  // LastName of record 1 in the table file afterwards
     QTest::addColumn<QString>("beside");  // in bigcds-edits-1.cds, "" when there is none
-    QTest::newRow("no answer (Escape) stays") << "" << false << "Other" << "";
-    QTest::newRow("stay") << "Stay" << false << "Other" << "";
-    QTest::newRow("save beside") << "Save as bigcds-edits-1.cds" << true << "Other" << "Carter";
-    QTest::newRow("write over it") << "Write over it" << true << "Carter" << "";
+    QTest::newRow("no answer (Escape) stays") << "" << false << "Other"
+                                              << "";
+    QTest::newRow("stay") << "Stay" << false << "Other"
+                          << "";
+    QTest::newRow("save beside") << "Save as bigcds-edits-1.cds" << true << "Other"
+                                 << "Carter";
+    QTest::newRow("write over it") << "Write over it" << true << "Carter"
+                                   << "";
   }
   void aTableChangedByAnotherProgramIsNotOverwrittenUnseen() {
     QFETCH(QString, answer);
@@ -486,8 +506,8 @@ class FrameTest : public QObject {
       QVERIFY(!form.isVisible());
       QCOMPARE(capture.Text(), "Tarnwick: The table file '" + FileName(form) +
                                    "' has changed since it was opened (another program may have "
-                                   "written it); the table was saved beside it as '" + beside +
-                                   "'\n");
+                                   "written it); the table was saved beside it as '" +
+                                   beside + "'\n");
     }
     QCOMPARE(LoadTableFile(table_->DataPath().toStdString()).RowCount(), 5u);
     QCOMPARE(QString::fromUtf8(LoadTableFile(beside.toStdString()).Str(1, 0)), QString("Carter"));

@@ -1,13 +1,23 @@
 #include "TestForm.h"
 
 TFrameLayout SearchFrame() {
-  return {"ClientDataSet Search Demonstration", QSize(667, 410), false, 141, {120, 120, 225, 50},
-          "Tarnwick", "Demonstration of how to search a ClientDataSet for data."};
+  return {"ClientDataSet Search Demonstration",
+          QSize(667, 410),
+          false,
+          141,
+          {120, 120, 225, 50},
+          "Tarnwick",
+          "Demonstration of how to search a ClientDataSet for data."};
 }
 
 TFrameLayout FilterFrame() {
-  return {"ClientDataSet Filter Demonstration", QSize(667, 460), true, 292, {120, 120, 180, 50},
-          "Ollivane", "Demonstration of how to filter a ClientDataSet based on its data."};
+  return {"ClientDataSet Filter Demonstration",
+          QSize(667, 460),
+          true,
+          292,
+          {120, 120, 180, 50},
+          "Ollivane",
+          "Demonstration of how to filter a ClientDataSet based on its data."};
 }
 
 TTestForm::TTestForm(const TFrameLayout& variant) : TFormFrame(variant) {
@@ -24,7 +34,8 @@ TTestForm::TTestForm(const TFrameLayout& variant) : TFormFrame(variant) {
   FormCreate();
 }
 
-QPushButton* TTestForm::AddButton(QWidget* pane, const char* name, const QString& caption, int left) {
+QPushButton* TTestForm::AddButton(QWidget* pane, const char* name, const QString& caption,
+                                  int left) {
   auto* button = new QPushButton(caption, pane);
   button->setObjectName(name);
   button->setGeometry(left, 105, 75, 25);

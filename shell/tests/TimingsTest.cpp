@@ -107,9 +107,9 @@ class TimingsTest : public QObject {
       for (int column = 0; column < TTimingsLog::kColumnCount; ++column)
         QCOMPARE(lines[row + 1][column],
                  log.CellText(row, static_cast<TTimingsLog::Column>(column)));
-    QCOMPARE(lines[1], QStringList({"09:30:05.042", "Find Key",
-                                    "\"Smith\" in LastName, with a comma", "found", "1", "1234.6",
-                                    "how"}));
+    QCOMPARE(lines[1],
+             QStringList({"09:30:05.042", "Find Key", "\"Smith\" in LastName, with a comma",
+                          "found", "1", "1234.6", "how"}));
     QCOMPARE(lines[2][4], QString());  // a failed operation has no durations
     QCOMPARE(lines[2][5], QString());
     QCOMPARE(lines[3][4], QString("40000"));
@@ -135,8 +135,8 @@ class TimingsTest : public QObject {
 
   void summaryPerOperationInOrderOfFirstAppearance() {
     const std::vector<TTimedOperation> operations = {
-        Timed("Find Key", 3000), Timed("Start Scan", 9000),  Timed("Find Key", 1000),
-        Timed("Locate", {}),     Timed("Start Scan", {}),    Timed("Find Key", 2000),
+        Timed("Find Key", 3000), Timed("Start Scan", 9000), Timed("Find Key", 1000),
+        Timed("Locate", {}),     Timed("Start Scan", {}),   Timed("Find Key", 2000),
         Timed("Find Key", 9001),
     };
     const std::vector<TOperationSummary> summary = Summarise(operations);
@@ -181,8 +181,7 @@ class TimingsTest : public QObject {
     range.steps = 20;
     range.slice = 136'043;
     range.kept = 136'043;
-    QTest::newRow("range") << range
-                           << "range: two binary searches, 20 steps each, 136,043 records";
+    QTest::newRow("range") << range << "range: two binary searches, 20 steps each, 136,043 records";
     TSearchCounters both = range;
     both.binarySearches = 1;
     both.filtered = true;
@@ -220,13 +219,18 @@ class TimingsTest : public QObject {
     QTest::addColumn<TCommandLine::Action>("action");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("error");
-    QTest::newRow("none: the sample table") << QStringList() << TCommandLine::Run << "" << "";
-    QTest::newRow("a table") << QStringList{"my.cds"} << TCommandLine::Run << "my.cds" << "";
-    QTest::newRow("help") << QStringList{"--help"} << TCommandLine::Help << "" << "";
+    QTest::newRow("none: the sample table") << QStringList() << TCommandLine::Run << ""
+                                            << "";
+    QTest::newRow("a table") << QStringList{"my.cds"} << TCommandLine::Run << "my.cds"
+                             << "";
+    QTest::newRow("help") << QStringList{"--help"} << TCommandLine::Help << ""
+                          << "";
     QTest::newRow("help wins over what Qt has yet to take")
-        << QStringList{"-platform", "offscreen", "-h"} << TCommandLine::Help << "" << "";
+        << QStringList{"-platform", "offscreen", "-h"} << TCommandLine::Help << ""
+        << "";
     QTest::newRow("a table named like an option")
-        << QStringList{"--", "-h"} << TCommandLine::Run << "-h" << "";
+        << QStringList{"--", "-h"} << TCommandLine::Run << "-h"
+        << "";
     QTest::newRow("unknown option") << QStringList{"--fast", "my.cds"} << TCommandLine::Fail << ""
                                     << "unknown option '--fast'";
     QTest::newRow("two tables") << QStringList{"a.cds", "b.cds"} << TCommandLine::Fail << ""
@@ -385,7 +389,7 @@ class TimingsTest : public QObject {
     for (QWidget* widget = window.OperationsGrid; widget && !chain.contains(widget);
          widget = widget->nextInFocusChain())
       if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(&window)) chain << widget;
-    const QList<QWidget*> designed = {window.OperationsGrid, window.Chart,    window.SummaryGrid,
+    const QList<QWidget*> designed = {window.OperationsGrid, window.Chart,      window.SummaryGrid,
                                       window.CopyCsvBtn,     window.SaveCsvBtn, window.ClearBtn,
                                       window.CloseBtn};
     QCOMPARE(chain.mid(0, designed.size()), designed);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "store/ColumnStore.h"
 #include "Csv.h"
+#include "store/ColumnStore.h"
 
 // Told now and then how many rows have been written.
 using ExportProgress = std::function<void(std::uint32_t rowsWritten)>;

@@ -23,9 +23,9 @@
 #include "Files.h"
 #include "Progress.h"
 #include "SampleTable.h"
+#include "ValueText.h"
 #include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
-#include "ValueText.h"
 
 namespace {
 
@@ -168,8 +168,10 @@ Holding HoldingOf(const Column& column) {
       return {"dictionary of " + WithSeparators(text.dict.Size()) + ", " +
                   std::to_string(text.codeWidth) + (text.codeWidth == 1 ? " byte" : " bytes"),
               4};
-    case TextEncoding::kHeap: return {"heap", 3};
-    case TextEncoding::kFixed: return {"fixed, " + std::to_string(text.width) + " wide", 2};
+    case TextEncoding::kHeap:
+      return {"heap", 3};
+    case TextEncoding::kFixed:
+      return {"fixed, " + std::to_string(text.width) + " wide", 2};
   }
   return {"", 0};
 }
@@ -190,8 +192,9 @@ int Info(const std::string& path) {
   int blocks = 0;
   std::printf("File     %s\nSize     %s bytes\nVersion  %u%s\nRecords  %s\nFields   %d\n",
               path.c_str(), WithSeparators(size).c_str(), version,
-              version < tablefile::kVersion ? " (written in the current version at the next write-back)"
-                                            : "",
+              version < tablefile::kVersion
+                  ? " (written in the current version at the next write-back)"
+                  : "",
               WithSeparators(table.RowCount()).c_str(), table.FieldCount());
   std::printf("  %-3s %-20s %-8s %5s %12s  %-30s %14s\n", "#", "Name", "Type", "Size", "Nulls",
               "Held as", "Bytes");

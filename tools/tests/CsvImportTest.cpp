@@ -175,7 +175,8 @@ TEST(CsvImport, ErrorsNameTheLineAndColumn) {
   for (const auto& c : cases) EXPECT_EQ(ImportError(c.csv, c.types), c.message) << c.csv;
 
   std::string wide;
-  for (std::size_t i = 0; i <= kMaxImportFields; ++i) wide.append(1, 'f').append(std::to_string(i)).append(1, ',');
+  for (std::size_t i = 0; i <= kMaxImportFields; ++i)
+    wide.append(1, 'f').append(std::to_string(i)).append(1, ',');
   wide.back() = '\n';
   EXPECT_EQ(ImportError(wide),
             "line 1: the header has 10001 fields, more than the 10000 a table may have");

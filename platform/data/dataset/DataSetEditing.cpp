@@ -26,8 +26,11 @@ void TClientDataSet::Engine::CheckBrowseMode() {
       else
         Cancel();
       break;
-    case TDataSetState::dsSetKey: EndKeyEdit(true); break;
-    default: break;
+    case TDataSetState::dsSetKey:
+      EndKeyEdit(true);
+      break;
+    default:
+      break;
   }
 }
 
@@ -83,7 +86,8 @@ void TClientDataSet::Engine::Post() {
 
 void TClientDataSet::Engine::Cancel() {
   switch (state) {
-    case TDataSetState::dsSetKey: return EndKeyEdit(false);
+    case TDataSetState::dsSetKey:
+      return EndKeyEdit(false);
     case TDataSetState::dsEdit:
       state = TDataSetState::dsBrowse;
       modified = false;
@@ -97,7 +101,8 @@ void TClientDataSet::Engine::Cancel() {
       Notify(TDataEvent::deUpdateState);
       Notify(TDataEvent::deDataSetChange);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "ClientDataSet.h"
-#include "store/ColumnStore.h"
-#include "store/FieldValue.h"
 #include "filter/FilterExpression.h"
 #include "index/RowOrder.h"
+#include "store/ColumnStore.h"
+#include "store/FieldValue.h"
 #include "tablefile/TableFile.h"
 
 enum KeyIndex : int { kSearchKey = 0, kRangeStart = 1, kRangeEnd = 2 };

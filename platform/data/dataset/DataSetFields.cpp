@@ -29,10 +29,12 @@ Variant TClientDataSet::Engine::Read(int field) const {
       if (Count() == 0) return Variant();
       return StoredVariant(store.Col(field), RowAt(cursor));
     case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert: return CellToVariant(store.Field(field).type, edit[f]);
+    case TDataSetState::dsInsert:
+      return CellToVariant(store.Field(field).type, edit[f]);
     case TDataSetState::dsSetKey:
       return CellToVariant(store.Field(field).type, EditedKey().cells[f]);
-    case TDataSetState::dsInactive: break;
+    case TDataSetState::dsInactive:
+      break;
   }
   return Variant();
 }
@@ -43,9 +45,12 @@ bool TClientDataSet::Engine::ReadIsNull(int field) const {
     case TDataSetState::dsBrowse:
       return Count() == 0 || StoredIsEmpty(store.Col(field), RowAt(cursor));
     case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert: return edit[f].null;
-    case TDataSetState::dsSetKey: return EditedKey().cells[f].null;
-    case TDataSetState::dsInactive: break;
+    case TDataSetState::dsInsert:
+      return edit[f].null;
+    case TDataSetState::dsSetKey:
+      return EditedKey().cells[f].null;
+    case TDataSetState::dsInactive:
+      break;
   }
   return true;
 }
@@ -54,14 +59,16 @@ Cell& TClientDataSet::Engine::WritableCell(int field) {
   const auto f = static_cast<std::size_t>(field);
   switch (state) {
     case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert: return edit[f];
+    case TDataSetState::dsInsert:
+      return edit[f];
     case TDataSetState::dsSetKey:
       // With no index there is no key to guard: the write is kept and no search uses it.
       if (order.Indexed() && IndexPosition(field) < 0)
         throw EDatabaseError("Field '" + store.Field(field).name +
                              "' is not indexed and cannot be modified");
       return EditedKey().cells[f];
-    default: Error("Dataset not in edit or insert mode");
+    default:
+      Error("Dataset not in edit or insert mode");
   }
 }
 
@@ -105,9 +112,12 @@ int TField::Size() const {
 int TField::DisplayWidth() const {
   const FieldDef& def = owner_->engine_->store.Field(index_);
   switch (def.type) {
-    case TFieldType::ftString: return def.size;
-    case TFieldType::ftBoolean: return 5;
-    default: return 10;
+    case TFieldType::ftString:
+      return def.size;
+    case TFieldType::ftBoolean:
+      return 5;
+    default:
+      return 10;
   }
 }
 
@@ -186,7 +196,8 @@ bool TField::ValueEquals(const Variant& value) const {
       engine.order.RowAt(walk.filtering ? engine.matches[walk.cursor] : walk.low + walk.cursor);
   const TextStore& text = column.text;
   switch (text.encoding) {
-    case TextEncoding::kDictionary: return CodedValueEquals(column, row, *sought);
+    case TextEncoding::kDictionary:
+      return CodedValueEquals(column, row, *sought);
     case TextEncoding::kFixed:
       // A null cell's bytes are not a value: asked only when the bytes match.
       return sought->size() == text.width &&

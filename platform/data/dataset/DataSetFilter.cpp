@@ -16,7 +16,8 @@ constexpr std::uint32_t kFirstFindBlock = 16;
 }  // namespace
 
 FilterExpression& TClientDataSet::Engine::Expression() {
-  if (!expression) expression = FilterExpression::Parse(owner.Filter(), store, owner.FilterOptions());
+  if (!expression)
+    expression = FilterExpression::Parse(owner.Filter(), store, owner.FilterOptions());
   return *expression;
 }
 

@@ -134,9 +134,7 @@ void TClientDataSet::GotoNearest() {
   engine.GotoNear(engine.keys[kSearchKey]);
 }
 
-bool TClientDataSet::KeyExclusive() const {
-  return engine_ && engine_->EditedKey().exclusive;
-}
+bool TClientDataSet::KeyExclusive() const { return engine_ && engine_->EditedKey().exclusive; }
 
 void TClientDataSet::SetKeyExclusive(bool exclusive) {
   if (!engine_ || engine_->state != TDataSetState::dsSetKey)

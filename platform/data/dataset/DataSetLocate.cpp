@@ -76,7 +76,8 @@ struct Term {
       }
       case TFieldType::ftFloat:
         return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.floats[row] == value.f);
-      default: return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.ints[row] == value.i);
+      default:
+        return value.null ? c.IsNull(row) : (!c.IsNull(row) && c.ints[row] == value.i);
     }
   }
 
@@ -170,8 +171,7 @@ bool IndexLeadsWith(const std::vector<int>& indexFields, std::vector<int> keyFie
 
 // The view position of the first record matching, or Count() when none does.
 std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
-                                                const Variant& keyValues,
-                                                TLocateOptions options) {
+                                                const Variant& keyValues, TLocateOptions options) {
   const std::vector<int> fieldList = FieldList(keyFields);
   const std::uint32_t count = Count();
   // Decided: an empty field list sets no condition, so the first record of the view matches.
@@ -186,9 +186,8 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
   bool loosened = false;
   for (std::size_t i = 0; i < fieldList.size(); ++i) {
     const int field = fieldList[i];
-    const Variant& value = fieldList.size() == 1 && !keyValues.IsArray()
-                               ? keyValues
-                               : keyValues[static_cast<int>(i)];
+    const Variant& value =
+        fieldList.size() == 1 && !keyValues.IsArray() ? keyValues : keyValues[static_cast<int>(i)];
     Term term{&store.Col(field), Cell{}};
     VariantToCell(store.Field(field), value, term.value);
     if (store.Field(field).type == TFieldType::ftString && loosens) {

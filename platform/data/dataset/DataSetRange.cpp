@@ -13,9 +13,12 @@ namespace {
 bool SameCell(TFieldType type, const Cell& a, const Cell& b) {
   if (a.null || b.null) return a.null == b.null;
   switch (type) {
-    case TFieldType::ftString: return a.s == b.s;
-    case TFieldType::ftFloat: return a.f == b.f;
-    default: return a.i == b.i;
+    case TFieldType::ftString:
+      return a.s == b.s;
+    case TFieldType::ftFloat:
+      return a.f == b.f;
+    default:
+      return a.i == b.i;
   }
 }
 

@@ -124,8 +124,12 @@ void TClientDataSet::Engine::PrefetchAhead() const {
         }
         break;
       }
-      case TFieldType::ftFloat: __builtin_prefetch(column.floats.data() + row); break;
-      default: __builtin_prefetch(column.ints.data() + row); break;
+      case TFieldType::ftFloat:
+        __builtin_prefetch(column.floats.data() + row);
+        break;
+      default:
+        __builtin_prefetch(column.ints.data() + row);
+        break;
     }
   }
 }

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "SysUtils.h"
 #include "filter/FilterError.h"
 #include "filter/FilterText.h"
-#include "SysUtils.h"
 
 namespace {
 
@@ -234,9 +234,8 @@ Expr FilterBuilder::Field(const Token& name, const Token* next) const {
 }
 
 Expr FilterBuilder::StringLiteral(const Token& token) const {
-  Expr expr = MakeValueExpr(
-      MakeTextConstant(token.value), ValueType::Text,
-      token.offset, Quote(token.value), "text " + Quote(token.value));
+  Expr expr = MakeValueExpr(MakeTextConstant(token.value), ValueType::Text, token.offset,
+                            Quote(token.value), "text " + Quote(token.value));
   expr.constant = true;
   expr.stringLiteral = true;
   expr.literal = token.value;
@@ -340,8 +339,8 @@ Expr FilterBuilder::Function(const Token& name, std::vector<Expr> args) const {
     return SameText(f.name, name.value);
   });
   if (info == kFunctions.end())
-    Fail(name.offset, "unknown function '" + name.value + "' (the functions are " +
-                          FunctionNames() + ")");
+    Fail(name.offset,
+         "unknown function '" + name.value + "' (the functions are " + FunctionNames() + ")");
   const std::string quotedName = "'" + std::string(info->name) + "'";
   if (args.size() < info->minArgs || args.size() > info->maxArgs) {
     const std::string counts =
@@ -392,8 +391,9 @@ void FilterBuilder::ConvertLiteral(Expr& literal, ValueType type, const std::str
       } else if ((value = TryStrToTime(literal.literal))) {
         printed = Quote(TimeToStr(*value));
       } else {
-        Fail(literal.offset, "invalid date " + Quote(literal.literal) +
-                                 " (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]')");
+        Fail(literal.offset,
+             "invalid date " + Quote(literal.literal) +
+                 " (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]')");
       }
       break;
     case ValueType::Boolean:
@@ -454,13 +454,12 @@ CondPtr FilterBuilder::TextCompareNode(CompareOp op, Expr& left, Expr& right) co
     }
     // Against the empty text, a null text counts as empty.
     std::string constant;
-    Expr* blank = right.constant && !left.constant && ConstantText(right, constant) &&
-                          constant.empty()
-                      ? &left
-                  : left.constant && !right.constant && ConstantText(left, constant) &&
-                          constant.empty()
-                      ? &right
-                      : nullptr;
+    Expr* blank =
+        right.constant && !left.constant && ConstantText(right, constant) && constant.empty()
+            ? &left
+        : left.constant && !right.constant && ConstantText(left, constant) && constant.empty()
+            ? &right
+            : nullptr;
     if (blank && !negated && blank->column >= 0) {
       std::vector<CondPtr> either;
       either.push_back(MakeColumnIsNull(store_, blank->column, false));
@@ -527,9 +526,8 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
     if (columnLeft || (right.column >= 0 && left.constant)) {
       const Expr& constant = columnLeft ? right : left;
       rangeOp = columnLeft ? compare : Mirror(compare);
-      const bool known = constant.type == ValueType::Text
-                             ? ConstantText(constant, rangeText)
-                             : constant.value->Number(0, rangeNumber);
+      const bool known = constant.type == ValueType::Text ? ConstantText(constant, rangeText)
+                                                          : constant.value->Number(0, rangeNumber);
       if (known) rangeColumn = columnLeft ? left.column : right.column;
     }
   }
@@ -541,8 +539,8 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
     else if (left.type == right.type)
       node = MakeConstant(compare == CompareOp::Equal);
     else
-      node = NullTestNode(left.type == ValueType::Null ? right : left,
-                          compare == CompareOp::NotEqual);
+      node =
+          NullTestNode(left.type == ValueType::Null ? right : left, compare == CompareOp::NotEqual);
   } else if (left.type == ValueType::Text) {
     node = TextCompareNode(compare, left, right);
   } else {
@@ -596,8 +594,8 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
     node = MakeConstant(false);
   } else if (constant = filter_text::CollapseWildcardRuns(constant);
              filter_text::LikePrefix(constant) && value.column >= 0) {
-    node = MakeColumnTextPrefix(store_, value.column, std::string(*filter_text::LikePrefix(constant)),
-                                negated, ci);
+    node = MakeColumnTextPrefix(store_, value.column,
+                                std::string(*filter_text::LikePrefix(constant)), negated, ci);
   } else if (value.column >= 0) {
     node = MakeColumnTextLike(store_, value.column, std::move(constant), negated, ci);
   } else {
@@ -693,20 +691,23 @@ void FilterBuilder::DropLooserBounds(const std::vector<Expr>& terms, bool tighte
   for (std::size_t i = 0; i < terms.size(); ++i) {
     const Expr& term = terms[i];
     if (term.rangeColumn < 0) continue;
-    const bool lower = term.rangeOp == CompareOp::Greater || term.rangeOp == CompareOp::GreaterEqual;
+    const bool lower =
+        term.rangeOp == CompareOp::Greater || term.rangeOp == CompareOp::GreaterEqual;
     std::size_t& slot = best[2 * static_cast<std::size_t>(term.rangeColumn) + (lower ? 1 : 0)];
     if (slot == terms.size()) {
       slot = i;
       continue;
     }
     const Expr& other = terms[slot];
-    int order = store_.Field(term.rangeColumn).type == TFieldType::ftString
-                    ? filter_text::Compare(TextValue{term.rangeText}, TextValue{other.rangeText},
-                                           CaseInsensitive())
-                    : (term.rangeNumber < other.rangeNumber ? -1 : term.rangeNumber > other.rangeNumber);
+    int order =
+        store_.Field(term.rangeColumn).type == TFieldType::ftString
+            ? filter_text::Compare(TextValue{term.rangeText}, TextValue{other.rangeText},
+                                   CaseInsensitive())
+            : (term.rangeNumber < other.rangeNumber ? -1 : term.rangeNumber > other.rangeNumber);
     if (lower) order = -order;  // below 0: this bound lets fewer values through
     const bool strict = term.rangeOp == CompareOp::Greater || term.rangeOp == CompareOp::Less;
-    const bool otherStrict = other.rangeOp == CompareOp::Greater || other.rangeOp == CompareOp::Less;
+    const bool otherStrict =
+        other.rangeOp == CompareOp::Greater || other.rangeOp == CompareOp::Less;
     if (order == 0) order = strict == otherStrict ? 0 : (strict ? -1 : 1);
     const bool better = tightest ? order < 0 : order > 0;
     dropped[better ? slot : i] = true;
@@ -750,7 +751,8 @@ Expr FilterBuilder::Logic(const Token& op, std::vector<Expr> terms) const {
     if (joinedInto[i] != i || dropped[i]) continue;
     kept = i;
     Expr& term = terms[i];
-    if (joined[i] > 0) term.cond = MakeColumnSet(store_, term.setColumn, term.set, CaseInsensitive());
+    if (joined[i] > 0)
+      term.cond = MakeColumnSet(store_, term.setColumn, term.set, CaseInsensitive());
     nodes.push_back(std::move(term.cond));
   }
   if (nodes.size() == 1) {

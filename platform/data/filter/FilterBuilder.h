@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "DBTypes.h"
 #include "filter/FilterLexer.h"
 #include "filter/FilterNodes.h"
+#include "store/ColumnStore.h"
 
 // A value or a condition read so far, with what messages and the printed tree need.
 struct Expr {

@@ -87,6 +87,7 @@ class Constant final : public CondNode {
   }
 
   int Cost() const override { return 0; }
+
  private:
   bool value_;
 };
@@ -101,6 +102,7 @@ class Truth final : public CondNode {
 
   int Cost() const override { return 6 + value_->Cost(); }
   bool PrepareShared() const override { return value_->Shared(); }
+
  private:
   ValuePtr value_;
 };
@@ -125,6 +127,7 @@ class And final : public CondNode {
 
   int Cost() const override { return 1 + TermsCost(terms_, 1); }
   bool PrepareShared() const override { return TermsShared(terms_); }
+
  private:
   std::vector<CondPtr> terms_;
 };
@@ -156,6 +159,7 @@ class Or final : public CondNode {
 
   int Cost() const override { return 1 + TermsCost(terms_, 3); }
   bool PrepareShared() const override { return TermsShared(terms_); }
+
  private:
   std::vector<CondPtr> terms_;
 };
@@ -176,6 +180,7 @@ class Not final : public CondNode {
 
   int Cost() const override { return 2 + operand_->Cost(); }
   bool PrepareShared() const override { return operand_->PrepareShared(); }
+
  private:
   CondPtr operand_;
 };
@@ -193,6 +198,7 @@ class IsNull final : public CondNode {
 
   int Cost() const override { return 6 + value_->Cost(); }
   bool PrepareShared() const override { return value_->Shared(); }
+
  private:
   ValuePtr value_;
   bool negated_;
@@ -209,6 +215,7 @@ class TextBlank final : public CondNode {
 
   int Cost() const override { return 6 + text_->Cost(); }
   bool PrepareShared() const override { return text_->Shared(); }
+
  private:
   ValuePtr text_;
   bool negated_;
@@ -225,6 +232,7 @@ class NumberCompare final : public CondNode {
 
   int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
   bool PrepareShared() const override { return left_->Shared() && right_->Shared(); }
+
  private:
   CompareOp op_;
   ValuePtr left_, right_;
@@ -244,6 +252,7 @@ class TextCompare final : public CondNode {
 
   int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
   bool PrepareShared() const override { return left_->Shared() && right_->Shared(); }
+
  private:
   CompareOp op_;
   ValuePtr left_, right_;
@@ -264,6 +273,7 @@ class TextPrefix final : public CondNode {
 
   int Cost() const override { return 6 + text_->Cost(); }
   bool PrepareShared() const override { return text_->Shared(); }
+
  private:
   ValuePtr text_;
   std::string prefix_;
@@ -285,6 +295,7 @@ class Like final : public CondNode {
 
   int Cost() const override { return kLikeCost + text_->Cost() + pattern_->Cost(); }
   bool PrepareShared() const override { return text_->Shared() && pattern_->Shared(); }
+
  private:
   ValuePtr text_, pattern_;
   bool negated_, ci_;
@@ -301,6 +312,7 @@ class LikePattern final : public CondNode {
 
   int Cost() const override { return kLikeCost + text_->Cost(); }
   bool PrepareShared() const override { return text_->Shared(); }
+
  private:
   ValuePtr text_;
   filter_text::LikeMatcher matcher_;
@@ -323,6 +335,7 @@ class NumberIn final : public CondNode {
 
   int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
   bool PrepareShared() const override { return value_->Shared() && ItemsShared(items_); }
+
  private:
   ValuePtr value_;
   std::vector<InItem> items_;
@@ -331,8 +344,7 @@ class NumberIn final : public CondNode {
 
 class TextIn final : public CondNode {
  public:
-  TextIn(ValuePtr value, std::vector<InItem> items, bool negated, bool caseInsensitive,
-         bool nullIn)
+  TextIn(ValuePtr value, std::vector<InItem> items, bool negated, bool caseInsensitive, bool nullIn)
       : value_(std::move(value)),
         items_(std::move(items)),
         negated_(negated),
@@ -353,6 +365,7 @@ class TextIn final : public CondNode {
 
   int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
   bool PrepareShared() const override { return value_->Shared() && ItemsShared(items_); }
+
  private:
   ValuePtr value_;
   std::vector<InItem> items_;

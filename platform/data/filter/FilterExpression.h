@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "DBTypes.h"
+#include "store/ColumnStore.h"
 
 class FilterExpression {
  public:

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "filter/FilterError.h"
 #include "SysUtils.h"
+#include "filter/FilterError.h"
 
 namespace {
 

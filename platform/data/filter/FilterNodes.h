@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "UnicodeCase.h"
 #include "filter/FilterExpression.h"
+#include "store/ColumnStore.h"
 
 // The deepest a tree may be; the parser refuses anything deeper, so evaluation recursion is
 // bounded by it too.

@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/ColumnStore.h"
 #include "DBTypes.h"
 #include "filter/FilterNodes.h"
+#include "store/ColumnStore.h"
 
 inline constexpr std::size_t kMaxFilterLength = 1000000;  // characters
 // The most work a record's evaluation may take (CondNode::Cost): about a second on a million

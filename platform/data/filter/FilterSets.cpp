@@ -26,7 +26,8 @@ std::string& FormBuffer() {
 }  // namespace
 
 TextSet::TextSet(std::vector<ColumnInText> items, bool caseInsensitive) : ci_(caseInsensitive) {
-  for (ColumnInText& item : items) (item.prefix ? prefixes_ : exact_).push_back(std::move(item.text));
+  for (ColumnInText& item : items)
+    (item.prefix ? prefixes_ : exact_).push_back(std::move(item.text));
   std::sort(exact_.begin(), exact_.end());
   exact_.erase(std::unique(exact_.begin(), exact_.end()), exact_.end());
   std::sort(prefixes_.begin(), prefixes_.end());
@@ -108,6 +109,7 @@ class ValueTextSet final : public CondNode {
 
   int Cost() const override { return 6 + value_->Cost(); }
   bool PrepareShared() const override { return value_->Shared(); }
+
  private:
   ValuePtr value_;
   TextSet set_;
@@ -129,6 +131,7 @@ class ValueNumberSet final : public CondNode {
 
   int Cost() const override { return 6 + value_->Cost(); }
   bool PrepareShared() const override { return value_->Shared(); }
+
  private:
   ValuePtr value_;
   NumberSet set_;

@@ -31,7 +31,7 @@ class TextSet {
   bool ci_;
   std::vector<std::string> exact_;
   std::unordered_set<std::string_view> hashed_;  // views of exact_, when it holds many
-  std::uint64_t lengths_ = 0;  // bit n: an exact text of n bytes (bit 63: of 63 or more)
+  std::uint64_t lengths_ = 0;          // bit n: an exact text of n bytes (bit 63: of 63 or more)
   std::vector<std::string> prefixes_;  // none begins with another
 };
 

@@ -227,7 +227,7 @@ bool LikeMatcher::MatchPieces(std::string_view text) const {
   if (text.size() < pieceBytes_) return false;
   if (pieces_.empty()) return !anchoredStart_ || text.empty();  // '%' or ''
   std::size_t first = 0, last = pieces_.size();
-  std::size_t from = 0;  // where the next piece may begin
+  std::size_t from = 0;          // where the next piece may begin
   std::size_t to = text.size();  // where the last piece ends
   if (anchoredStart_) {
     if (!PieceAt(pieces_[0], text, 0)) return false;

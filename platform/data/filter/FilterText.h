@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "filter/FilterNodes.h"
 #include "UnicodeCase.h"
+#include "filter/FilterNodes.h"
 
 namespace filter_text {
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
+#include "SysUtils.h"
 #include "filter/FilterNodes.h"
 #include "filter/FilterText.h"
-#include "SysUtils.h"
 
 bool ValueNode::Number(std::uint32_t, double&) const { return false; }
 bool ValueNode::Text(std::uint32_t, TextValue&) const { return false; }
@@ -87,6 +87,7 @@ class TextConstant final : public ValueNode {
   }
 
   int Cost() const override { return 1 + static_cast<int>(value_.size() / 40); }
+
  private:
   std::string value_;
 };
@@ -119,6 +120,7 @@ class Arithmetic final : public ValueNode {
 
   int Cost() const override { return kValueCost + left_->Cost() + right_->Cost(); }
   bool Shared() const override { return left_->Shared() && right_->Shared(); }
+
  private:
   ArithmeticOp op_;
   ValuePtr left_, right_;
@@ -135,6 +137,7 @@ class Negate final : public ValueNode {
 
   int Cost() const override { return kValueCost + operand_->Cost(); }
   bool Shared() const override { return operand_->Shared(); }
+
  private:
   ValuePtr operand_;
 };
@@ -181,7 +184,8 @@ class CaseMapped final : public ValueNode {
   // This mapping after another, as one node.
   static ValuePtr After(CaseMap map, ValuePtr text) {
     if (auto* inner = dynamic_cast<CaseMapped*>(text.get()))
-      return std::make_unique<CaseMapped>(ComposeCaseMaps(map, inner->map_), std::move(inner->text_));
+      return std::make_unique<CaseMapped>(ComposeCaseMaps(map, inner->map_),
+                                          std::move(inner->text_));
     return std::make_unique<CaseMapped>(map, std::move(text));
   }
   bool Text(std::uint32_t row, TextValue& out) const override {
@@ -192,6 +196,7 @@ class CaseMapped final : public ValueNode {
 
   int Cost() const override { return kValueCost + text_->Cost(); }
   bool Shared() const override { return text_->Shared(); }
+
  private:
   CaseMap map_;
   ValuePtr text_;
@@ -210,6 +215,7 @@ class Trimmed final : public ValueNode {
 
   int Cost() const override { return kValueCost + 5 + text_->Cost(); }
   bool Shared() const override { return text_->Shared(); }
+
  private:
   TrimSide side_;
   ValuePtr text_;
@@ -245,6 +251,7 @@ class Substring final : public ValueNode {
   bool Shared() const override {
     return text_->Shared() && start_->Shared() && (!length_ || length_->Shared());
   }
+
  private:
   ValuePtr text_, start_, length_;
 };
@@ -284,6 +291,7 @@ class DatePartValue final : public ValueNode {
 
   int Cost() const override { return kValueCost + 5 + date_->Cost(); }
   bool Shared() const override { return date_->Shared(); }
+
  private:
   DatePart part_;
   ValuePtr date_;
@@ -304,6 +312,7 @@ class DateOrTime final : public ValueNode {
 
   int Cost() const override { return kValueCost + date_->Cost(); }
   bool Shared() const override { return date_->Shared(); }
+
  private:
   bool timeOfDay_;
   ValuePtr date_;
@@ -343,5 +352,7 @@ ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length) {
 ValuePtr MakeDatePart(DatePart part, ValuePtr date) {
   return std::make_unique<DatePartValue>(part, std::move(date));
 }
-ValuePtr MakeDateOnly(ValuePtr date) { return std::make_unique<DateOrTime>(false, std::move(date)); }
+ValuePtr MakeDateOnly(ValuePtr date) {
+  return std::make_unique<DateOrTime>(false, std::move(date));
+}
 ValuePtr MakeTimeOnly(ValuePtr date) { return std::make_unique<DateOrTime>(true, std::move(date)); }

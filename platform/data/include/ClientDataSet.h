@@ -64,10 +64,10 @@ class TField {
   // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
   // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
   // or boolean field raises "Invalid value for field '<name>'".
-  // A text longer than Size() is cut to it. Dates keep whole days. REQUIRES: edit, insert or set-key state; else "<ds>: Dataset not in
-  // edit or insert mode". In set-key state with an index active, a field that is not part of it
-  // raises "Field '<name>' is not indexed and cannot be modified" and the state stays; with no
-  // index the write is kept and no search uses it.
+  // A text longer than Size() is cut to it. Dates keep whole days. REQUIRES: edit, insert or
+  // set-key state; else "<ds>: Dataset not in edit or insert mode". In set-key state with an index
+  // active, a field that is not part of it raises "Field '<name>' is not indexed and cannot be
+  // modified" and the state stays; with no index the write is kept and no search uses it.
   void SetAsString(std::string_view text);
   void SetAsVariant(const Variant& value);
   void Clear();
@@ -120,9 +120,9 @@ class TClientDataSet {
   // Close without AfterClose, for a window that is going away (data sources are still told).
   void CloseForExit();
   // How the next Close or CloseForExit writes back (wbChecked unless set). The setting holds for
-  // that one attempt and is forgotten afterwards, whether it succeeds or not, and on Open. wbBeside writes to
-  // `besidePath`, which must name nothing yet (else the write is refused); wbDiscard closes
-  // without writing. A write refused for being unable to write the file is plain EDBClient.
+  // that one attempt and is forgotten afterwards, whether it succeeds or not, and on Open. wbBeside
+  // writes to `besidePath`, which must name nothing yet (else the write is refused); wbDiscard
+  // closes without writing. A write refused for being unable to write the file is plain EDBClient.
   void SetWriteBack(TWriteBack mode, std::string besidePath = {});
   // A name beside FileName that names nothing yet, for wbBeside: "<name>-edits-<n><extension>"
   // in FileName's folder, with the smallest n from 1.
@@ -224,11 +224,11 @@ class TClientDataSet {
 
   // --- Key searches ---------------------------------------------------------------------------
   // The values fill the first index fields in order through each field's text conversion, cut to
-  // the field's size as a write is (the search key is then those values); the search is on those fields only and stays in the view.
-  // No values: the first record of the view matches. More values than index fields: "<ds>: List
-  // index out of bounds (<index field count>)". REQUIRES an active index: "<ds>: No index
-  // currently active".
-  bool FindKey(const std::vector<Variant>& keyValues);     // exact; cursor stays when not found
+  // the field's size as a write is (the search key is then those values); the search is on those
+  // fields only and stays in the view. No values: the first record of the view matches. More values
+  // than index fields: "<ds>: List index out of bounds (<index field count>)". REQUIRES an active
+  // index: "<ds>: No index currently active".
+  bool FindKey(const std::vector<Variant>& keyValues);  // exact; cursor stays when not found
   // The first record with key >= values; past every key, the last record of the view.
   void FindNearest(const std::vector<Variant>& keyValues);
   // Set-key state with an empty search key (KeyExclusive off). The key covers the index fields

@@ -28,16 +28,17 @@ namespace {
 // --- packed keys ---------------------------------------------------------------------------
 
 bool Packable(const Column& column) {
-  return column.type != TFieldType::ftString ||
-         column.text.encoding == TextEncoding::kDictionary;
+  return column.type != TFieldType::ftString || column.text.encoding == TextEncoding::kDictionary;
 }
 
 unsigned KeyBits(const Column& column) {
   switch (column.type) {
     case TFieldType::ftString:
       return std::max(1u, static_cast<unsigned>(std::bit_width(column.text.dict.Size() - 1)));
-    case TFieldType::ftFloat: return 64;
-    default: return 33;
+    case TFieldType::ftFloat:
+      return 64;
+    default:
+      return 33;
   }
 }
 
@@ -46,7 +47,9 @@ unsigned KeyBits(const Column& column) {
 template <class Key, class KeyAt>
 void AddKeys(const Column& column, unsigned shift, const std::uint32_t* rows, std::size_t count,
              const KeyAt& keyAt) {
-  const auto rowAt = [rows](std::size_t i) { return rows ? rows[i] : static_cast<std::uint32_t>(i); };
+  const auto rowAt = [rows](std::size_t i) {
+    return rows ? rows[i] : static_cast<std::uint32_t>(i);
+  };
   switch (column.type) {
     case TFieldType::ftString: {
       const std::uint32_t* ranks = column.text.dict.Ranks();
@@ -59,7 +62,8 @@ void AddKeys(const Column& column, unsigned shift, const std::uint32_t* rows, st
     case TFieldType::ftFloat:
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t row = rowAt(i);
-        keyAt(i) |= static_cast<Key>(column.IsNull(row) ? 0 : FloatKey(column.floats[row])) << shift;
+        keyAt(i) |= static_cast<Key>(column.IsNull(row) ? 0 : FloatKey(column.floats[row]))
+                    << shift;
       }
       break;
     default:
@@ -101,7 +105,8 @@ void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
       offset += n;
     }
     const unsigned shift = pass * digitBits;
-    for (const KeyedRow<Key>& entry : entries) scratch[counts[(entry.key >> shift) & mask]++] = entry;
+    for (const KeyedRow<Key>& entry : entries)
+      scratch[counts[(entry.key >> shift) & mask]++] = entry;
     entries.swap(scratch);
   }
 }
@@ -148,8 +153,8 @@ void SortValuesInPlace(std::uint64_t* values, std::size_t count, int top) {
 // not: they are taken back from the entries.
 template <class Key>
 void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::size_t first,
-                std::size_t last, unsigned bits, std::vector<std::uint32_t>& rows,
-                bool physical, bool inPlace) {
+                std::size_t last, unsigned bits, std::vector<std::uint32_t>& rows, bool physical,
+                bool inPlace) {
   const std::size_t count = rows.size();
   const std::uint32_t* order = physical && count == store.RowCount() ? nullptr : rows.data();
   const auto packInto = [&](const auto& keyAt) {
@@ -170,7 +175,8 @@ void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::s
     if (!order) std::vector<std::uint32_t>().swap(rows);  // the identity, made again below
     std::vector<std::uint32_t> sorted(count);
     for (std::size_t i = 0; i < count; ++i)
-      sorted[starts[static_cast<std::size_t>(keys[i])]++] = order ? order[i] : static_cast<std::uint32_t>(i);
+      sorted[starts[static_cast<std::size_t>(keys[i])]++] =
+          order ? order[i] : static_cast<std::uint32_t>(i);
     rows.swap(sorted);
     return;
   }
@@ -195,7 +201,8 @@ void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::s
       for (std::size_t i = 0; i < count; ++i) rows[i] = static_cast<std::uint32_t>(values[i]);
     } else {
       std::vector<std::uint32_t> sorted(count);
-      for (std::size_t i = 0; i < count; ++i) sorted[i] = rows[static_cast<std::uint32_t>(values[i])];
+      for (std::size_t i = 0; i < count; ++i)
+        sorted[i] = rows[static_cast<std::uint32_t>(values[i])];
       rows.swap(sorted);
     }
     return;
@@ -301,7 +308,8 @@ void SortByPrefix(const ColumnStore& store, const Column& column, std::vector<st
   } else {
     // Read the column front to back once, then gather in the current order.
     std::vector<KeyPrefix> byRow(store.RowCount());
-    for (std::uint32_t row = 0; row < store.RowCount(); ++row) byRow[row] = StoredPrefix(column, row);
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+      byRow[row] = StoredPrefix(column, row);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const KeyPrefix& prefix = byRow[rows[i]];
       entries[i] = SortEntry{prefix.hi, prefix.lo, rows[i]};
@@ -313,7 +321,8 @@ void SortByPrefix(const ColumnStore& store, const Column& column, std::vector<st
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].row;
   if (prefixes) {
     prefixes->resize(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) (*prefixes)[i] = KeyPrefix{entries[i].hi, entries[i].lo};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      (*prefixes)[i] = KeyPrefix{entries[i].hi, entries[i].lo};
   }
 }
 

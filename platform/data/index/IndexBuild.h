@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "index/KeyOrder.h"
+#include "store/ColumnStore.h"
 
 struct BuiltIndex {
   std::vector<std::uint32_t> rows;  // the row at each index position

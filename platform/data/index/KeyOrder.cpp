@@ -63,9 +63,12 @@ KeyPrefix StoredPrefix(const Column& column, std::uint32_t row) {
 KeyPrefix CellPrefix(TFieldType type, const Cell& cell) {
   if (cell.null) return KeyPrefix{};
   switch (type) {
-    case TFieldType::ftString: return TextPrefix(cell.s);
-    case TFieldType::ftFloat: return KeyPrefix{FloatKey(cell.f), 0};
-    default: return KeyPrefix{IntKey(cell.i), 0};
+    case TFieldType::ftString:
+      return TextPrefix(cell.s);
+    case TFieldType::ftFloat:
+      return KeyPrefix{FloatKey(cell.f), 0};
+    default:
+      return KeyPrefix{IntKey(cell.i), 0};
   }
 }
 

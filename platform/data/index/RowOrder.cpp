@@ -125,7 +125,8 @@ RowOrder::LeadKey RowOrder::CellLeadKey(const ColumnStore& store, const Cell& ce
 
 RowOrder::LeadKey RowOrder::RowLeadKey(const ColumnStore& store, std::uint32_t row) const {
   const Column& column = store.Col(fields_[0]);
-  if (coded_) return LeadKey{{}, 2 * std::uint64_t{column.text.dict.Rank(column.text.Code(row))} + 1, true};
+  if (coded_)
+    return LeadKey{{}, 2 * std::uint64_t{column.text.dict.Rank(column.text.Code(row))} + 1, true};
   const KeyPrefix prefix = StoredPrefix(column, row);
   return LeadKey{prefix, 0, PrefixIsExact(column.type, prefix)};
 }
@@ -150,7 +151,8 @@ void RowOrder::RebuildSamples(const ColumnStore& store) const {
   rankSamples_.clear();
   if (codes_.size() > kSampleStride) {
     std::vector<std::uint32_t> level;
-    for (std::size_t i = 0; i < codes_.size(); i += kSampleStride) level.push_back(ranks[codes_[i]]);
+    for (std::size_t i = 0; i < codes_.size(); i += kSampleStride)
+      level.push_back(ranks[codes_[i]]);
     rankSamples_.push_back(std::move(level));
     while (rankSamples_.back().size() > kSampleStride) {
       std::vector<std::uint32_t> upper;
@@ -180,8 +182,9 @@ std::uint32_t RowOrder::LeadBound(const ColumnStore& store, const LeadKey& key, 
     for (std::size_t level = rankSamples_.size(); level-- > 0;) {
       const std::vector<std::uint32_t>& entries = rankSamples_[level];
       const std::size_t at =
-          first + BlockSearch(entries.data() + first, last - first,
-                              [&](std::uint32_t rank) { return goesRight(2 * std::uint64_t{rank} + 1); });
+          first + BlockSearch(entries.data() + first, last - first, [&](std::uint32_t rank) {
+            return goesRight(2 * std::uint64_t{rank} + 1);
+          });
       const std::size_t belowSize = level == 0 ? codes_.size() : rankSamples_[level - 1].size();
       first = at == 0 ? 0 : (at - 1) * kSampleStride + 1;
       last = std::min(belowSize, at * kSampleStride);
@@ -190,12 +193,13 @@ std::uint32_t RowOrder::LeadBound(const ColumnStore& store, const LeadKey& key, 
     for (auto line = reinterpret_cast<const char*>(codes_.data() + first); line < end; line += 64)
       __builtin_prefetch(line);
     bound = first + BlockSearch(codes_.data() + first, last - first, [&](std::uint32_t code) {
-      return goesRight(2 * std::uint64_t{ranks[code]} + 1);
-    });
+              return goesRight(2 * std::uint64_t{ranks[code]} + 1);
+            });
   } else {
     const KeyPrefix sought = key.prefix;
     bound = LeveledBound(prefixes_, prefixSamples_, [=](const KeyPrefix& entry) {
-      const bool below = (entry.hi < sought.hi) | ((entry.hi == sought.hi) & (entry.lo < sought.lo));
+      const bool below =
+          (entry.hi < sought.hi) | ((entry.hi == sought.hi) & (entry.lo < sought.lo));
       const bool equal = (entry.hi == sought.hi) & (entry.lo == sought.lo);
       return below | (after & equal);
     });

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "index/KeyOrder.h"
 #include "store/ColumnStore.h"
 #include "store/FieldValue.h"
-#include "index/KeyOrder.h"
 
 // A key to search for: the first `count` index fields, their values taken from `cells` (a
 // record-shaped buffer, by field position).
@@ -93,14 +93,14 @@ class RowOrder {
   void Materialise();
 
   std::vector<int> fields_;
-  std::vector<int> distinct_;             // fields_ without repeats, in order
-  std::vector<int> distinctAmongFirst_;   // [n]: how many of distinct_ the first n fields hold
+  std::vector<int> distinct_;            // fields_ without repeats, in order
+  std::vector<int> distinctAmongFirst_;  // [n]: how many of distinct_ the first n fields hold
   bool identity_ = true;
   std::uint32_t identityCount_ = 0;
   std::vector<std::uint32_t> rows_;
   bool coded_ = false;
-  std::vector<std::uint32_t> codes_;    // coded: the first field's code at each position
-  std::vector<KeyPrefix> prefixes_;     // otherwise: its key prefix
+  std::vector<std::uint32_t> codes_;  // coded: the first field's code at each position
+  std::vector<KeyPrefix> prefixes_;   // otherwise: its key prefix
   // Levels, the lowest first: of a coded field the ranks of the sampled codes, of the
   // dictionary's rank generation `samplesGeneration_`; else the sampled prefixes.
   mutable std::vector<std::vector<std::uint32_t>> rankSamples_;

@@ -45,8 +45,12 @@ void ColumnStore::Reserve(std::uint32_t rows) {
           column.text.codes8.reserve(rows);
         if (column.text.encoding == TextEncoding::kHeap) column.text.offsets.reserve(rows);
         break;
-      case TFieldType::ftFloat: column.floats.reserve(rows); break;
-      default: column.ints.reserve(rows); break;
+      case TFieldType::ftFloat:
+        column.floats.reserve(rows);
+        break;
+      default:
+        column.ints.reserve(rows);
+        break;
     }
   }
 }
@@ -61,16 +65,24 @@ std::uint32_t ColumnStore::AppendRow() {
       case TFieldType::ftString: {
         TextStore& text = column.text;
         switch (text.encoding) {
-          case TextEncoding::kDictionary: text.AppendCode(0); break;
+          case TextEncoding::kDictionary:
+            text.AppendCode(0);
+            break;
           case TextEncoding::kHeap:
             text.offsets.push_back(static_cast<std::uint32_t>(text.bytes.size()));
             break;
-          case TextEncoding::kFixed: text.bytes.insert(text.bytes.end(), text.width, '\0'); break;
+          case TextEncoding::kFixed:
+            text.bytes.insert(text.bytes.end(), text.width, '\0');
+            break;
         }
         break;
       }
-      case TFieldType::ftFloat: column.floats.push_back(0.0); break;
-      default: column.ints.push_back(0); break;
+      case TFieldType::ftFloat:
+        column.floats.push_back(0.0);
+        break;
+      default:
+        column.ints.push_back(0);
+        break;
     }
   }
   dead_.Append(row, false);
@@ -94,8 +106,12 @@ void ColumnStore::ResizeForLoad(std::uint32_t rows) {
         column.text = TextStore();
         column.text.codes8.assign(rows, 0);
         break;
-      case TFieldType::ftFloat: column.floats.assign(rows, 0.0); break;
-      default: column.ints.assign(rows, 0); break;
+      case TFieldType::ftFloat:
+        column.floats.assign(rows, 0.0);
+        break;
+      default:
+        column.ints.assign(rows, 0);
+        break;
     }
   }
 }
@@ -112,7 +128,9 @@ void ColumnStore::SetNull(int column, std::uint32_t row) {
     case TFieldType::ftString: {
       TextStore& text = c.text;
       switch (text.encoding) {
-        case TextEncoding::kDictionary: text.SetCode(row, 0); break;
+        case TextEncoding::kDictionary:
+          text.SetCode(row, 0);
+          break;
         case TextEncoding::kHeap:
           if (!c.IsNull(row)) text.pristine = false;
           break;
@@ -122,8 +140,12 @@ void ColumnStore::SetNull(int column, std::uint32_t row) {
       }
       break;
     }
-    case TFieldType::ftFloat: c.floats[row] = 0.0; break;
-    default: c.ints[row] = 0; break;
+    case TFieldType::ftFloat:
+      c.floats[row] = 0.0;
+      break;
+    default:
+      c.ints[row] = 0;
+      break;
   }
   c.nulls.Set(row);
 }
@@ -149,8 +171,12 @@ void ColumnStore::CheckTextFits(int column, std::size_t bytes) const {
   const TextStore& text = Col(column).text;
   std::uint64_t after = 0;
   switch (text.encoding) {
-    case TextEncoding::kDictionary: after = text.dict.TextBytes() + bytes; break;
-    case TextEncoding::kHeap: after = text.bytes.size() + kMaxLengthPrefix + bytes; break;
+    case TextEncoding::kDictionary:
+      after = text.dict.TextBytes() + bytes;
+      break;
+    case TextEncoding::kHeap:
+      after = text.bytes.size() + kMaxLengthPrefix + bytes;
+      break;
     case TextEncoding::kFixed:
       // A value of another length turns the column into a heap.
       if (bytes != text.width)
@@ -176,7 +202,8 @@ void ColumnStore::SetString(int column, std::uint32_t row, std::string_view valu
     case TextEncoding::kDictionary: {
       const std::uint32_t before = text.dict.Size();
       const std::uint32_t code = text.dict.Intern(value);
-      if (text.dict.Size() != before) text.WidenCodes(TextStore::WidthFor(text.dict.Size()), reserved_);
+      if (text.dict.Size() != before)
+        text.WidenCodes(TextStore::WidthFor(text.dict.Size()), reserved_);
       text.SetCode(row, code);
       c.nulls.Clear(row);
       if (text.dict.Size() != before && DictionaryStopsPaying(text.dict.Size(), rowCount_) &&
@@ -184,27 +211,30 @@ void ColumnStore::SetString(int column, std::uint32_t row, std::string_view valu
         // The rows to come, at the length of those so far.
         text.offsets.reserve(reserved_);
         if (rowCount_ != 0)
-          text.bytes.reserve(text.bytes.size() / rowCount_ * std::max(reserved_, rowCount_) / 8 * 9);
+          text.bytes.reserve(text.bytes.size() / rowCount_ * std::max(reserved_, rowCount_) / 8 *
+                             9);
       }
       return;
     }
     case TextEncoding::kFixed:
       if (value.size() == text.width) {
         if (!value.empty())
-          std::memcpy(text.bytes.data() + std::size_t{row} * text.width, value.data(), value.size());
+          std::memcpy(text.bytes.data() + std::size_t{row} * text.width, value.data(),
+                      value.size());
         c.nulls.Clear(row);
         return;
       }
       if (!EncodeAsHeap(c, rowCount_)) TextTooLarge(column);
       [[fallthrough]];
     case TextEncoding::kHeap: {
-      if (value.data() >= text.bytes.data() && value.data() < text.bytes.data() + text.bytes.size()) {
+      if (value.data() >= text.bytes.data() &&
+          value.data() < text.bytes.data() + text.bytes.size()) {
         const std::string copy(value);  // the heap may move as it grows
         return SetString(column, row, copy);
       }
       // Filling the last row, still null, keeps a pristine heap pristine (an appended record).
-      const bool appending = c.IsNull(row) && row + 1 == rowCount_ &&
-                             text.offsets[row] == text.bytes.size();
+      const bool appending =
+          c.IsNull(row) && row + 1 == rowCount_ && text.offsets[row] == text.bytes.size();
       text.pristine = text.pristine && appending;
       const std::size_t at = text.bytes.size();
       const auto length = static_cast<std::uint32_t>(value.size());

@@ -56,7 +56,9 @@ class ColumnStore {
   void AddField(FieldDef def);
 
   // Sets a field's size (FieldDef::size). Values already held are not cut.
-  void SetFieldSize(int column, std::uint16_t size) { fields_[static_cast<size_t>(column)].size = size; }
+  void SetFieldSize(int column, std::uint16_t size) {
+    fields_[static_cast<size_t>(column)].size = size;
+  }
 
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldDef& Field(int column) const { return fields_[static_cast<size_t>(column)]; }

@@ -133,7 +133,8 @@ Dictionary::Place Dictionary::Find(std::string_view text) const {
   const std::uint32_t* byRank = CodesByRank();
   if (prefixedCount_ != Size() || rankPrefixes_.size() != Size()) {
     rankPrefixes_.resize(Size());
-    for (std::uint32_t rank = 0; rank < Size(); ++rank) rankPrefixes_[rank] = Prefix8(Value(byRank[rank]));
+    for (std::uint32_t rank = 0; rank < Size(); ++rank)
+      rankPrefixes_[rank] = Prefix8(Value(byRank[rank]));
     prefixedCount_ = Size();
   }
   // The run of ranks whose prefix is the text's, then the text's place within it.

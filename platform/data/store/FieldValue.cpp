@@ -71,7 +71,8 @@ void TextToCell(const FieldDef& field, std::string_view text, Cell& out) {
       cell.i = *value ? 1 : 0;
       break;
     }
-    case TFieldType::ftString: break;
+    case TFieldType::ftString:
+      break;
   }
   out.Clear();
   out.null = false;
@@ -104,8 +105,11 @@ void VariantToCell(const FieldDef& field, const Variant& value, Cell& out) {
         if (!WholeDays(VarToDate(value), whole) || whole < kFirstDay || whole > kLastDay)
           InvalidValue(field);
         break;
-      case TFieldType::ftBoolean: whole = VarToBoolean(value) ? 1 : 0; break;
-      case TFieldType::ftString: break;
+      case TFieldType::ftBoolean:
+        whole = VarToBoolean(value) ? 1 : 0;
+        break;
+      case TFieldType::ftString:
+        break;
     }
   } catch (const EVariantError&) {
     InvalidValue(field);
@@ -152,18 +156,30 @@ void ReadCell(const Column& column, std::uint32_t row, Cell& out) {
   if (StoredIsEmpty(column, row)) return;
   out.null = false;
   switch (column.type) {
-    case TFieldType::ftString: out.s.assign(column.Str(row)); break;
-    case TFieldType::ftFloat: out.f = column.floats[row]; break;
-    default: out.i = column.ints[row]; break;
+    case TFieldType::ftString:
+      out.s.assign(column.Str(row));
+      break;
+    case TFieldType::ftFloat:
+      out.f = column.floats[row];
+      break;
+    default:
+      out.i = column.ints[row];
+      break;
   }
 }
 
 void WriteCell(ColumnStore& store, int column, std::uint32_t row, const Cell& cell) {
   if (cell.null) return store.SetNull(column, row);
   switch (store.Field(column).type) {
-    case TFieldType::ftString: store.SetString(column, row, cell.s); break;
-    case TFieldType::ftFloat: store.SetFloat(column, row, cell.f); break;
-    default: store.SetInt(column, row, cell.i); break;
+    case TFieldType::ftString:
+      store.SetString(column, row, cell.s);
+      break;
+    case TFieldType::ftFloat:
+      store.SetFloat(column, row, cell.f);
+      break;
+    default:
+      store.SetInt(column, row, cell.i);
+      break;
   }
 }
 
@@ -171,21 +187,29 @@ bool SameValue(const Column& column, std::uint32_t row, const Cell& cell) {
   const bool empty = StoredIsEmpty(column, row);
   if (empty || cell.null) return empty && cell.null;
   switch (column.type) {
-    case TFieldType::ftString: return column.Str(row) == cell.s;
+    case TFieldType::ftString:
+      return column.Str(row) == cell.s;
     // Bitwise, so that writing -0.0 over 0.0 (or a NaN) still counts as a change.
-    case TFieldType::ftFloat: return std::memcmp(&column.floats[row], &cell.f, sizeof(double)) == 0;
-    default: return column.ints[row] == cell.i;
+    case TFieldType::ftFloat:
+      return std::memcmp(&column.floats[row], &cell.f, sizeof(double)) == 0;
+    default:
+      return column.ints[row] == cell.i;
   }
 }
 
 Variant CellToVariant(TFieldType type, const Cell& cell) {
   if (cell.null) return Variant();
   switch (type) {
-    case TFieldType::ftString: return Variant(cell.s);
-    case TFieldType::ftInteger: return Variant(static_cast<int>(cell.i));
-    case TFieldType::ftFloat: return Variant(cell.f);
-    case TFieldType::ftDate: return Variant::FromDate(cell.i);
-    case TFieldType::ftBoolean: return Variant(cell.i != 0);
+    case TFieldType::ftString:
+      return Variant(cell.s);
+    case TFieldType::ftInteger:
+      return Variant(static_cast<int>(cell.i));
+    case TFieldType::ftFloat:
+      return Variant(cell.f);
+    case TFieldType::ftDate:
+      return Variant::FromDate(cell.i);
+    case TFieldType::ftBoolean:
+      return Variant(cell.i != 0);
   }
   return Variant();
 }

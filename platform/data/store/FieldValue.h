@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "Variant.h"
+#include "store/ColumnStore.h"
 
 struct Cell {
   bool null = true;
@@ -68,10 +68,14 @@ inline Variant StoredVariant(const Column& column, std::uint32_t row) {
       const std::string_view text = column.Str(row);
       return text.empty() ? Variant() : Variant(text);
     }
-    case TFieldType::ftInteger: return Variant(static_cast<int>(column.ints[row]));
-    case TFieldType::ftFloat: return Variant(column.floats[row]);
-    case TFieldType::ftDate: return Variant::FromDate(column.ints[row]);
-    case TFieldType::ftBoolean: return Variant(column.ints[row] != 0);
+    case TFieldType::ftInteger:
+      return Variant(static_cast<int>(column.ints[row]));
+    case TFieldType::ftFloat:
+      return Variant(column.floats[row]);
+    case TFieldType::ftDate:
+      return Variant::FromDate(column.ints[row]);
+    case TFieldType::ftBoolean:
+      return Variant(column.ints[row] != 0);
   }
   return Variant();
 }

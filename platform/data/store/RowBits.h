@@ -10,9 +10,13 @@
 class RowBits {
  public:
   static constexpr std::uint32_t kBitsPerWord = 64;
-  static std::size_t WordsFor(std::uint64_t rows) { return (rows + kBitsPerWord - 1) / kBitsPerWord; }
+  static std::size_t WordsFor(std::uint64_t rows) {
+    return (rows + kBitsPerWord - 1) / kBitsPerWord;
+  }
 
-  bool Test(std::uint32_t row) const { return (words_[row / kBitsPerWord] >> (row % kBitsPerWord)) & 1; }
+  bool Test(std::uint32_t row) const {
+    return (words_[row / kBitsPerWord] >> (row % kBitsPerWord)) & 1;
+  }
   void Set(std::uint32_t row) { words_[row / kBitsPerWord] |= Bit(row); }
   void Clear(std::uint32_t row) { words_[row / kBitsPerWord] &= ~Bit(row); }
   void Assign(std::uint32_t row, bool set) { set ? Set(row) : Clear(row); }
@@ -33,7 +37,8 @@ class RowBits {
   std::size_t WordCount() const { return words_.size(); }
   std::uint64_t Count() const {
     std::uint64_t count = 0;
-    for (const std::uint64_t word : words_) count += static_cast<std::uint64_t>(std::popcount(word));
+    for (const std::uint64_t word : words_)
+      count += static_cast<std::uint64_t>(std::popcount(word));
     return count;
   }
 

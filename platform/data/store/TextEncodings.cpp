@@ -163,7 +163,9 @@ void ChooseEncoding(Column& column, std::uint32_t rows) {
   }
   const std::uint64_t heapSize = heapBytes <= kMaxTextBytes ? 4ull * rows + heapBytes : kNoSize;
   const std::uint64_t fixedSize =
-      length == -2 ? kNoSize : std::uint64_t{rows} * static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0));
+      length == -2
+          ? kNoSize
+          : std::uint64_t{rows} * static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0));
   const std::uint64_t otherSize = std::min(heapSize, fixedSize);
 
   if (coded) {

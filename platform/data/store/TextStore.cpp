@@ -39,16 +39,28 @@ void TextStore::WidenCodes(std::uint8_t width, std::size_t capacity) {
 
 void TextStore::ResizeCodes(std::uint32_t rows) {
   switch (codeWidth) {
-    case 1: codes8.resize(rows); break;
-    case 2: codes16.resize(rows); break;
-    default: codes32.resize(rows); break;
+    case 1:
+      codes8.resize(rows);
+      break;
+    case 2:
+      codes16.resize(rows);
+      break;
+    default:
+      codes32.resize(rows);
+      break;
   }
 }
 
 void TextStore::AppendCode(std::uint32_t code) {
   switch (codeWidth) {
-    case 1: codes8.push_back(static_cast<std::uint8_t>(code)); break;
-    case 2: codes16.push_back(static_cast<std::uint16_t>(code)); break;
-    default: codes32.push_back(code); break;
+    case 1:
+      codes8.push_back(static_cast<std::uint8_t>(code));
+      break;
+    case 2:
+      codes16.push_back(static_cast<std::uint16_t>(code));
+      break;
+    default:
+      codes32.push_back(code);
+      break;
   }
 }

@@ -85,32 +85,47 @@ struct TextStore {
 
   std::uint32_t Code(std::uint32_t row) const {
     switch (codeWidth) {
-      case 1: return codes8[row];
-      case 2: return codes16[row];
-      default: return codes32[row];
+      case 1:
+        return codes8[row];
+      case 2:
+        return codes16[row];
+      default:
+        return codes32[row];
     }
   }
   // Calls f with the code array, typed by width, and returns what it returns.
   template <class F>
   decltype(auto) WithCodes(F&& f) const {
     switch (codeWidth) {
-      case 1: return f(codes8.data());
-      case 2: return f(codes16.data());
-      default: return f(codes32.data());
+      case 1:
+        return f(codes8.data());
+      case 2:
+        return f(codes16.data());
+      default:
+        return f(codes32.data());
     }
   }
   void* CodeData() {
     switch (codeWidth) {
-      case 1: return codes8.data();
-      case 2: return codes16.data();
-      default: return codes32.data();
+      case 1:
+        return codes8.data();
+      case 2:
+        return codes16.data();
+      default:
+        return codes32.data();
     }
   }
   void SetCode(std::uint32_t row, std::uint32_t code) {
     switch (codeWidth) {
-      case 1: codes8[row] = static_cast<std::uint8_t>(code); break;
-      case 2: codes16[row] = static_cast<std::uint16_t>(code); break;
-      default: codes32[row] = code; break;
+      case 1:
+        codes8[row] = static_cast<std::uint8_t>(code);
+        break;
+      case 2:
+        codes16[row] = static_cast<std::uint16_t>(code);
+        break;
+      default:
+        codes32[row] = code;
+        break;
     }
   }
   // Makes the codes `width` bytes wide, with room for `capacity` of them. REQUIRES: width >=

@@ -188,7 +188,8 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
 
 int KeepOwnerAndMode(int fd, const struct stat& like) {
   // Only root may give a file away; a member of the old file's group may still give it that group.
-  if (::fchown(fd, like.st_uid, like.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
   // After the change of owner, which clears the set-id bits.
   return ::fchmod(fd, like.st_mode & 07777) == 0 ? 0 : errno;
 }

@@ -29,7 +29,8 @@ void FitSizesToValues(ColumnStore& store) {
     };
     switch (c.text.encoding) {
       case TextEncoding::kDictionary:
-        for (std::uint32_t code = 0; code < c.text.dict.Size(); ++code) fit(c.text.dict.Value(code));
+        for (std::uint32_t code = 0; code < c.text.dict.Size(); ++code)
+          fit(c.text.dict.Value(code));
         break;
       case TextEncoding::kFixed:
         if (c.text.width <= longest) break;
@@ -101,9 +102,10 @@ void ParseDescriptors(FileHeader& header, const char* section, std::size_t lengt
       const std::string named = which + ", '" + field.def.name + "',";
       if (!KnownEncoding(field.def, encoding))
         refusal.HeaderDamaged(named + " has unknown encoding " + std::to_string(encoding));
-      if (field.def.type == TFieldType::ftString) field.encoding = static_cast<TextEncoding>(encoding);
-      const bool parameterized = field.def.type == TFieldType::ftString &&
-                                 field.encoding != TextEncoding::kHeap;
+      if (field.def.type == TFieldType::ftString)
+        field.encoding = static_cast<TextEncoding>(encoding);
+      const bool parameterized =
+          field.def.type == TFieldType::ftString && field.encoding != TextEncoding::kHeap;
       if (!parameterized && field.parameter != 0)
         refusal.HeaderDamaged(named + " has parameter " + std::to_string(field.parameter) +
                               " where 0 was expected");
@@ -129,7 +131,9 @@ std::vector<ExpectedBlock> ExpectedBlocks(const FileHeader& header, const FieldL
   const TFieldType type = field.def.type;
   if (header.version == 1) {
     if (type == TFieldType::ftString)
-      return {{BlockKind::kNullFlags, n}, {BlockKind::kTextRefs, 8 * n}, {BlockKind::kText, kFreeLength}};
+      return {{BlockKind::kNullFlags, n},
+              {BlockKind::kTextRefs, 8 * n},
+              {BlockKind::kText, kFreeLength}};
     return {{BlockKind::kNullFlags, n}, {BlockKind::kValues, n * ValueSize(type)}};
   }
   const ExpectedBlock nulls{BlockKind::kNullBits, 8 * RowBits::WordsFor(n)};
@@ -142,7 +146,8 @@ std::vector<ExpectedBlock> ExpectedBlocks(const FileHeader& header, const FieldL
               {BlockKind::kValueText, kFreeLength}};
     case TextEncoding::kHeap:
       return {nulls, {BlockKind::kHeapOffsets, 4 * n}, {BlockKind::kText, kFreeLength}};
-    case TextEncoding::kFixed: return {nulls, {BlockKind::kText, n * field.parameter}};
+    case TextEncoding::kFixed:
+      return {nulls, {BlockKind::kText, n * field.parameter}};
   }
   return {};
 }
@@ -184,9 +189,9 @@ FileHeader ReadFileHeader(ByteSource& source, const Refusal& refusal) {
 }
 
 std::string BlockName(const Block& block, const FieldDef& field) {
-  static constexpr const char* kKindNames[] = {
-      "null flags", "null bits",  "values",       "text offsets", "codes",
-      "value offsets", "value text", "text offsets", "text"};
+  static constexpr const char* kKindNames[] = {"null flags",   "null bits",    "values",
+                                               "text offsets", "codes",        "value offsets",
+                                               "value text",   "text offsets", "text"};
   return "block " + std::to_string(block.number) + ", the " +
          kKindNames[static_cast<int>(block.kind)] + " of field '" + field.name + "',";
 }
@@ -199,7 +204,8 @@ std::vector<Block> ReadBlockDirectory(ByteSource& source, const FileHeader& head
   for (std::size_t field = 0; field < header.fields.size(); ++field) {
     const FieldDef& def = header.fields[field].def;
     for (const ExpectedBlock& expected : ExpectedBlocks(header, header.fields[field])) {
-      Block block{expected.kind, static_cast<int>(field), static_cast<int>(blocks.size()) + 1, 0, 0, 0};
+      Block block{
+          expected.kind, static_cast<int>(field), static_cast<int>(blocks.size()) + 1, 0, 0, 0};
       const auto truncated = [&] {
         refusal.Refuse("the file is truncated (" + BlockName(block, def) +
                        " ends past the end of the file)");
@@ -215,7 +221,8 @@ std::vector<Block> ReadBlockDirectory(ByteSource& source, const FileHeader& head
         refusal.Damaged(BlockName(block, def) + " has length " + std::to_string(block.length) +
                         " where " + std::to_string(expected.length) + " was expected");
       if (block.length > fileSize - pos) truncated();
-      if (expected.length == kFreeLength && block.length > std::numeric_limits<std::uint32_t>::max())
+      if (expected.length == kFreeLength &&
+          block.length > std::numeric_limits<std::uint32_t>::max())
         refusal.Damaged(BlockName(block, def) + " holds more than 4 GiB");
       blocks.push_back(block);
       pos += block.length;

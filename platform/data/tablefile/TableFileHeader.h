@@ -22,7 +22,8 @@ class Refusal {
     Refuse("the header is damaged (" + what + ")");
   }
   // "record <row + 1> of field '<name>' <what>".
-  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field, const std::string& what) const;
+  [[noreturn]] void BadCell(std::uint32_t row, const FieldDef& field,
+                            const std::string& what) const;
 
  private:
   const std::string& path_;
@@ -31,7 +32,7 @@ class Refusal {
 struct FieldLayout {
   FieldDef def;
   TextEncoding encoding = TextEncoding::kDictionary;  // text fields of version 2
-  std::uint32_t parameter = 0;  // dictionary: values; fixed: width
+  std::uint32_t parameter = 0;                        // dictionary: values; fixed: width
 };
 
 struct FileHeader {

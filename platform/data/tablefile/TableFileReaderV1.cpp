@@ -48,19 +48,22 @@ class Utf8Ranges {
     }
     faultsBefore_.resize(faults_.size() + 1, 0);
     for (std::size_t word = 0; word < faults_.size(); ++word)
-      faultsBefore_[word + 1] = faultsBefore_[word] + static_cast<std::uint64_t>(std::popcount(faults_[word]));
+      faultsBefore_[word + 1] =
+          faultsBefore_[word] + static_cast<std::uint64_t>(std::popcount(faults_[word]));
   }
 
   // REQUIRES: offset + length <= the text's size.
   bool Valid(std::uint64_t offset, std::uint64_t length) const {
-    const auto begin = static_cast<std::size_t>(offset), end = static_cast<std::size_t>(offset + length);
+    const auto begin = static_cast<std::size_t>(offset),
+               end = static_cast<std::size_t>(offset + length);
     if (!AtCharacterStart(text_, begin) || !AtCharacterStart(text_, end)) return false;
     return faults_.empty() || FaultsBefore(end) == FaultsBefore(begin);
   }
 
  private:
   std::uint64_t FaultsBefore(std::size_t at) const {
-    const std::uint64_t below = at % 64 == 0 ? 0 : faults_[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
+    const std::uint64_t below =
+        at % 64 == 0 ? 0 : faults_[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
     return faultsBefore_[at / 64] + static_cast<std::uint64_t>(std::popcount(below));
   }
 
@@ -150,7 +153,8 @@ void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const F
       read(blocks[1], column.ints.data());
       for (std::uint32_t row = 0; row < n; ++row)
         if (!column.IsNull(row) && (column.ints[row] < kFirstDay || column.ints[row] > kLastDay))
-          bad(row, "holds day " + std::to_string(column.ints[row]) + ", outside the years 1 to 9999");
+          bad(row,
+              "holds day " + std::to_string(column.ints[row]) + ", outside the years 1 to 9999");
       break;
     case TFieldType::ftInteger:
       column.ints.resize(n);

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <random>
 
-#include "store/FieldValue.h"
 #include "TextEncodingUnderTest.h"
+#include "store/FieldValue.h"
 #include "tablefile/TableFile.h"
 
 ColumnStore MakeStore(const std::vector<FieldDef>& fields,
@@ -24,24 +24,23 @@ ColumnStore MakeStore(const std::vector<FieldDef>& fields,
 }
 
 ColumnStore Customers() {
-  return MakeStore(
-      {{"CustNo", TFieldType::ftInteger},
-       {"LastName", TFieldType::ftString, 20},
-       {"State", TFieldType::ftString, 2},
-       {"Balance", TFieldType::ftFloat},
-       {"Joined", TFieldType::ftDate},
-       {"Active", TFieldType::ftBoolean},
-       {"Credit Limit", TFieldType::ftInteger}},
-      {
-          {"1005", "Smith", "CA", "120.5", "2020-03-01", "True", "5000"},
-          {"1001", "Jones", "NY", "-3.25", "2019-07-15", "False", "1000"},
-          {"1008", "Smithers", "CA", "0", "2021-01-10", "True", ""},
-          {"1003", "", "TX", "99.99", "", "True", "2500"},
-          {"1002", "Adams", "CA", "1500", "2018-11-30", "False", "5000"},
-          {"1007", "Smith", "NY", "42", "2022-05-05", "True", "1000"},
-          {"1004", "Brown", "TX", "", "2020-03-01", "", "2500"},
-          {"1006", "Smithson-Longname", "CA", "7.5", "2017-02-02", "True", "7500"},
-      });
+  return MakeStore({{"CustNo", TFieldType::ftInteger},
+                    {"LastName", TFieldType::ftString, 20},
+                    {"State", TFieldType::ftString, 2},
+                    {"Balance", TFieldType::ftFloat},
+                    {"Joined", TFieldType::ftDate},
+                    {"Active", TFieldType::ftBoolean},
+                    {"Credit Limit", TFieldType::ftInteger}},
+                   {
+                       {"1005", "Smith", "CA", "120.5", "2020-03-01", "True", "5000"},
+                       {"1001", "Jones", "NY", "-3.25", "2019-07-15", "False", "1000"},
+                       {"1008", "Smithers", "CA", "0", "2021-01-10", "True", ""},
+                       {"1003", "", "TX", "99.99", "", "True", "2500"},
+                       {"1002", "Adams", "CA", "1500", "2018-11-30", "False", "5000"},
+                       {"1007", "Smith", "NY", "42", "2022-05-05", "True", "1000"},
+                       {"1004", "Brown", "TX", "", "2020-03-01", "", "2500"},
+                       {"1006", "Smithson-Longname", "CA", "7.5", "2017-02-02", "True", "7500"},
+                   });
 }
 
 ScratchFolder::ScratchFolder() {

@@ -95,9 +95,9 @@ TEST_F(EditingTest, PostKeepsTheIndexOrderedAndTheCursorOnTheRecord) {
   ds.FieldByName("LastName").SetAsString("Smith");
   ds.FieldByName("CustNo").SetAsString("1006");
   ds.Post();
-  EXPECT_EQ(Column("LastName"), (std::vector<std::string>{"", "Adams", "Brown", "Smith", "Smith",
-                                                          "Smith", "Smithers",
-                                                          "Smithson-Longname", "Zed"}));
+  EXPECT_EQ(Column("LastName"),
+            (std::vector<std::string>{"", "Adams", "Brown", "Smith", "Smith", "Smith", "Smithers",
+                                      "Smithson-Longname", "Zed"}));
   EXPECT_EQ(Column("CustNo")[5], "1007");
   EXPECT_EQ(Column("CustNo")[4], "1006");  // ties by the next index field
   EXPECT_EQ(ds.RecNo(), 5);
@@ -110,8 +110,8 @@ TEST_F(EditingTest, EqualKeysStayInPhysicalOrderAfterAnInsert) {
   ds.FieldByName("CustNo").SetAsString("1");
   ds.Post();
   // The new record is physically last, so it is last among the CA records.
-  EXPECT_EQ(Column("CustNo"), (std::vector<std::string>{"1005", "1008", "1002", "1006", "1",
-                                                        "1001", "1007", "1003", "1004"}));
+  EXPECT_EQ(Column("CustNo"), (std::vector<std::string>{"1005", "1008", "1002", "1006", "1", "1001",
+                                                        "1007", "1003", "1004"}));
 }
 
 TEST_F(EditingTest, DeleteRemovesTheRecordAndTheNextOneBecomesCurrent) {
@@ -124,8 +124,8 @@ TEST_F(EditingTest, DeleteRemovesTheRecordAndTheNextOneBecomesCurrent) {
   ds.Delete();
   EXPECT_EQ(Current("CustNo"), "1007");
   ds.SetIndexFieldNames("");
-  EXPECT_EQ(Column("CustNo"), (std::vector<std::string>{"1005", "1001", "1003", "1007", "1004",
-                                                        "1006"}));
+  EXPECT_EQ(Column("CustNo"),
+            (std::vector<std::string>{"1005", "1001", "1003", "1007", "1004", "1006"}));
 }
 
 TEST_F(EditingTest, DeleteWhileInsertingOnlyCancels) {
@@ -198,7 +198,9 @@ TEST_F(EditingTest, RandomEditsKeepTheIndexOrdered) {
         ds.FieldByName("K").SetAsString(std::to_string(random() % 11));
         ds.Post();
         break;
-      default: ds.Delete(); break;
+      default:
+        ds.Delete();
+        break;
     }
   }
   const std::vector<std::string> names = Column("Name"), ks = Column("K");

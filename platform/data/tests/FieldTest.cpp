@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Conversion{"Joined", "", "Invalid value for field 'Joined'"},
                     Conversion{"Joined", "2021-13-01", "Invalid value for field 'Joined'"},
                     Conversion{"Joined", "3000000", "Invalid value for field 'Joined'"},
-                    Conversion{"Active", "True", "True"},
-                    Conversion{"LastName", "", ""}, Conversion{"LastName", "Text", "Text"}));
+                    Conversion{"Active", "True", "True"}, Conversion{"LastName", "", ""},
+                    Conversion{"LastName", "Text", "Text"}));
 
 TEST_F(FieldTest, VariantWritesTakeTypedValuesAndNull) {
   OpenCustomers();
@@ -119,7 +119,8 @@ TEST_P(SizeTest, LongerTextIsCutAtACharacterBoundary) {
   ds.Close();
   ds.Open();
   EXPECT_EQ(Current(GetParam().field), GetParam().result);
-  EXPECT_EQ(ds.FieldByName(GetParam().field).Size(), GetParam().field == std::string("State") ? 2 : 20);
+  EXPECT_EQ(ds.FieldByName(GetParam().field).Size(),
+            GetParam().field == std::string("State") ? 2 : 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,8 +138,12 @@ TEST_F(FieldTest, TextThatIsNotUtf8IsCutButNotPosted) {
   OpenCustomers();
   TField& state = ds.FieldByName("State");
   ds.Edit();
-  state.SetAsString("A\x80\x80" "BC");
-  EXPECT_EQ(state.AsString(), "A\x80\x80" "B");
+  state.SetAsString(
+      "A\x80\x80"
+      "BC");
+  EXPECT_EQ(state.AsString(),
+            "A\x80\x80"
+            "B");
   EXPECT_EQ(MessageOf([&] { ds.Post(); }), "Field 'State' cannot hold text that is not UTF-8");
   EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
   ds.Cancel();
@@ -177,12 +182,18 @@ TEST_F(FieldTest, ARefusedWriteKeepsTheFieldsValue) {
 // value of every field against texts that hit, miss, are empty or do not convert.
 TEST_F(FieldTest, ValueEqualsIsTheVariantEqualityOfTheValue) {
   OpenCustomers();
-  const Variant probes[] = {Variant("Smith"),    Variant(""),
-                            Variant("smith"),    Variant("Smithers"),
-                            Variant("Smitherz"), Variant("Smithson-Longname"),
-                            Variant("Smithson-Longnamf"), Variant("CA"),
-                            Variant("1005"),     Variant("42"),
-                            Variant("x"),        Variant(1005),
+  const Variant probes[] = {Variant("Smith"),
+                            Variant(""),
+                            Variant("smith"),
+                            Variant("Smithers"),
+                            Variant("Smitherz"),
+                            Variant("Smithson-Longname"),
+                            Variant("Smithson-Longnamf"),
+                            Variant("CA"),
+                            Variant("1005"),
+                            Variant("42"),
+                            Variant("x"),
+                            Variant(1005),
                             Variant()};
   for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo) {
     ds.SetRecNo(recNo);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "DBErrors.h"
-#include "filter/FilterExpression.h"
 #include "FilterTestStore.h"
+#include "filter/FilterExpression.h"
 
 namespace {
 
@@ -71,8 +71,12 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
        "cannot compare text field 'City' with date field 'JoinDate' at position 6"},
       {"CustNo = 'abc'", "cannot compare integer field 'CustNo' with text 'abc' at position 8"},
       {"Balance < 'x*'", "cannot compare float field 'Balance' with text 'x*' at position 9"},
-      {"JoinDate = '2020-02-30'", "invalid date '2020-02-30' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at position 12"},
-      {"time(JoinDate) = '25:00'", "invalid date '25:00' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at position 18"},
+      {"JoinDate = '2020-02-30'",
+       "invalid date '2020-02-30' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') "
+       "at position 12"},
+      {"time(JoinDate) = '25:00'",
+       "invalid date '25:00' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at "
+       "position 18"},
       {"JoinDate = 5", "cannot compare date field 'JoinDate' with number 5 at position 10"},
       {"Active = 1", "cannot compare boolean field 'Active' with number 1 at position 8"},
       {"Active = 'maybe'", "cannot compare boolean field 'Active' with text 'maybe' at position 8"},
@@ -88,7 +92,9 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
        "function 'year' needs a date as argument 1, not text field 'City' at position 6"},
       {"substring(City, 'x') = 'a'",
        "function 'substring' needs a number as argument 2, not text 'x' at position 17"},
-      {"year('2020-13-01') = 1", "invalid date '2020-13-01' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') at position 6"},
+      {"year('2020-13-01') = 1",
+       "invalid date '2020-13-01' (expected 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS]' or 'HH:MM[:SS]') "
+       "at position 6"},
       {"hour(City) = 1",
        "function 'hour' needs a date as argument 1, not text field 'City' at position 6"},
       // Conditions and values.

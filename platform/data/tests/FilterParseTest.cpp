@@ -1,8 +1,8 @@
 // The parsed tree as printed: precedence, grouping and the conversions made while binding.
 #include <gtest/gtest.h>
 
-#include "filter/FilterExpression.h"
 #include "FilterTestStore.h"
+#include "filter/FilterExpression.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "filter/FilterExpression.h"
 #include "FilterTestStore.h"
+#include "filter/FilterExpression.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ ColumnStore MakeRandomStore(std::uint32_t rows) {
   ColumnStore store = MakeFilterTestStore();
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const char* const names[] = {"Smith", "smithers", "Jones", "Lee", "SMYTHE", "Sm",
-                               "Müller", "MÜLLER", "Straße", "STRASSE", ""};
+  const char* const names[] = {"Smith",  "smithers", "Jones",  "Lee",     "SMYTHE", "Sm",
+                               "Müller", "MÜLLER",   "Straße", "STRASSE", ""};
   const char* const states[] = {"CA", "ca", "TX", "NY", "C"};
   while (store.RowCount() < rows) {
     const std::uint32_t row = store.AppendRow();

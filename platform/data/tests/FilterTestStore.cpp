@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "filter/FilterExpression.h"
 #include "SysUtils.h"
 #include "TextEncodingUnderTest.h"
+#include "filter/FilterExpression.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ ColumnStore MakeInternationalStore() {
   store.AddField({"LastName", TFieldType::ftString, 20});
   store.AddField({"City", TFieldType::ftString, 20});
   const char* const rows[][2] = {
-      {"Müller", "Ørsted"},   {"müller", "Ängelholm"}, {"Łukasiewicz", "Łódź"},
-      {"Σωκράτης", "Αθήνα"},  {"ΣΩΚΡΆΤΗΣ", "ΑΘΉΝΑ"},   {"Straße", "Gießen"},
-      {"STRASSE", "İzmir"},   {"Иванов", "Москва"},    {"Zoë", "Boston"},
-      {nullptr, ""},          {"Smith", nullptr},
+      {"Müller", "Ørsted"},  {"müller", "Ängelholm"}, {"Łukasiewicz", "Łódź"},
+      {"Σωκράτης", "Αθήνα"}, {"ΣΩΚΡΆΤΗΣ", "ΑΘΉΝΑ"},   {"Straße", "Gießen"},
+      {"STRASSE", "İzmir"},  {"Иванов", "Москва"},    {"Zoë", "Boston"},
+      {nullptr, ""},         {"Smith", nullptr},
   };
   int custNo = 1;
   for (const auto& r : rows) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/ColumnStore.h"
 #include "DBTypes.h"
+#include "store/ColumnStore.h"
 
 // Fields CustNo (integer), LastName, City, State (text), JoinDate (date), Balance (float),
 // [Credit Limit] (integer), Active (boolean); eight rows, CustNo 1 to 8, with some null cells.

@@ -16,8 +16,8 @@ class IndexTest : public DataSetTest {};
 
 TEST_F(IndexTest, OrdersAscendingWithEmptyFirstAndTiesInPhysicalOrder) {
   OpenCustomers("LastName");
-  EXPECT_EQ(Column("CustNo"), (Texts{"1003", "1002", "1004", "1001", "1005", "1007", "1008",
-                                     "1006"}));
+  EXPECT_EQ(Column("CustNo"),
+            (Texts{"1003", "1002", "1004", "1001", "1005", "1007", "1008", "1006"}));
   ds.SetIndexFieldNames("Balance");
   EXPECT_EQ(Column("Balance"), (Texts{"", "-3.25", "0", "7.5", "42", "99.99", "120.5", "1500"}));
   ds.SetIndexFieldNames("Joined");
@@ -31,8 +31,8 @@ TEST_F(IndexTest, OrdersAscendingWithEmptyFirstAndTiesInPhysicalOrder) {
 
 TEST_F(IndexTest, SeveralFieldsOrderByEachInTurn) {
   OpenCustomers("State;Credit Limit;LastName");
-  EXPECT_EQ(Column("CustNo"), (Texts{"1008", "1002", "1005", "1006", "1001", "1007", "1003",
-                                     "1004"}));
+  EXPECT_EQ(Column("CustNo"),
+            (Texts{"1008", "1002", "1005", "1006", "1001", "1007", "1003", "1004"}));
   EXPECT_EQ(ds.IndexFieldCount(), 3);
 }
 
@@ -61,9 +61,7 @@ TEST_F(IndexTest, UnusableListsAreRefusedAndThePreviousIndexStays) {
   for (const char* names : {"Nope", "\"LastName\"", "LastName State", "LastName;;State", ";"}) {
     const std::string expected =
         std::string("ClientDataSet1: Field '") +
-        (std::string(names) == "LastName;;State" || std::string(names) == ";"
-             ? ""
-             : names) +
+        (std::string(names) == "LastName;;State" || std::string(names) == ";" ? "" : names) +
         "' not found";
     EXPECT_EQ(MessageOf([&] { ds.SetIndexFieldNames(names); }), expected) << names;
     EXPECT_EQ(ds.IndexFieldNames(), "CustNo");
@@ -113,12 +111,25 @@ TEST_F(IndexTest, TheSameListAgainChangesNothing) {
 TEST_F(IndexTest, MatchesAStableComparisonSort) {
   std::mt19937 random(11);
   const std::string abc = "Abcdefghijklmnopqrstuvwxyz0123456789";
-  const std::vector<std::string> stems = {"", "Abc", "abc", "Abcdefgh", "Abcdefghij", "Abcdefghi",
-                                          std::string("Abcdefgh\0", 9), "\xc3\xa9t\xc3\xa9",
-                                          "Z", abc.substr(0, 14), abc.substr(0, 15),
-                                          abc.substr(0, 16), abc.substr(0, 31), abc,
-                                          abc + "X", abc + "Y", abc.substr(0, 30) + "!",
-                                          "Zyxwvutsrqponmlk2", "Zyxwvutsrqponmlk1"};
+  const std::vector<std::string> stems = {"",
+                                          "Abc",
+                                          "abc",
+                                          "Abcdefgh",
+                                          "Abcdefghij",
+                                          "Abcdefghi",
+                                          std::string("Abcdefgh\0", 9),
+                                          "\xc3\xa9t\xc3\xa9",
+                                          "Z",
+                                          abc.substr(0, 14),
+                                          abc.substr(0, 15),
+                                          abc.substr(0, 16),
+                                          abc.substr(0, 31),
+                                          abc,
+                                          abc + "X",
+                                          abc + "Y",
+                                          abc.substr(0, 30) + "!",
+                                          "Zyxwvutsrqponmlk2",
+                                          "Zyxwvutsrqponmlk1"};
   const std::vector<std::string> floats = {"", "-0", "0", "-1.5", "2.25", "1e300", "-1e-300"};
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 2000; ++i)
@@ -173,7 +184,8 @@ TEST(IndexBuildTest, SortInPlaceGivesTheSameOrder) {
   std::mt19937 random(11);
   for (std::uint32_t i = 0; i < 20000; ++i) {
     const std::uint32_t row = store.AppendRow();
-    if (random() % 13) store.SetString(0, row, std::string(1, static_cast<char>('A' + random() % 7)));
+    if (random() % 13)
+      store.SetString(0, row, std::string(1, static_cast<char>('A' + random() % 7)));
     store.SetString(1, row, "City " + std::to_string(random() % 400));
     store.SetString(2, row, "Tag " + std::to_string(random() % 3000));
     if (random() % 11) store.SetInt(3, row, static_cast<std::int32_t>(random() % 50) - 25);

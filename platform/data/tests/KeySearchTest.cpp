@@ -27,7 +27,9 @@ TEST_F(KeySearchTest, KeyValuesConvertByTheFieldsTextConversion) {
   EXPECT_TRUE(ds.FindKey({Variant(1007)}));
   EXPECT_EQ(MessageOf([&] { ds.FindKey({Variant("10x")}); }),
             "'10x' is not a valid integer value for field 'CustNo'");
-  EXPECT_EQ(MessageOf([&] { ds.FindKey({Variant("1"), Variant("2")}); }),
+  EXPECT_EQ(MessageOf([&] {
+              ds.FindKey({Variant("1"), Variant("2")});
+            }),
             "ClientDataSet1: List index out of bounds (1)");
   EXPECT_EQ(ds.RecNo(), 7);
 }

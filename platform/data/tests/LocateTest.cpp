@@ -143,8 +143,8 @@ TEST_F(LocateTest, TheIndexedPathFindsWhatTheWalkFinds) {
   std::mt19937 random(5);
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 500; ++i)
-    rows.push_back({std::to_string(i), "name" + std::to_string(random() % 40),
-                    std::to_string(random() % 6)});
+    rows.push_back(
+        {std::to_string(i), "name" + std::to_string(random() % 40), std::to_string(random() % 6)});
   OpenTable(MakeStore({{"Id", TFieldType::ftInteger},
                        {"Name", TFieldType::ftString, 8},
                        {"G", TFieldType::ftInteger}},

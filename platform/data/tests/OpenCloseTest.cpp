@@ -186,9 +186,8 @@ TEST_F(OpenCloseTest, AFileReplacedWhileOpenIsNotOverwritten) {
   // The answer holds for one attempt only: the next close checks again.
   ds.SetWriteBack(TWriteBack::wbBeside, folder.File("taken.cds"));
   std::ofstream(folder.File("taken.cds")) << "someone's file";
-  EXPECT_EQ(MessageOf([&] { ds.Close(); }),
-            "Cannot write table file '" + folder.File("taken.cds") +
-                "': a file of that name exists already");
+  EXPECT_EQ(MessageOf([&] { ds.Close(); }), "Cannot write table file '" + folder.File("taken.cds") +
+                                                "': a file of that name exists already");
   EXPECT_NE(ChangedError([&] { ds.Close(); }), "no error");
   EXPECT_EQ(LoadTableFile(path).Str(1, 0), "Imported");
   EXPECT_EQ(ds.BesideFileName(), folder.File("table-edits-1.cds"));
@@ -272,8 +271,8 @@ TEST_F(OpenCloseTest, ObserversAreToldOfOpenAndClose) {
   ds.AddObserver(&log);
   OpenCustomers();
   ds.Close();
-  EXPECT_EQ(log.events, (std::vector<TDataEvent>{TDataEvent::deActiveChange,
-                                                 TDataEvent::deActiveChange}));
+  EXPECT_EQ(log.events,
+            (std::vector<TDataEvent>{TDataEvent::deActiveChange, TDataEvent::deActiveChange}));
   ds.RemoveObserver(&log);
 }
 
@@ -285,7 +284,9 @@ TEST_F(OpenCloseTest, OpenReportsTheBytesReadFromNoneToAll) {
   SaveTableFile(path, Customers());
   ds.SetFileName(path);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
-  ds.OnOpenProgress = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+  ds.OnOpenProgress = [&](std::uint64_t done, std::uint64_t total) {
+    reports.emplace_back(done, total);
+  };
   ds.Open();
   const std::uint64_t size = std::filesystem::file_size(path);
   ASSERT_GE(reports.size(), 2u);

@@ -60,10 +60,14 @@ TEST_F(RangeTest, BoundsAreCutToTheFieldsSize) {
 TEST_F(RangeTest, SetRangeRefusesWhatDoesNotConvertAndKeepsTheRange) {
   OpenCustomers("State;Credit Limit");
   ds.SetRange({Variant("NY")}, {Variant("NY")});
-  EXPECT_EQ(MessageOf([&] { ds.SetRange({Variant("CA"), Variant("lots")}, {Variant("CA")}); }),
+  EXPECT_EQ(MessageOf([&] {
+              ds.SetRange({Variant("CA"), Variant("lots")}, {Variant("CA")});
+            }),
             "'lots' is not a valid integer value for field 'Credit Limit'");
   EXPECT_EQ(Column("State"), (Texts{"NY", "NY"}));
-  EXPECT_EQ(MessageOf([&] { ds.SetRange({Variant("CA"), Variant("1"), Variant("2")}, {}); }),
+  EXPECT_EQ(MessageOf([&] {
+              ds.SetRange({Variant("CA"), Variant("1"), Variant("2")}, {});
+            }),
             "ClientDataSet1: List index out of bounds (2)");
 }
 
@@ -90,7 +94,9 @@ TEST_F(RangeTest, AVariantThatDoesNotConvertLeavesTheBoundBeingEdited) {
   OpenCustomers("State;Credit Limit");
   ds.SetRangeStart();
   WriteBound({{"State", "CA"}});
-  EXPECT_EQ(MessageOf([&] { WriteBound({{"Credit Limit", ""}}); }),
+  EXPECT_EQ(MessageOf([&] {
+              WriteBound({{"Credit Limit", ""}});
+            }),
             "Invalid value for field 'Credit Limit'");
   EXPECT_EQ(ds.State(), TDataSetState::dsSetKey);
   EXPECT_EQ(MessageOf([&] { ds.FieldByName("LastName").SetAsString("x"); }),

@@ -11,9 +11,9 @@
 #include <limits>
 
 #include "DBErrors.h"
+#include "TableFileTestSupport.h"
 #include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
-#include "TableFileTestSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
+#include "tablefile/TableFile.h"
 
 namespace {
 

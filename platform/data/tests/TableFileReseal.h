@@ -31,7 +31,8 @@ inline void Reseal(std::string& bytes) {
     } else {
       std::vector<std::uint64_t> slices;
       for (std::uint64_t at = 0; at < length; at += kSliceSize)
-        slices.push_back(XXH3_64bits(payload + at, std::min<std::uint64_t>(kSliceSize, length - at)));
+        slices.push_back(
+            XXH3_64bits(payload + at, std::min<std::uint64_t>(kSliceSize, length - at)));
       sum = CombineSliceSums(slices.data(), slices.size());
     }
     std::memcpy(bytes.data() + pos + 8, &sum, sizeof sum);

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
+#include "tablefile/TableFile.h"
 
 namespace {
 

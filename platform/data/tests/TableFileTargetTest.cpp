@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
+#include "tablefile/TableFile.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "TableFileTestSupport.h"
 
 #include <sys/wait.h>
-#include <xxhash.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,8 +87,12 @@ std::string Version1Bytes(const ColumnStore& store) {
           text += value;
           break;
         }
-        case TFieldType::ftFloat: AppendLE<double>(values, store.Float(column, row)); break;
-        default: AppendLE<std::int32_t>(values, store.Int(column, row)); break;
+        case TFieldType::ftFloat:
+          AppendLE<double>(values, store.Float(column, row));
+          break;
+        default:
+          AppendLE<std::int32_t>(values, store.Int(column, row));
+          break;
       }
     }
     block(nulls);
@@ -131,14 +135,21 @@ ColumnStore MakeEncodedTable(std::uint32_t rows) {
     for (int column = 0; column < base.FieldCount(); ++column) {
       if (base.IsNull(column, row)) continue;
       switch (base.Field(column).type) {
-        case TFieldType::ftString: store.SetString(column, row, base.Str(column, row)); break;
-        case TFieldType::ftFloat: store.SetFloat(column, row, base.Float(column, row)); break;
-        default: store.SetInt(column, row, base.Int(column, row)); break;
+        case TFieldType::ftString:
+          store.SetString(column, row, base.Str(column, row));
+          break;
+        case TFieldType::ftFloat:
+          store.SetFloat(column, row, base.Float(column, row));
+          break;
+        default:
+          store.SetInt(column, row, base.Int(column, row));
+          break;
       }
     }
     const char code[] = {static_cast<char>('A' + row % 26), static_cast<char>('0' + row % 10), 0};
     if (row % 4 != 1) store.SetString(5, row, code);
-    if (row % 9 != 8) store.SetString(6, row, "note " + std::string(row % 7, '+') + std::to_string(row));
+    if (row % 9 != 8)
+      store.SetString(6, row, "note " + std::string(row % 7, '+') + std::to_string(row));
   }
   store.ChooseEncodings();
   return store;

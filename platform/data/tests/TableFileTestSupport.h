@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "store/ColumnStore.h"
 #include "TableFileReseal.h"
+#include "store/ColumnStore.h"
 
 class TempFolder {
  public:

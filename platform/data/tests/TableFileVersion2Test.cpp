@@ -9,9 +9,9 @@
 
 #include "ClientDataSet.h"
 #include "DBErrors.h"
+#include "TableFileTestSupport.h"
 #include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
-#include "TableFileTestSupport.h"
 
 namespace {
 
@@ -69,14 +69,14 @@ TEST_F(TableFileVersion2, EveryEncodingReadsBackWithItsNullsAndEmptyText) {
 
 TEST_F(TableFileVersion2, TruncatedInsideEachBlock) {
   static const char* const kBlockNames[] = {
-      "the null bits of field 'CustNo'",  "the values of field 'CustNo'",
-      "the null bits of field 'Name'",    "the codes of field 'Name'",
+      "the null bits of field 'CustNo'",   "the values of field 'CustNo'",
+      "the null bits of field 'Name'",     "the codes of field 'Name'",
       "the value offsets of field 'Name'", "the value text of field 'Name'",
-      "the null bits of field 'Balance'", "the values of field 'Balance'",
-      "the null bits of field 'Joined'",  "the values of field 'Joined'",
-      "the null bits of field 'Active'",  "the values of field 'Active'",
-      "the null bits of field 'Code'",    "the text of field 'Code'",
-      "the null bits of field 'Note'",    "the text offsets of field 'Note'",
+      "the null bits of field 'Balance'",  "the values of field 'Balance'",
+      "the null bits of field 'Joined'",   "the values of field 'Joined'",
+      "the null bits of field 'Active'",   "the values of field 'Active'",
+      "the null bits of field 'Code'",     "the text of field 'Code'",
+      "the null bits of field 'Note'",     "the text offsets of field 'Note'",
       "the text of field 'Note'"};
   for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
     const BlockAt& at = layout_.blocks[block];
@@ -141,9 +141,10 @@ TEST(TableFileVersion2Slices, FlipPastTheFirstSliceFailsTheChecksum) {
   ASSERT_GT(layout.Block(2).length, 2 * tablefile::kSliceSize);
   bytes[layout.Block(2).payload + tablefile::kSliceSize + 17] ^= 1;
   WriteBytes(path, bytes);
-  EXPECT_EQ(ErrorOf([&] { LoadTableFile(path); }),
-            "Cannot open table file '" + path +
-                "': the file is damaged (block 2, the values of field 'Amount', fails its checksum)");
+  EXPECT_EQ(
+      ErrorOf([&] { LoadTableFile(path); }),
+      "Cannot open table file '" + path +
+          "': the file is damaged (block 2, the values of field 'Amount', fails its checksum)");
 }
 
 struct DamageCase {

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "tablefile/TableFile.h"
 #include "TableFileTestSupport.h"
+#include "tablefile/TableFile.h"
 
 namespace {
 

@@ -26,14 +26,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"State City", {"State", "City"}},
                     SplitCase{"  State ;  City  ", {"State", "City"}},
                     SplitCase{"State;;City", {"State", "", "City"}},
-                    SplitCase{"State;", {"State", ""}},
-                    SplitCase{"State; ", {"State"}},
+                    SplitCase{"State;", {"State", ""}}, SplitCase{"State; ", {"State"}},
                     SplitCase{";State", {"", "State"}},
                     SplitCase{"\"Credit Limit\";State", {"Credit Limit", "State"}},
                     SplitCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},
                     SplitCase{"\"unclosed;State", {"unclosed;State"}},
                     SplitCase{"\"ab\"cd;e", {"ab", "cd", "e"}},
-                    SplitCase{"a\tb\x01" "c", {"a", "b", "c"}},
+                    SplitCase{"a\tb\x01"
+                              "c",
+                              {"a", "b", "c"}},
                     SplitCase{std::string("a\0b", 3), {"a"}}));
 
 TEST(StringListTest, StrictDelimiterSplitsOnTheDelimiterOnly) {

@@ -1,11 +1,11 @@
 // Unicode case mapping and folding, and the properties of Unicode's tables that the comparisons
 // built on them rely on.
-#include "UnicodeCase.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "UnicodeCase.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ TEST(UnicodeCaseTest, FoldsEveryLetter) {
       {"Łódź", "łódź"},
       {"ΣΊΣΥΦΟΣ ς", "σίσυφοσ σ"},
       {"МОСКВА", "москва"},
-      {"Straße", "strasse"},     // one character to two
-      {"İzmir", "i\u0307zmir"},  // to a letter and a combining dot
-      {"\u212A", "k"},           // the Kelvin sign: three bytes to one
-      {"\uFB01le", "file"},      // a ligature
+      {"Straße", "strasse"},         // one character to two
+      {"İzmir", "i\u0307zmir"},      // to a letter and a combining dot
+      {"\u212A", "k"},               // the Kelvin sign: three bytes to one
+      {"\uFB01le", "file"},          // a ligature
       {"a\xC3z\xFF", "a\xC3z\xFF"},  // bytes that are no UTF-8 stand for themselves
       {"", ""},
   };
@@ -90,9 +90,15 @@ TEST(UnicodeCaseTest, OrdersByFoldedForms) {
     const char* b;
     int order;
   } cases[] = {
-      {"abc", "ABD", -1},   {"ÅNGSTRÖM", "ångström", 0}, {"STRASSE", "Straße", 0},
-      {"Ärger", "ärgerlich", -1}, {"Ärgerlich", "ärger", 1}, {"Σ", "ς", 0},
-      {"Zebra", "älg", -1}, {"xK", "XJ", 1},    {"", "a", -1},
+      {"abc", "ABD", -1},
+      {"ÅNGSTRÖM", "ångström", 0},
+      {"STRASSE", "Straße", 0},
+      {"Ärger", "ärgerlich", -1},
+      {"Ärgerlich", "ärger", 1},
+      {"Σ", "ς", 0},
+      {"Zebra", "älg", -1},
+      {"xK", "XJ", 1},
+      {"", "a", -1},
       {"straßb", "STRASSA", 1},  // decided inside the folded 'ß' and after it
   };
   for (const auto& c : cases) {
@@ -145,8 +151,7 @@ TEST(UnicodeCaseTest, UnicodeTablesHaveThePropertiesTheComparisonsUse) {
     }
     const std::size_t ownBytes = EncodeChar(code, bytes);
     if (foldedBytes * 3 < ownBytes || foldedBytes > 3 * ownBytes) {
-      ADD_FAILURE() << CodeName(code) << " folds to " << foldedBytes
-                    << " bytes from " << ownBytes;
+      ADD_FAILURE() << CodeName(code) << " folds to " << foldedBytes << " bytes from " << ownBytes;
       ++failures;
     }
   }

@@ -21,12 +21,18 @@ class ApplicationTest : public QObject {
   void title_data() {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/opt/bin/Tarnwick" << "Tarnwick";
-    QTest::newRow("upper case with extension") << "C:/Demos/TARNWICK.EXE" << "Tarnwick";
-    QTest::newRow("cut at the first dot") << "/usr/bin/Ollivane.prog.bin" << "Ollivane";
-    QTest::newRow("first letter kept as it is") << "/x/my.prog.bin" << "my";
-    QTest::newRow("no folder") << "OLLIVANE" << "Ollivane";
-    QTest::newRow("one letter") << "/x/T.exe" << "T";
+    QTest::newRow("plain") << "/opt/bin/Tarnwick"
+                           << "Tarnwick";
+    QTest::newRow("upper case with extension") << "C:/Demos/TARNWICK.EXE"
+                                               << "Tarnwick";
+    QTest::newRow("cut at the first dot") << "/usr/bin/Ollivane.prog.bin"
+                                          << "Ollivane";
+    QTest::newRow("first letter kept as it is") << "/x/my.prog.bin"
+                                                << "my";
+    QTest::newRow("no folder") << "OLLIVANE"
+                               << "Ollivane";
+    QTest::newRow("one letter") << "/x/T.exe"
+                                << "T";
   }
   void title() {
     QFETCH(QString, exe);
@@ -38,15 +44,24 @@ class ApplicationTest : public QObject {
   void errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "abc" << "abc.";
-    QTest::newRow("full stop") << "abc." << "abc.";
-    QTest::newRow("exclamation mark (33)") << "abc!" << "abc!";
-    QTest::newRow("space") << "abc " << "abc ";
-    QTest::newRow("colon (58)") << "abc:" << "abc:.";
-    QTest::newRow("slash (47)") << "a/" << "a/.";
-    QTest::newRow("hyphen (45)") << "a-" << "a-";
-    QTest::newRow("closing quote (39)") << "Field 'x'" << "Field 'x'";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("full stop") << "abc."
+                               << "abc.";
+    QTest::newRow("exclamation mark (33)") << "abc!"
+                                           << "abc!";
+    QTest::newRow("space") << "abc "
+                           << "abc ";
+    QTest::newRow("colon (58)") << "abc:"
+                                << "abc:.";
+    QTest::newRow("slash (47)") << "a/"
+                                << "a/.";
+    QTest::newRow("hyphen (45)") << "a-"
+                                 << "a-";
+    QTest::newRow("closing quote (39)") << "Field 'x'"
+                                        << "Field 'x'";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void errorBoxText() {
     QFETCH(QString, message);
@@ -57,11 +72,13 @@ class ApplicationTest : public QObject {
   void handlerShowsErrorsButNotAbort() {
     Application().HandleException(EAbort("Operation aborted"));
     QVERIFY(dialogs_->shown.empty());
-    Application().HandleException(Exception("ClientDataSet1: Missing data provider or data packet"));
+    Application().HandleException(
+        Exception("ClientDataSet1: Missing data provider or data packet"));
     QCOMPARE(dialogs_->shown.size(), size_t{1});
     QCOMPARE(dialogs_->shown[0].kind, TRecordingDialogs::Shown::Error);
     QCOMPARE(dialogs_->shown[0].caption, QString("Tarnwick"));
-    QCOMPARE(dialogs_->shown[0].text, QString("ClientDataSet1: Missing data provider or data packet."));
+    QCOMPARE(dialogs_->shown[0].text,
+             QString("ClientDataSet1: Missing data provider or data packet."));
   }
 
   void connectedHandlerErrorsStopAtTheBridge() {

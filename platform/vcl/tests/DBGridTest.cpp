@@ -128,14 +128,17 @@ class DBGridTest : public QObject {
     editor->insert(QStringLiteral("12345"));
     QCOMPARE(editor->text(), QString("Ab123fgh"));
     editor->selectAll();
-    editor->insert(QStringLiteral("\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604\U0001F605"
-                                  "\U0001F606\U0001F607\U0001F608"));
+    editor->insert(
+        QStringLiteral("\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604\U0001F605"
+                       "\U0001F606\U0001F607\U0001F608"));
     QCOMPARE(editor->text().toUcs4().size(), 8);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()).toUcs4().size(), 8);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()).toUcs4().size(),
+             8);
     // A longer text written by the program is cut by the field itself.
     QVERIFY(w.grid->model()->setData(w.grid->model()->index(0, 1), "Longer than eight"));
-    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Longer t"));
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()),
+             QString("Longer t"));
   }
 
   void datesAreTypedAsTheDesktopWritesThem_data() {
@@ -143,12 +146,30 @@ class DBGridTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");  // as the dataset holds it, or "" when refused
     QTest::addColumn<QString>("shown");
-    QTest::newRow("en_US") << "en_US" << "2/29/2024" << "2024-02-29" << "2/29/2024";
-    QTest::newRow("en_US, ISO") << "en_US" << "2024-03-01" << "2024-03-01" << "3/1/2024";
-    QTest::newRow("en_US, no such day") << "en_US" << "2/30/2024" << "" << "";
-    QTest::newRow("de_DE") << "de_DE" << "29.02.2024" << "2024-02-29" << "29.02.2024";
-    QTest::newRow("de_DE, ISO") << "de_DE" << "2024-03-01" << "2024-03-01" << "01.03.2024";
-    QTest::newRow("de_DE, US form") << "de_DE" << "2/29/2024" << "" << "";
+    QTest::newRow("en_US") << "en_US"
+                           << "2/29/2024"
+                           << "2024-02-29"
+                           << "2/29/2024";
+    QTest::newRow("en_US, ISO") << "en_US"
+                                << "2024-03-01"
+                                << "2024-03-01"
+                                << "3/1/2024";
+    QTest::newRow("en_US, no such day") << "en_US"
+                                        << "2/30/2024"
+                                        << ""
+                                        << "";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "29.02.2024"
+                           << "2024-02-29"
+                           << "29.02.2024";
+    QTest::newRow("de_DE, ISO") << "de_DE"
+                                << "2024-03-01"
+                                << "2024-03-01"
+                                << "01.03.2024";
+    QTest::newRow("de_DE, US form") << "de_DE"
+                                    << "2/29/2024"
+                                    << ""
+                                    << "";
   }
   void datesAreTypedAsTheDesktopWritesThem() {
     QFETCH(QString, locale);
@@ -161,7 +182,8 @@ class DBGridTest : public QObject {
     w.TypeIntoCell(0, 3, typed);
     QTest::keyClick(w.grid->CellEditor(), Qt::Key_Return);
     if (stored.isEmpty()) {
-      QCOMPARE(dialogs_->Errors(), QStringList("'" + typed + "' is not a valid date value for field 'Joined'"));
+      QCOMPARE(dialogs_->Errors(),
+               QStringList("'" + typed + "' is not a valid date value for field 'Joined'"));
       QCOMPARE(w.grid->CellEditor()->text(), typed);
       return;
     }
@@ -207,7 +229,8 @@ class DBGridTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!w.grid->CellEditor());
     QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
-    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Carter"));
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()),
+             QString("Carter"));
     QVERIFY(!w.dataSet.ChangesPending());
 
     // Tab writes the cell too and opens the next one; moving to another row posts.

@@ -56,7 +56,8 @@ class DBNavigatorTest : public QObject {
   }
 
   void buttonsAreNamedForTheirKind() {
-    QCOMPARE(navigator_->ButtonOf(TDBNavigator::nbFirst)->objectName(), QString("DBNavigator1First"));
+    QCOMPARE(navigator_->ButtonOf(TDBNavigator::nbFirst)->objectName(),
+             QString("DBNavigator1First"));
     QCOMPARE(navigator_->ButtonOf(TDBNavigator::nbRefresh)->objectName(),
              QString("DBNavigator1Refresh"));
   }
@@ -107,8 +108,8 @@ class DBNavigatorTest : public QObject {
     before->setObjectName("Before");
     navigator_->setParent(&window);
     // The fixture owns the navigator: it leaves the window before the window goes.
-    const std::unique_ptr<QWidget, void (*)(QWidget*)> lent(navigator_.get(),
-                                                           [](QWidget* w) { w->setParent(nullptr); });
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> lent(
+        navigator_.get(), [](QWidget* w) { w->setParent(nullptr); });
     auto* after = new QLineEdit(&window);
     after->setObjectName("After");
     layout->addWidget(before);
@@ -145,9 +146,9 @@ class DBNavigatorTest : public QObject {
   }
 
   void buttonsKeepTheirNamesForAssistiveTechnology() {
-    const QStringList expected = {"First record", "Prior record", "Next record", "Last record",
+    const QStringList expected = {"First record",  "Prior record",  "Next record", "Last record",
                                   "Insert record", "Delete record", "Edit record", "Post edit",
-                                  "Cancel edit", "Refresh data"};
+                                  "Cancel edit",   "Refresh data"};
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
       const QToolButton* button = navigator_->ButtonOf(static_cast<TDBNavigator::Button>(i));
       QCOMPARE(button->accessibleName(), expected[i]);
@@ -177,7 +178,8 @@ class DBNavigatorTest : public QObject {
     refuse = false;
     navigator_->BtnClick(TDBNavigator::nbPost);
     QCOMPARE(dataSet_->State(), TDataSetState::dsBrowse);
-    QCOMPARE(QString::fromStdString(dataSet_->FieldByName("LastName").AsString()), QString("Pending"));
+    QCOMPARE(QString::fromStdString(dataSet_->FieldByName("LastName").AsString()),
+             QString("Pending"));
     dataSet_->Edit();
     navigator_->BtnClick(TDBNavigator::nbCancel);
     QCOMPARE(drops, 1);

@@ -14,18 +14,44 @@ class DesktopDatesTest : public QObject {
 
   void datesFollowTheLocale_data() {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("shown");     // 2024-01-31 as shown
-    QTest::addColumn<QString>("typed");     // a text typed for a date field
-    QTest::addColumn<QString>("handed");    // what the dataset is given
-    QTest::newRow("en_US shown") << "en_US" << "1/31/2024" << "2/29/2024" << "2024-02-29";
-    QTest::newRow("en_US leading zeros") << "en_US" << "1/31/2024" << "02/09/2024" << "2024-02-09";
-    QTest::newRow("en_US ISO") << "en_US" << "1/31/2024" << "2024-03-01" << "2024-03-01";
-    QTest::newRow("en_US no such day") << "en_US" << "1/31/2024" << "2/30/2024" << "2/30/2024";
-    QTest::newRow("en_US two-digit year") << "en_US" << "1/31/2024" << "1/31/24" << "1/31/24";
-    QTest::newRow("de_DE shown") << "de_DE" << "31.01.2024" << "29.02.2024" << "2024-02-29";
-    QTest::newRow("de_DE ISO") << "de_DE" << "31.01.2024" << "2024-03-01" << "2024-03-01";
-    QTest::newRow("de_DE one digit") << "de_DE" << "31.01.2024" << "1.2.2024" << "2024-02-01";
-    QTest::newRow("de_DE US form is not a date") << "de_DE" << "31.01.2024" << "2/29/2024"
+    QTest::addColumn<QString>("shown");   // 2024-01-31 as shown
+    QTest::addColumn<QString>("typed");   // a text typed for a date field
+    QTest::addColumn<QString>("handed");  // what the dataset is given
+    QTest::newRow("en_US shown") << "en_US"
+                                 << "1/31/2024"
+                                 << "2/29/2024"
+                                 << "2024-02-29";
+    QTest::newRow("en_US leading zeros") << "en_US"
+                                         << "1/31/2024"
+                                         << "02/09/2024"
+                                         << "2024-02-09";
+    QTest::newRow("en_US ISO") << "en_US"
+                               << "1/31/2024"
+                               << "2024-03-01"
+                               << "2024-03-01";
+    QTest::newRow("en_US no such day") << "en_US"
+                                       << "1/31/2024"
+                                       << "2/30/2024"
+                                       << "2/30/2024";
+    QTest::newRow("en_US two-digit year") << "en_US"
+                                          << "1/31/2024"
+                                          << "1/31/24"
+                                          << "1/31/24";
+    QTest::newRow("de_DE shown") << "de_DE"
+                                 << "31.01.2024"
+                                 << "29.02.2024"
+                                 << "2024-02-29";
+    QTest::newRow("de_DE ISO") << "de_DE"
+                               << "31.01.2024"
+                               << "2024-03-01"
+                               << "2024-03-01";
+    QTest::newRow("de_DE one digit") << "de_DE"
+                                     << "31.01.2024"
+                                     << "1.2.2024"
+                                     << "2024-02-01";
+    QTest::newRow("de_DE US form is not a date") << "de_DE"
+                                                 << "31.01.2024"
+                                                 << "2/29/2024"
                                                  << "2/29/2024";
   }
   void datesFollowTheLocale() {

@@ -146,7 +146,9 @@ class DialogsTest : public QObject {
     QStringList shown;
     int chosen = -1;
     AnswerModal(
-        [&] { chosen = dialogs_.Ask("Tarnwick", "The table file changed.", buttons, defaultButton, 0); },
+        [&] {
+          chosen = dialogs_.Ask("Tarnwick", "The table file changed.", buttons, defaultButton, 0);
+        },
         [&](QWidget& modal) {
           for (int i = 0; i < buttons.size(); ++i)
             if (auto* button = modal.findChild<QPushButton*>(QString("AskButton%1").arg(i)))
@@ -182,8 +184,8 @@ class DialogsTest : public QObject {
     });
     shapes.push_back(shape());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor,
-                                                   Qt::WaitCursor, Qt::BitmapCursor}));
+    QCOMPARE(shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor, Qt::WaitCursor,
+                                                   Qt::BitmapCursor}));
   }
 };
 

@@ -37,7 +37,8 @@ class StatusBarTest : public QObject {
                                    {120, 0, 120, 23},
                                    {240, 0, thirdWidth, 23},
                                    {240 + thirdWidth, 0, windowWidth - 240 - thirdWidth, 23}};
-    for (int panel = 0; panel < 4; ++panel) QCOMPARE(bar->Panel(panel)->geometry(), expected[panel]);
+    for (int panel = 0; panel < 4; ++panel)
+      QCOMPARE(bar->Panel(panel)->geometry(), expected[panel]);
   }
 
   void longLastPanelTextKeepsTheWindowWidth() {
