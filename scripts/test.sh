@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless: once optimised, then each fuzz target for a few seconds,
-# then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the formatting, then builds and runs every test headless: once optimised, then each fuzz
+# target for a few seconds, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: scripts/test.sh [--quick]   (--quick: the optimised build only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/format.sh" --check
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
