@@ -19,7 +19,6 @@ class RowBits {
   }
   void Set(std::uint32_t row) { words_[row / kBitsPerWord] |= Bit(row); }
   void Clear(std::uint32_t row) { words_[row / kBitsPerWord] &= ~Bit(row); }
-  void Assign(std::uint32_t row, bool set) { set ? Set(row) : Clear(row); }
 
   // Appends row `row`, its bit set or not. REQUIRES: row is the row count before the call.
   void Append(std::uint32_t row, bool set) {
