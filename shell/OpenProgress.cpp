@@ -31,9 +31,7 @@ TOpenProgress::TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock cloc
       clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
       start_(clock_()),
       fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
-  dataSet_.OnOpenProgress = [this](std::uint64_t done, std::uint64_t total) {
-    Report(done, total);
-  };
+  dataSet_.OnOpenProgress = std::bind_front(&TOpenProgress::Report, this);
 }
 
 TOpenProgress::~TOpenProgress() {

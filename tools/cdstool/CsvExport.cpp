@@ -25,22 +25,23 @@ void WriteCell(const ColumnStore& table, int column, std::uint32_t row, CsvWrite
 
 }  // namespace
 
-void ExportCsv(const ColumnStore& table, CsvWriter& writer, const ExportProgress& progress) {
+void ExportCsv(const ColumnStore& table, CsvWriter& writer, const TProgressEvent& progress) {
   for (const FieldDef& field : table.Fields()) writer.Text(field.name);
   writer.EndRecord();
+  const std::uint32_t live = table.LiveRowCount();
   std::uint32_t written = 0;
   for (std::uint32_t row = 0; row < table.RowCount(); ++row) {
     if (table.IsDead(row)) continue;
     for (int column = 0; column < table.FieldCount(); ++column)
       WriteCell(table, column, row, writer);
     writer.EndRecord();
-    if (progress && ++written % kProgressEvery == 0) progress(written);
+    if (progress && ++written % kProgressEvery == 0) progress(written, live);
   }
   writer.Flush();
 }
 
 void ExportCsvFile(const ColumnStore& table, const std::string& path,
-                   const ExportProgress& progress) {
+                   const TProgressEvent& progress) {
   OutputFile output(path, "Cannot write CSV file '" + path + "'");
   CsvWriter writer([&](std::string_view bytes) { output.Write(bytes); });
   ExportCsv(table, writer, progress);

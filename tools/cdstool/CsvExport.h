@@ -3,18 +3,16 @@
 // in the text form import reads back (ValueText.h), a null as an empty unquoted field and empty
 // text as "". Importing the result gives the same fields, types and values.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "Csv.h"
+#include "DBTypes.h"
 #include "store/ColumnStore.h"
 
-// Told now and then how many rows have been written.
-using ExportProgress = std::function<void(std::uint32_t rowsWritten)>;
-
-void ExportCsv(const ColumnStore& table, CsvWriter& writer, const ExportProgress& progress = {});
+// `progress` is told now and then how many of the live rows have been written.
+void ExportCsv(const ColumnStore& table, CsvWriter& writer, const TProgressEvent& progress = {});
 
 // Writes to `path` all or nothing (through a temporary file), or to standard output for "-". An
 // error reads "Cannot write CSV file '<path>': <cause>".
 void ExportCsvFile(const ColumnStore& table, const std::string& path,
-                   const ExportProgress& progress = {});
+                   const TProgressEvent& progress = {});

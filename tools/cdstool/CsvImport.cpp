@@ -204,9 +204,18 @@ void Rewind(std::istream& input) {
   if (!input) throw CsvError("the file cannot be read a second time");
 }
 
+// The input's length in bytes; the input is left at its start.
+std::uint64_t InputSize(std::istream& input) {
+  input.seekg(0, std::ios::end);
+  const std::streamoff end = input.tellg();
+  Rewind(input);
+  return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+}
+
 // The first pass: checks every record and learns each column. Returns the record count.
 std::uint64_t FirstPass(std::istream& input, const ImportOptions& options,
-                        std::vector<ColumnPlan>& plans, const ImportProgress& progress) {
+                        std::vector<ColumnPlan>& plans, std::uint64_t size,
+                        const TProgressEvent& progress) {
   DataRecords records(input, options.delimiter);
   plans = PlanColumns(records.Header(), options.types);
   std::uint64_t count = 0;
@@ -217,7 +226,7 @@ std::uint64_t FirstPass(std::istream& input, const ImportOptions& options,
     const auto fields = records.Fields();
     for (std::size_t column = 0; column < plans.size(); ++column)
       Survey(plans[column], fields[column], column);
-    if (progress && count % kProgressEvery == 0) progress(1, records.BytesRead());
+    if (progress && count % kProgressEvery == 0) progress(records.BytesRead(), 2 * size);
   }
   for (const ColumnPlan& plan : plans)
     if (plan.Type() == TFieldType::ftString && plan.textBytes > kMaxTextBytes)
@@ -240,7 +249,7 @@ void StoreCell(ColumnStore& table, int column, std::uint32_t row, const CsvField
 }
 
 void SecondPass(std::istream& input, const ImportOptions& options, ColumnStore& table,
-                std::uint64_t count, const ImportProgress& progress) {
+                std::uint64_t count, std::uint64_t size, const TProgressEvent& progress) {
   DataRecords records(input, options.delimiter);
   const auto& header = records.Header();
   if (header.size() != static_cast<std::size_t>(table.FieldCount())) FileChanged();
@@ -252,7 +261,7 @@ void SecondPass(std::istream& input, const ImportOptions& options, ColumnStore& 
     const auto fields = records.Fields();
     for (int column = 0; column < table.FieldCount(); ++column)
       StoreCell(table, column, row, fields[static_cast<std::size_t>(column)]);
-    if (progress && (row + 1) % kProgressEvery == 0) progress(2, records.BytesRead());
+    if (progress && (row + 1) % kProgressEvery == 0) progress(size + records.BytesRead(), 2 * size);
   }
   if (row != count) FileChanged();
 }
@@ -282,22 +291,23 @@ std::vector<FieldTypeChoice> ParseTypeList(std::string_view list) {
 }
 
 ColumnStore ImportCsv(std::istream& input, const ImportOptions& options,
-                      const ImportProgress& progress) {
+                      const TProgressEvent& progress) {
+  const std::uint64_t size = progress ? InputSize(input) : 0;
   std::vector<ColumnPlan> plans;
-  const std::uint64_t count = FirstPass(input, options, plans, progress);
+  const std::uint64_t count = FirstPass(input, options, plans, size, progress);
 
   ColumnStore table;
   for (const ColumnPlan& plan : plans) table.AddField(plan.Field());
   table.ResizeForLoad(static_cast<std::uint32_t>(count));
 
   Rewind(input);
-  SecondPass(input, options, table, count, progress);
+  SecondPass(input, options, table, count, size, progress);
   table.ChooseEncodings();
   return table;
 }
 
 ColumnStore ImportCsvFile(const std::string& path, const ImportOptions& options,
-                          const ImportProgress& progress) {
+                          const TProgressEvent& progress) {
   const std::string what = "Cannot read CSV file '" + path + "'";
   std::ifstream input = OpenInputFile(path, what);
   try {

@@ -8,12 +8,12 @@
 // is its longest value in characters (at least 1), which no text field can make more than
 // kMaxTextSize: a longer value is refused.
 #include <cstdint>
-#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "DBTypes.h"
 #include "store/ColumnStore.h"
 
 inline constexpr std::size_t kMaxImportFields = 10'000;
@@ -34,17 +34,15 @@ struct ImportOptions {
 // for an item without a type, an unknown type or a field named twice.
 std::vector<FieldTypeChoice> ParseTypeList(std::string_view list);
 
-// Told now and then which pass is running (1: checking the file and choosing the types, 2:
-// reading the values) and how many bytes of the file it has read.
-using ImportProgress = std::function<void(int pass, std::uint64_t bytesRead)>;
-
 // Reads the input twice, first to check all of it and to choose the types and widths, then to
 // fill a table allocated at its final size, so that memory holds the table and little more.
-// Throws CsvError whose message names the line (and column) of the first fault.
+// Throws CsvError whose message names the line (and column) of the first fault. `progress` is
+// told now and then how many bytes both readings have read, of twice the input's size: below
+// half, the first is running.
 // REQUIRES: `input` can seek back to its start.
 ColumnStore ImportCsv(std::istream& input, const ImportOptions& options,
-                      const ImportProgress& progress = {});
+                      const TProgressEvent& progress = {});
 
 // Opens the file and imports it; an error reads "Cannot read CSV file '<path>': <fault>".
 ColumnStore ImportCsvFile(const std::string& path, const ImportOptions& options,
-                          const ImportProgress& progress = {});
+                          const TProgressEvent& progress = {});

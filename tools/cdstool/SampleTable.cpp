@@ -227,7 +227,7 @@ class Generator {
 }  // namespace
 
 ColumnStore GenerateSampleTable(std::uint32_t records, std::uint64_t seed,
-                                const std::function<void(std::uint32_t)>& progress) {
+                                const TProgressEvent& progress) {
   ColumnStore store;
   AddFields(store);
   Generator generator(seed);
@@ -235,8 +235,8 @@ ColumnStore GenerateSampleTable(std::uint32_t records, std::uint64_t seed,
   const std::vector<std::int32_t> custNos = generator.ShuffledNumbers(records);
   for (std::uint32_t i = 0; i < records; ++i) {
     generator.Fill(store, store.AppendRow(), custNos[i]);
-    if (progress && (i + 1) % 65536 == 0) progress(i + 1);
+    if (progress && (i + 1) % 65536 == 0) progress(i + 1, records);
   }
-  if (progress) progress(records);
+  if (progress) progress(records, records);
   return store;
 }

@@ -7,14 +7,14 @@
 // thousand names, "Smith" the most common; cities belong to their states and states are weighted
 // by population, so 'CA' is the most common; a few cells of most fields are null.
 #include <cstdint>
-#include <functional>
 
+#include "DBTypes.h"
 #include "store/ColumnStore.h"
 
 inline constexpr std::uint32_t kDefaultSampleRecords = 1'000'000;
 inline constexpr std::uint64_t kDefaultSampleSeed = 19950101;
 
 // Builds the table. The same records and seed always give the same table. `progress`, when set,
-// is told the number of records made so far now and then.
+// is told now and then how many of the records are made, and last that all are.
 ColumnStore GenerateSampleTable(std::uint32_t records, std::uint64_t seed,
-                                const std::function<void(std::uint32_t)>& progress = {});
+                                const TProgressEvent& progress = {});

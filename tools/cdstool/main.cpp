@@ -127,12 +127,11 @@ int Generate(const Args& args) {
   ColumnStore table;
   {
     ProgressLine progress(records >= kProgressFrom);
-    table = GenerateSampleTable(records, seed, [&](std::uint32_t done) {
-      progress.ShowPercent("generating records", done, records);
+    table = GenerateSampleTable(records, seed, [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("generating records", done, total);
     });
-    table.ChooseEncodings([&](int done, int total) {
-      progress.ShowPercent("choosing how each text field is held", static_cast<std::uint64_t>(done),
-                           static_cast<std::uint64_t>(total));
+    table.ChooseEncodings([&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("choosing how each text field is held", done, total);
     });
     SaveOptions save;
     save.progress = [&](std::uint64_t done, std::uint64_t total) {
@@ -255,8 +254,8 @@ int Import(const Args& args) {
   ColumnStore table;
   {
     ProgressLine progress(size >= kProgressFromBytes);
-    table = ImportCsvFile(input, options, [&](int pass, std::uint64_t bytesRead) {
-      progress.ShowPercent(pass == 1 ? "checking " + input : "reading " + input, bytesRead, size);
+    table = ImportCsvFile(input, options, [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent((done * 2 < total ? "checking " : "reading ") + input, done, total);
     });
     SaveOptions save;
     save.progress = [&](std::uint64_t done, std::uint64_t total) {
@@ -278,8 +277,8 @@ int Export(const std::string& input, const std::string& output) {
   const ColumnStore table = LoadTableFile(input);
   {
     ProgressLine progress(table.LiveRowCount() >= kProgressFrom);
-    ExportCsvFile(table, output, [&](std::uint32_t written) {
-      progress.ShowPercent("writing records", written, table.LiveRowCount());
+    ExportCsvFile(table, output, [&](std::uint64_t done, std::uint64_t total) {
+      progress.ShowPercent("writing records", done, total);
     });
   }
   ReportWritten(table.LiveRowCount(), output, start);

@@ -137,7 +137,7 @@ class TClientDataSet {
   // While Open reads the table file: told, on the thread that called Open, how many of the
   // file's bytes are read so far and how many there are; first with none read, last with all.
   // What an open takes before the file is read and after, checking it, is not counted.
-  std::function<void(std::uint64_t done, std::uint64_t total)> OnOpenProgress;
+  TProgressEvent OnOpenProgress;
 
   // --- Fields -------------------------------------------------------------------------------
   // REQUIRES (all three): Active(); else "<ds>: Cannot perform this operation on a closed dataset".

@@ -1,6 +1,7 @@
 #pragma once
 // Types shared by the client dataset's public surface.
 #include <cstdint>
+#include <functional>
 
 enum class TFieldType : std::uint8_t {
   ftString = 1,
@@ -26,6 +27,10 @@ constexpr const char* FieldTypeWord(TFieldType type) {
   }
   return "unknown";
 }
+
+// Told now and then, on the thread doing a long piece of work, that `done` of `total` units of it
+// are done; each call that takes one says what the units are and when it is told.
+using TProgressEvent = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 enum class TDataSetState : std::uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
 

@@ -261,8 +261,8 @@ std::uint64_t ColumnStore::ColumnBytes(int column) const {
   return bytes;
 }
 
-void ColumnStore::ChooseEncodings(const std::function<void(int done, int total)>& progress) {
-  int texts = 0, done = 0;
+void ColumnStore::ChooseEncodings(const TProgressEvent& progress) {
+  std::uint64_t texts = 0, done = 0;
   for (const Column& column : columns_) texts += column.type == TFieldType::ftString;
   for (Column& column : columns_) {
     if (column.type != TFieldType::ftString) continue;

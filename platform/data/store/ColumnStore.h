@@ -16,7 +16,6 @@
 //  - A column's text stays below 4 GiB (a dictionary's values, or a heap), so that 4-byte offsets
 //    reach it all.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,9 +103,9 @@ class ColumnStore {
   std::uint64_t ColumnBytes(int column) const;
 
   // Gives every text column the smallest of the encodings its values fit, a dictionary in order
-  // where one is chosen, and a pristine heap. For tables built value by value. `progress` hears
-  // of each text column done.
-  void ChooseEncodings(const std::function<void(int done, int total)>& progress = {});
+  // where one is chosen, and a pristine heap. For tables built value by value. `progress` is told
+  // how many of the text columns are done and how many there are, before each and after the last.
+  void ChooseEncodings(const TProgressEvent& progress = {});
 
  private:
   [[noreturn]] void TextTooLarge(int column) const;

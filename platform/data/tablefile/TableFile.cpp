@@ -196,7 +196,7 @@ class TempFile {
 using namespace tablefile;
 
 ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity,
-                          const FileProgress& progress) {
+                          const TProgressEvent& progress) {
   // Non-blocking, so that a pipe in the file's place is refused rather than waited on.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) {

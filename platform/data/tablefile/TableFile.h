@@ -1,15 +1,11 @@
 #pragma once
 // Reading and writing the table file. The layout is described in TableFileFormat.h.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "DBTypes.h"
 #include "store/ColumnStore.h"
-
-// Told, on the thread that reads or writes a table file, how many of its bytes are done so far
-// and how many there are in all; first with none done, last with all.
-using FileProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // What tells one state of a file from another: a file written or replaced since has another
 // inode, size or modification time.
@@ -24,9 +20,10 @@ struct TableFileIdentity {
 
 // Loads the whole table and, when `identity` is given, notes the identity of the file read.
 // Throws EDBClient naming the file and what is wrong (absent, unreadable, not a table file,
-// damaged) and never modifies the file.
+// damaged) and never modifies the file. `progress` is told how many of the file's bytes are read
+// so far and how many there are; first with none read, last with all.
 ColumnStore LoadTableFile(const std::string& path, TableFileIdentity* identity = nullptr,
-                          const FileProgress& progress = {});
+                          const TProgressEvent& progress = {});
 
 struct SaveOptions {
   // The file at the path must still be this one: when it has changed, has gone or can no longer
@@ -36,8 +33,8 @@ struct SaveOptions {
   // The path must not name anything yet: the table is put there without replacing a file that
   // appears meanwhile.
   bool createNew = false;
-  // Told of the bytes written.
-  FileProgress progress;
+  // Told of the bytes written and how many there are; first with none written, last with all.
+  TProgressEvent progress;
 
   // Only over the file that is still `loaded`.
   static SaveOptions Over(const TableFileIdentity& loaded) {

@@ -87,6 +87,6 @@ void FitSizesToValues(ColumnStore& store);
 // The records of a version 1 file (TableFileReaderV1.cpp).
 ColumnStore ReadTableVersion1(ByteSource& source, const FileHeader& header,
                               const std::vector<Block>& blocks, const Refusal& refusal,
-                              const ReadProgress& progress);
+                              const TProgressEvent& progress);
 
 }  // namespace tablefile

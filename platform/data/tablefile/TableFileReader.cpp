@@ -37,7 +37,7 @@ constexpr std::uint32_t kCheckRows = 1 << 16;
 class Version2Reader {
  public:
   Version2Reader(ByteSource& source, const FileHeader& header, const std::vector<Block>& blocks,
-                 const Refusal& refusal, const ReadProgress& progress)
+                 const Refusal& refusal, const TProgressEvent& progress)
       : source_(source), header_(header), blocks_(blocks), refusal_(refusal), progress_(progress) {}
 
   ColumnStore Read() {
@@ -342,7 +342,7 @@ class Version2Reader {
   const FileHeader& header_;
   const std::vector<Block>& blocks_;
   const Refusal& refusal_;
-  const ReadProgress& progress_;
+  const TProgressEvent& progress_;
   ColumnStore store_;
   std::vector<char*> destinations_;
   std::vector<std::vector<std::uint64_t>> sums_;
@@ -353,7 +353,7 @@ class Version2Reader {
 
 }  // namespace
 
-ColumnStore ReadTable(ByteSource& source, const std::string& path, const ReadProgress& progress) {
+ColumnStore ReadTable(ByteSource& source, const std::string& path, const TProgressEvent& progress) {
   const Refusal refusal(path);
   if (progress) progress(0, source.Size());
   const FileHeader header = ReadFileHeader(source, refusal);

@@ -3,9 +3,9 @@
 // buffer when the parser is fuzzed.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "DBTypes.h"
 #include "store/ColumnStore.h"
 
 namespace tablefile {
@@ -36,8 +36,7 @@ class MemorySource : public ByteSource {
 
 // Reads and checks a whole table. Throws EDBClient naming `path` and the first check that failed.
 // `progress` hears of the bytes read, on the calling thread.
-using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 ColumnStore ReadTable(ByteSource& source, const std::string& path,
-                      const ReadProgress& progress = {});
+                      const TProgressEvent& progress = {});
 
 }  // namespace tablefile

@@ -74,7 +74,7 @@ class Utf8Ranges {
 
 // Payloads are hashed a slice at a time right after the slice is read, while it is in cache.
 void ReadPayload(ByteSource& source, const Block& block, const FieldDef& field, void* dest,
-                 const Refusal& refusal, const ReadProgress& progress) {
+                 const Refusal& refusal, const TProgressEvent& progress) {
   XXH3_state_t* state = XXH3_createState();
   if (state == nullptr) throw std::bad_alloc();
   const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stateOwner(state, XXH3_freeState);
@@ -94,7 +94,7 @@ void ReadPayload(ByteSource& source, const Block& block, const FieldDef& field, 
 }
 
 void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const FieldDef& field,
-                std::uint32_t n, const Refusal& refusal, const ReadProgress& progress) {
+                std::uint32_t n, const Refusal& refusal, const TProgressEvent& progress) {
   const auto read = [&](const Block& block, void* dest) {
     ReadPayload(source, block, field, dest, refusal, progress);
   };
@@ -167,7 +167,7 @@ void ReadColumn(ByteSource& source, const Block* blocks, Column& column, const F
 
 ColumnStore ReadTableVersion1(ByteSource& source, const FileHeader& header,
                               const std::vector<Block>& blocks, const Refusal& refusal,
-                              const ReadProgress& progress) {
+                              const TProgressEvent& progress) {
   ColumnStore store;
   for (const FieldLayout& field : header.fields) store.AddField(field.def);
   store.SetLoadedRowCount(header.records);

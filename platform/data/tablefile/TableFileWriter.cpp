@@ -91,7 +91,7 @@ struct FieldOut {
 class TableWriter {
  public:
   TableWriter(ByteSink& sink, const ColumnStore& store, const std::string& path,
-              const std::function<void(std::uint64_t, std::uint64_t)>& progress)
+              const TProgressEvent& progress)
       : sink_(sink), store_(store), path_(path), progress_(progress), live_(store.LiveRowCount()) {
     if (live_ != store.RowCount()) {
       liveRows_.reserve(live_);
@@ -405,7 +405,7 @@ class TableWriter {
   ByteSink& sink_;
   const ColumnStore& store_;
   const std::string& path_;
-  const std::function<void(std::uint64_t, std::uint64_t)>& progress_;
+  const TProgressEvent& progress_;
   std::uint64_t total_ = 0;
   const std::uint32_t live_;
   std::vector<std::uint32_t> liveRows_;
@@ -417,7 +417,7 @@ class TableWriter {
 }  // namespace
 
 void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
-                const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+                const TProgressEvent& progress) {
   CheckLoadable(store, path);
   TableWriter(sink, store, path, progress).Write();
 }

@@ -2,9 +2,9 @@
 // Serialising a table into the table file's layout, onto any sink of bytes.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "DBTypes.h"
 #include "store/ColumnStore.h"
 
 namespace tablefile {
@@ -29,6 +29,6 @@ class ByteSink {
 // names the file in error messages.
 // `progress` hears of the bytes written, on the calling thread.
 void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
-                const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
+                const TProgressEvent& progress = {});
 
 }  // namespace tablefile
