@@ -9,6 +9,7 @@
 #include "ColdStart.h"
 #include "SqliteDb.h"
 #include "Timing.h"
+#include "ViewSetup.h"
 #include "WindowCalls.h"
 #include "Workload.h"
 
@@ -45,15 +46,8 @@ class SideBySide {
   void PrepareSqliteCopy();
   bool SqliteFinds(SqliteStatement& query, const std::string& key);
 
-  TClientDataSet& Plain() { return IndexedOn(""); }
-  TClientDataSet& IndexedOn(const char* fields) {
-    dataSet_.SetFiltered(false);
-    dataSet_.CancelRange();
-    dataSet_.SetIndexFieldNames(fields);
-    return dataSet_;
-  }
   void CloseEngine() {
-    if (dataSet_.Active()) Plain().Close();
+    if (dataSet_.Active()) Plain(dataSet_).Close();
   }
   int FieldIndex(const char* name) { return dataSet_.FieldByName(name).Index(); }
 
@@ -166,7 +160,7 @@ SizeResult SideBySide::Run() {
          return -1;
        }});
 
-  IndexedOn(kLastName);
+  IndexedOn(dataSet_, kLastName);
   SqliteStatement point(*sqlite_, "SELECT rowid FROM customers WHERE LastName = ?1 LIMIT 1");
   SqliteStatement nearest(*sqlite_,
                           "SELECT rowid FROM customers WHERE LastName >= ?1 "
@@ -197,7 +191,7 @@ SizeResult SideBySide::Run() {
 
   SqliteStatement byPhone(*sqlite_, "SELECT rowid FROM customers WHERE Phone = ?1 LIMIT 1");
   Whole("Start Scan for an absent Phone", "WHERE Phone = ? (full scan)",
-        {[&] { Plain(); },
+        {[&] { Plain(dataSet_); },
          [&] { return calls::StartScan(dataSet_, phone, work_.absentPhone) ? 1 : 0; }},
         {Nothing, [&] { return SqliteFinds(byPhone, work_.absentPhone) ? 1 : 0; }});
 
@@ -205,7 +199,7 @@ SizeResult SideBySide::Run() {
                          "SELECT rowid FROM customers WHERE City = ?1 AND FirstName = ?2 LIMIT 1");
   const Variant pair = calls::KeyValues({work_.locateCity, work_.locateFirstName});
   Whole("Locate City;FirstName, match near the end", "WHERE City = ? AND FirstName = ? LIMIT 1",
-        {[&] { Plain(); },
+        {[&] { Plain(dataSet_); },
          [&]() -> std::int64_t {
            return calls::Locate(dataSet_, "City;FirstName", pair) ? dataSet_.RecNo() : 0;
          }},
@@ -221,7 +215,7 @@ SizeResult SideBySide::Run() {
                         "SELECT Balance FROM customers WHERE State BETWEEN 'CA' AND 'CO' "
                         "ORDER BY State, City, LastName");
   Whole("SetRange State CA..CO, walk reading Balance", "range on the index, reading Balance",
-        {[&] { IndexedOn(kThreeFieldIndex); },
+        {[&] { IndexedOn(dataSet_, kThreeFieldIndex); },
          [&] {
            calls::SetRange(dataSet_, {"CA"}, {"CO"});
            return calls::WalkReading(dataSet_, balance);
@@ -235,7 +229,7 @@ SizeResult SideBySide::Run() {
 
   auto filterOn = [&](const char* expression, TFilterOptions options) {
     return Side{[this, options] {
-                  Plain().SetFilter("");
+                  Plain(dataSet_).SetFilter("");
                   dataSet_.SetFilterOptions(options);
                 },
                 [this, expression] { return calls::FilterOn(dataSet_, expression); }};
@@ -255,17 +249,18 @@ SizeResult SideBySide::Run() {
   Whole("Filter LastName = 'Sm*', case-insensitive", "count(*) WHERE LastName LIKE 'Sm%'",
         filterOn(kPrefixFilter, foCaseInsensitive),
         count("SELECT count(*) FROM customers WHERE LastName LIKE 'Sm%'"));
-  Plain().SetFilterOptions(0);
+  Plain(dataSet_).SetFilterOptions(0);
 
   SqliteStatement walk(*sqlite_, "SELECT City FROM customers ORDER BY LastName");
-  Whole("Walk in LastName order reading City", "ORDER BY LastName via the index, reading City",
-        {[&] { IndexedOn(kLastName); }, [&] { return calls::WalkReading(dataSet_, city); }},
-        {Nothing, [&] {
-           std::int64_t nonNull = 0;
-           while (walk.Step()) nonNull += walk.ColumnIsNull(0) ? 0 : 1;
-           walk.Reset();
-           return nonNull;
-         }});
+  Whole(
+      "Walk in LastName order reading City", "ORDER BY LastName via the index, reading City",
+      {[&] { IndexedOn(dataSet_, kLastName); }, [&] { return calls::WalkReading(dataSet_, city); }},
+      {Nothing, [&] {
+         std::int64_t nonNull = 0;
+         while (walk.Step()) nonNull += walk.ColumnIsNull(0) ? 0 : 1;
+         walk.Reset();
+         return nonNull;
+       }});
 
   // Both write a scratch copy, so that the table the benchmarks read stays as generated.
   const std::string dataDir = std::filesystem::path(tablePath_).parent_path().string();

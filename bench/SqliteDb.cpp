@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BenchTable.h"
+#include "ViewSetup.h"
 
 namespace {
 
@@ -109,8 +110,7 @@ std::unique_ptr<SqliteDb> LoadIntoMemory(const std::string& path) {
 }
 
 void WriteSqliteCopy(TClientDataSet& dataSet, const std::string& path) {
-  dataSet.SetFiltered(false);
-  dataSet.SetIndexFieldNames("");
+  Plain(dataSet);
   std::string columns, parameters;
   for (int field = 0; field < dataSet.FieldCount(); ++field) {
     const TField& f = dataSet.Fields(field);

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ViewSetup.h"
+
 namespace workload {
 
 namespace {
@@ -25,8 +27,7 @@ std::string AbsentPhoneLike(const std::string& phone) {
 }  // namespace
 
 Workload Pick(TClientDataSet& dataSet, std::uint32_t keyCount) {
-  dataSet.SetFiltered(false);
-  dataSet.SetIndexFieldNames("");
+  Plain(dataSet);
   const Columns col{dataSet.FieldByName(kLastName).Index(), dataSet.FieldByName(kFirstName).Index(),
                     dataSet.FieldByName(kCity).Index(), dataSet.FieldByName(kState).Index(),
                     dataSet.FieldByName(kPhone).Index()};

@@ -9,6 +9,7 @@
 #include "BenchTable.h"
 #include "ClientDataSet.h"
 #include "Timing.h"
+#include "ViewSetup.h"
 #include "WindowCalls.h"
 #include "Workload.h"
 
@@ -35,15 +36,6 @@ struct SharedTable {
     city = dataSet.FieldByName(kCity).Index();
     phone = dataSet.FieldByName(kPhone).Index();
     balance = dataSet.FieldByName(kBalance).Index();
-  }
-
-  // Physical order, no range, no filter.
-  TClientDataSet& Plain() { return IndexedOn(""); }
-  TClientDataSet& IndexedOn(const char* fields) {
-    dataSet.SetFiltered(false);
-    dataSet.CancelRange();
-    dataSet.SetIndexFieldNames(fields);
-    return dataSet;
   }
 };
 
@@ -87,7 +79,7 @@ void IndexBuild(benchmark::State& state, const char* fields) {
   TimeEach(
       state,
       [&] {
-        t.Plain().Close();
+        Plain(t.dataSet).Close();
         t.dataSet.Open();
       },
       [&] { t.dataSet.SetIndexFieldNames(fields); });
@@ -99,7 +91,7 @@ void BM_IndexStateCityLastName(benchmark::State& state) { IndexBuild(state, kThr
 template <class Search>
 void KeySearch(benchmark::State& state, Search&& search) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kLastName);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kLastName);
   const auto& keys = t.work.lastNameKeys;
   std::size_t next = 0;
   for (auto _ : state) {
@@ -129,7 +121,7 @@ void BM_GotoNearest(benchmark::State& state) {
 }
 void BM_LocateIndexed(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kLastName);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kLastName);
   std::vector<Variant> keyValues;
   for (const std::string& key : t.work.lastNameKeys) keyValues.push_back(calls::KeyValues({key}));
   std::size_t next = 0;
@@ -141,14 +133,14 @@ void BM_LocateIndexed(benchmark::State& state) {
 
 void BM_ScanAbsentPhone(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.Plain();
+  TClientDataSet& dataSet = Plain(t.dataSet);
   for (auto _ : state)
     benchmark::DoNotOptimize(calls::StartScan(dataSet, t.phone, t.work.absentPhone));
 }
 
 void BM_LocateCityFirstName(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.Plain();
+  TClientDataSet& dataSet = Plain(t.dataSet);
   const Variant keyValues = calls::KeyValues({t.work.locateCity, t.work.locateFirstName});
   for (auto _ : state)
     benchmark::DoNotOptimize(calls::Locate(dataSet, "City;FirstName", keyValues));
@@ -157,7 +149,7 @@ void BM_LocateCityFirstName(benchmark::State& state) {
 
 void BM_LookupTwoResults(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.Plain();
+  TClientDataSet& dataSet = Plain(t.dataSet);
   const Variant keyValues = calls::KeyValues({t.work.locateCity, t.work.locateFirstName});
   for (auto _ : state)
     benchmark::DoNotOptimize(calls::Lookup(dataSet, "City;FirstName", keyValues, "LastName;Phone"));
@@ -168,7 +160,7 @@ constexpr const char* kTwoFieldIndex = "State;LastName";
 
 void BM_SetRange(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kTwoFieldIndex);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kTwoFieldIndex);
   TimeEach(
       state, [&] { dataSet.CancelRange(); },
       [&] { calls::SetRange(dataSet, t.work.rangeStart, t.work.rangeEnd); });
@@ -177,7 +169,7 @@ void BM_SetRange(benchmark::State& state) {
 
 void BM_ApplyRange(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kTwoFieldIndex);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kTwoFieldIndex);
   TimeEach(
       state, [&] { dataSet.CancelRange(); },
       [&] {
@@ -188,7 +180,7 @@ void BM_ApplyRange(benchmark::State& state) {
 
 void BM_WalkRangeReadingBalance(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kTwoFieldIndex);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kTwoFieldIndex);
   calls::SetRange(dataSet, t.work.rangeStart, t.work.rangeEnd);
   for (auto _ : state) benchmark::DoNotOptimize(calls::WalkReading(dataSet, t.balance));
   state.counters["records"] = dataSet.RecordCount();
@@ -196,14 +188,14 @@ void BM_WalkRangeReadingBalance(benchmark::State& state) {
 
 void BM_CancelRange(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kTwoFieldIndex);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kTwoFieldIndex);
   TimeEach(
       state, [&] { calls::SetRange(dataSet, t.work.rangeStart, t.work.rangeEnd); },
       [&] { dataSet.CancelRange(); });
 }
 
 void FilterOn(benchmark::State& state, const char* expression, TFilterOptions options) {
-  TClientDataSet& dataSet = Shared().Plain();
+  TClientDataSet& dataSet = Plain(Shared().dataSet);
   int records = 0;
   TimeEach(
       state,
@@ -223,7 +215,7 @@ void BM_FilterPrefixCaseInsensitive(benchmark::State& state) {
 }
 
 void BM_FindNextAllUnfiltered(benchmark::State& state) {
-  TClientDataSet& dataSet = Shared().Plain();
+  TClientDataSet& dataSet = Plain(Shared().dataSet);
   dataSet.SetFilter(kStateBalanceFilter);
   std::uint32_t visited = 0;
   for (auto _ : state) visited = calls::FindAll(dataSet);
@@ -232,7 +224,7 @@ void BM_FindNextAllUnfiltered(benchmark::State& state) {
 
 void BM_WalkLastNameOrderReadingCity(benchmark::State& state) {
   SharedTable& t = Shared();
-  TClientDataSet& dataSet = t.IndexedOn(kLastName);
+  TClientDataSet& dataSet = IndexedOn(t.dataSet, kLastName);
   for (auto _ : state) benchmark::DoNotOptimize(calls::WalkReading(dataSet, t.city));
 }
 

@@ -15,6 +15,7 @@
 #include "ClientDataSet.h"
 #include "DBErrors.h"
 #include "Timing.h"
+#include "ViewSetup.h"
 #include "WindowCalls.h"
 
 namespace {
@@ -186,9 +187,7 @@ Outcome Run(TClientDataSet& dataSet, const Case& c, const std::string& text, int
   std::vector<double> times;
   Outcome outcome;
   for (int rep = 0; rep < reps && !outcome.tooComplex; ++rep) {
-    dataSet.SetFiltered(false);
-    dataSet.SetFilter("");
-    dataSet.SetIndexFieldNames("");
+    Plain(dataSet).SetFilter("");
     dataSet.SetFilterOptions(c.options);
     try {
       int records = 0;
