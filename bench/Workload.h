@@ -9,6 +9,7 @@
 
 namespace workload {
 
+inline constexpr const char* kCustNo = "CustNo";
 inline constexpr const char* kLastName = "LastName";
 inline constexpr const char* kFirstName = "FirstName";
 inline constexpr const char* kCity = "City";

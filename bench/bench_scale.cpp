@@ -1,8 +1,10 @@
 // One large table through the calls the windows make, step by step: the time of each step and
-// the peak resident memory after it, against the size of the table file. For tables too large
-// to hold twice in memory, so no peer runs beside it.
+// the resident and peak resident memory after it, against the size of the table file. For tables
+// too large to hold twice in memory, so no peer runs beside it.
 //   bench_scale [--records N | --table PATH]
-// The last step posts one edit and closes, which writes the table back.
+// The last steps post two edits, close, which writes the table back, and open it again to find
+// the edit there.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -30,13 +32,14 @@ std::uint64_t PeakResidentBytes() {
 class Steps {
  public:
   explicit Steps(std::uint64_t fileBytes) : fileBytes_(fileBytes) {
-    std::printf("| Step | Time | Peak memory | Peak / file |\n|---|---|---|---|\n");
+    std::printf("| Step | Time | Resident | Peak memory | Peak / file |\n|---|---|---|---|---|\n");
   }
   template <class Op>
   void Run(const char* name, Op&& op) {
     const double seconds = SecondsOf(op);
     const std::uint64_t peak = PeakResidentBytes();
-    std::printf("| %s | %s | %.0f MiB | %.2f |\n", name, Duration(seconds).c_str(),
+    std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f |\n", name, Duration(seconds).c_str(),
+                static_cast<double>(ResidentBytes()) / (1 << 20),
                 static_cast<double>(peak) / (1 << 20),
                 static_cast<double>(peak) / static_cast<double>(fileBytes_));
     std::fflush(stdout);
@@ -102,14 +105,48 @@ int main(int argc, char** argv) {
     steps.Run("Filter State = 'CA' and Balance > 1000",
               [&] { filtered = calls::FilterOn(dataSet, kStateBalanceFilter); });
     std::printf("(%d records pass)\n", filtered);
-    dataSet.SetFiltered(false);
+    steps.Run("Filter off", [&] { dataSet.SetFiltered(false); });
+
     steps.Run("Last record, every cell read (the grid at its end)", [&] {
       dataSet.Last();
       for (int field = 0; field < dataSet.FieldCount(); ++field)
         (void)dataSet.CellText(dataSet.RecNo(), field);
     });
+    // A record near the end of the view, so that a search record by record walks nearly all of it.
+    const auto cell = [&](int recNo, const char* field) {
+      return dataSet.CellText(recNo, dataSet.FieldByName(field).Index());
+    };
+    const int target = std::max(1, dataSet.RecordCount() - 2);
+    const std::string state = cell(target, kState), city = cell(target, kCity),
+                      name = cell(target, kLastName), custNo = cell(target, kCustNo);
+    steps.Run("Locate State;City;LastName (the index's fields)", [&] {
+      found = calls::Locate(dataSet, kThreeFieldIndex, calls::KeyValues({state, city, name}));
+    });
+    if (!found) throw std::runtime_error("Locate did not find " + state + ";" + city + ";" + name);
+    steps.Run("Locate LastName;CustNo (no index begins with them)", [&] {
+      found = calls::Locate(dataSet, "LastName;CustNo", calls::KeyValues({name, custNo}));
+    });
+    if (!found) throw std::runtime_error("Locate did not find " + name + ";" + custNo);
+    std::printf("(found at record %d)\n", dataSet.RecNo());
+
     steps.Run("Edit and post Balance", [&] { calls::EditBalance(dataSet); });
+    // A value the record does not hold yet, so that every run has a change to write.
+    const std::string changed = name == "Zzyzx" ? "Zzyzy" : "Zzyzx";
+    steps.Run("Edit and post LastName (the record moves in the index)", [&] {
+      dataSet.Edit();
+      dataSet.FieldByName(kLastName).SetAsString(changed);
+      dataSet.Post();
+    });
     steps.Run("Close, writing the table back (synced)", [&] { dataSet.Close(); });
+
+    TClientDataSet again;
+    again.SetFileName(table);
+    steps.Run("Open again, Locate the edited record by CustNo", [&] {
+      again.Open();
+      found = calls::Locate(again, kCustNo, Variant(custNo)) &&
+              again.FieldByName(kLastName).AsString() == changed;
+    });
+    if (!found) throw std::runtime_error("the edit of CustNo " + custNo + " was not written back");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_scale: %s\n", error.what());
     return 1;
