@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 ProgressLine::ProgressLine(bool wanted) : enabled_(wanted && ::isatty(STDERR_FILENO)) {}
 
@@ -18,4 +19,10 @@ void ProgressLine::Show(const std::string& text) {
 
 void ProgressLine::ShowPercent(const std::string& stage, std::uint64_t done, std::uint64_t total) {
   if (enabled_) Show(stage + ": " + std::to_string(total ? done * 100 / total : 100) + "%");
+}
+
+TProgressEvent ProgressLine::Stage(std::string stage) {
+  return [this, stage = std::move(stage)](std::uint64_t done, std::uint64_t total) {
+    ShowPercent(stage, done, total);
+  };
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "DBTypes.h"
+
 class ProgressLine {
  public:
   // Shows nothing unless `wanted` and standard error is a terminal.
@@ -16,6 +18,8 @@ class ProgressLine {
   void Show(const std::string& text);
   // "<stage>: <done * 100 / total>%".
   void ShowPercent(const std::string& stage, std::uint64_t done, std::uint64_t total);
+  // What a long call is told, shown as ShowPercent with `stage`. REQUIRES: the line outlives it.
+  TProgressEvent Stage(std::string stage);
 
  private:
   bool enabled_;

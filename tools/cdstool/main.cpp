@@ -127,16 +127,10 @@ int Generate(const Args& args) {
   ColumnStore table;
   {
     ProgressLine progress(records >= kProgressFrom);
-    table = GenerateSampleTable(records, seed, [&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent("generating records", done, total);
-    });
-    table.ChooseEncodings([&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent("choosing how each text field is held", done, total);
-    });
+    table = GenerateSampleTable(records, seed, progress.Stage("generating records"));
+    table.ChooseEncodings(progress.Stage("choosing how each text field is held"));
     SaveOptions save;
-    save.progress = [&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent("writing the file", done, total);
-    };
+    save.progress = progress.Stage("writing the file");
     SaveTableFile(output, table, save);
   }
   ReportWritten(records, output, start);
@@ -175,17 +169,19 @@ Holding HoldingOf(const Column& column) {
   return {"", 0};
 }
 
+// The size of the file at `path`; 0 when it cannot be looked at (the read that follows says why).
+std::uint64_t FileBytes(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 int Info(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t size = FileBytes(path);
   ColumnStore table;
   {
     ProgressLine progress(size >= kProgressFromBytes);
-    table = LoadTableFile(path, nullptr, [&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent("reading " + path, done, total);
-    });
+    table = LoadTableFile(path, nullptr, progress.Stage("reading " + path));
   }
   const std::uint32_t version = FileVersion(path);
   int blocks = 0;
@@ -248,19 +244,14 @@ int Import(const Args& args) {
   CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
-  struct stat info {};
-  ::stat(input.c_str(), &info);
-  const auto size = static_cast<std::uint64_t>(info.st_size);
   ColumnStore table;
   {
-    ProgressLine progress(size >= kProgressFromBytes);
+    ProgressLine progress(FileBytes(input) >= kProgressFromBytes);
     table = ImportCsvFile(input, options, [&](std::uint64_t done, std::uint64_t total) {
       progress.ShowPercent((done * 2 < total ? "checking " : "reading ") + input, done, total);
     });
     SaveOptions save;
-    save.progress = [&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent("writing the file", done, total);
-    };
+    save.progress = progress.Stage("writing the file");
     SaveTableFile(output, table, save);
   }
   std::string fields;
@@ -277,9 +268,7 @@ int Export(const std::string& input, const std::string& output) {
   const ColumnStore table = LoadTableFile(input);
   {
     ProgressLine progress(table.LiveRowCount() >= kProgressFrom);
-    ExportCsvFile(table, output, [&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent("writing records", done, total);
-    });
+    ExportCsvFile(table, output, progress.Stage("writing records"));
   }
   ReportWritten(table.LiveRowCount(), output, start);
   return 0;
