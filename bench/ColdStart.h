@@ -12,7 +12,8 @@ struct ColdStart {
   std::uint64_t sqliteMemory = 0;       // sqlite3_memory_used after the load
 };
 
-// Runs this executable once per figure and repetition, alternating the three; keeps medians.
+// Runs this executable once per figure and repetition, alternating the three; keeps the times'
+// medians and the last run's memory figures.
 ColdStart MeasureColdStart(const std::string& tablePath, const std::string& sqlitePath,
                            int repetitions);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The one exception hierarchy of the system. Every failure travels as an exception whose
-// message is the exact text shown to the user; only the GUI boundary catches.
+// message is the exact text shown to the user; what reaches the GUI boundary is shown there.
 #include <exception>
 #include <string>
 

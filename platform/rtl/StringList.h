@@ -17,7 +17,7 @@ class TStringList {
   void Clear() { items_.clear(); }
   const std::vector<std::string>& Items() const { return items_; }
 
-  // Replaces the list with the items of `text`:
+  // Replaces the list with the items of `text`, which a character 0 ends:
   //  1. skip leading characters 1..32 (non-strict);
   //  2. read an item: a quoted item up to its closing quote, a doubled quote standing for one
   //     (an unclosed quote takes the rest of the text); else up to the next delimiter or, in

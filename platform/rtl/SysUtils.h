@@ -17,7 +17,8 @@ std::string UIntToStr(std::uint64_t value);
 // Shortest decimal text that reads back as the same double (no exponent for ordinary values).
 std::string FloatToStr(double value);
 
-// ASCII case mapping and comparison: field names and the filter's case-insensitive compare.
+// ASCII case mapping and comparison, as field names and keywords are matched (a filter's
+// case-insensitive texts are compared by UnicodeCase.h).
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);

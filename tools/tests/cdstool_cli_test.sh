@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cdstool import and export from the command line: exit codes, messages, and outputs that a
-# failed command leaves as they were.
+# cdstool's commands from the command line, import and export above all: exit codes, messages,
+# and outputs that a failed command leaves as they were.
 # Usage: cdstool_cli_test.sh CDSTOOL
 set -uo pipefail
 cdstool=$(realpath "$1")

@@ -1,5 +1,5 @@
 #pragma once
-// Errors of the filter-expression language. Every message reads
+// Errors of the filter-expression language at a place in its text. Each message made here reads
 // "Filter expression: <what> at position <n>", n counted in characters from 1.
 #include <cstddef>
 #include <string>

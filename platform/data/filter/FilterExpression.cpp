@@ -12,7 +12,7 @@ namespace {
 
 // A long run is split into parts of this many rows, handed out to the threads as they come
 // free; a run shorter than the fewest rows worth it stays on the calling thread. A block takes a
-// few microseconds, starting and joining the threads some tens.
+// few microseconds; waking the parked threads (Parallel.h) and waiting for them, more.
 constexpr std::uint32_t kPartRows = 16 * kBlockRows;
 constexpr std::uint32_t kFewestSharedRows = 64 * kBlockRows;
 

@@ -17,8 +17,9 @@ class FilterExpression {
   virtual ~FilterExpression() = default;
 
   // Parses `text` against the fields of `store` with the given options. Throws EDBClient (no
-  // component prefix) saying what was wrong and where, or that evaluating it would take too
-  // much work a record (FilterParser.h). An empty or blank text is valid and matches every row.
+  // component prefix) saying what was wrong and where, that it is too long, or that evaluating
+  // it would take too much work a record (FilterParser.h). An empty or blank text is valid and
+  // matches every row.
   // The language: FilterParser.h (grammar), FilterBuilder.h (types), FilterText.h (texts). The
   // store must outlive the expression; rows added later are evaluated too.
   static std::unique_ptr<FilterExpression> Parse(std::string_view text, const ColumnStore& store,

@@ -8,13 +8,14 @@
 //   comparison  := sum [ ( '=' | '<>' | '<' | '<=' | '>' | '>=' ) sum
 //                      | 'is' [ 'not' ] 'null'
 //                      | [ 'not' ] 'like' sum
-//                      | [ 'not' ] 'in' '(' sum { ',' sum } ')' ]
+//                      | [ 'not' ] 'in' '(' or { ',' or } ')' ]
 //   sum         := product { ( '+' | '-' ) product }
 //   product     := negation { ( '*' | '/' ) negation }
 //   negation    := { '-' } primary
 //   primary     := number | string | 'true' | 'false' | 'null' | name | '[' name ']'
-//                | function '(' or { ',' or } ')' | '(' or ')'
-//   function    := upper | lower | trim | substring | year | month | day
+//                | function '(' [ or { ',' or } ] ')' | '(' or ')'
+//   function    := upper | lower | trim | trimleft | trimright | substring | year | month | day
+//                | hour | minute | second | date | time | getdate       (in any case)
 //
 // So 'not' binds looser than a comparison ("not City = 'Rome'" negates the comparison) and
 // tighter than 'and'. Nesting deeper than kMaxFilterDepth is refused.
@@ -35,6 +36,6 @@ struct ParsedFilter {
   std::string printed;  // the fully bracketed tree; empty for a blank text
 };
 
-// Throws EDBClient saying what is wrong and where, or that the expression would take more work
-// than kMaxFilterCost.
+// Throws EDBClient saying what is wrong and where, that the text is longer than
+// kMaxFilterLength, or that the expression would take more work than kMaxFilterCost.
 ParsedFilter ParseFilter(std::string_view text, const ColumnStore& store, TFilterOptions options);

@@ -6,7 +6,8 @@
 //  - A row is a stable physical row number. Deleting marks it dead; dead rows stay in the columns
 //    until the table is written, and no view shows them.
 //  - Nulls are one bit a cell (`nulls`, RowBits.h), for every type. A null cell's value slot holds
-//    0 (a text null the empty text, in a dictionary code 0) and is not read as a value.
+//    0 (a dictionary-coded text null code 0, the empty text; a heap's offset is left as it was)
+//    and is not read as a value.
 //  - Integers, dates and booleans are `ints`, floats `floats`: plain arrays, a slot a row.
 //  - Text is UTF-8 in the TextStore `text`, in the encoding its values fit (TextStore.h). Text
 //    columns start as dictionaries; one that grows too many distinct values for a dictionary to

@@ -41,7 +41,8 @@ void TextToCell(const FieldDef& field, std::string_view text, Cell& out);
 
 // The field's variant conversion: null clears the cell; a text field takes the value's string
 // form; a numeric, date or boolean field takes a value the runtime converts to its type, else
-// EDatabaseError "Invalid value for field '<name>'" (an empty text included).
+// EDatabaseError "Invalid value for field '<name>'" (an empty text included, and an array for a
+// field of any type).
 void VariantToCell(const FieldDef& field, const Variant& value, Cell& out);
 
 // A text field holds at most `size` characters (FieldDef::size): a longer text is cut after the
