@@ -26,7 +26,8 @@ class EBadFieldInIndex : public Exception {
 class TForm1 : public TFormFrame {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `tableFile` is the table named on the command line; empty opens the sample table.
+  explicit TForm1(const QString& tableFile = {}, QWidget* parent = nullptr);
 
   // Controls, owned by their Qt parents.
   // Index selection (top of Panel2).

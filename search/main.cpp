@@ -24,7 +24,8 @@ TFrameLayout TarnwickFrame() {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TFormFrame(TarnwickFrame(), parent) {
+TForm1::TForm1(const QString& tableFile, QWidget* parent)
+    : TFormFrame(TarnwickFrame(), tableFile, parent) {
   BuildSearchControls();
   BuildCriteriaControls();
   SetDesignedTabOrder();

@@ -22,7 +22,8 @@ class TStringGrid;
 class TForm1 : public TFormFrame {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `tableFile` is the table named on the command line; empty opens the sample table.
+  explicit TForm1(const QString& tableFile = {}, QWidget* parent = nullptr);
 
   // Controls, owned by their Qt parents.
   // The index choice and the searches for one value (Panel2).

@@ -54,7 +54,9 @@ struct TFrameLayout {
 class TFormFrame : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormFrame(const TFrameLayout& layout, QWidget* parent = nullptr);
+  // `tableFile` is the table named on the command line, relative to the folder the program
+  // started in; empty opens the sample table.
+  TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWidget* parent = nullptr);
   ~TFormFrame() override;
 
   TClientDataSet ClientDataSet1{"ClientDataSet1"};
@@ -96,11 +98,9 @@ class TFormFrame : public QMainWindow {
   virtual void About1Click();
 
   QString AboutText() const;
-  // The data file: the one named on the command line, else the executable's folder (with its
-  // trailing "/") followed by "/../bigcds/bigcds.cds".
-  static QString DataFilePath();
-  // The table named on the command line, made absolute; empty restores the sample table.
-  static void UseDataFile(const QString& path);
+  // The data file: the one named on the command line, made absolute, else the executable's
+  // folder (with its trailing "/") followed by "/../bigcds/bigcds.cds".
+  QString DataFilePath() const;
 
   // The stopwatch on StatusBar1; inside a timed click, also the row of Timings.
   void StartTiming();
@@ -185,6 +185,7 @@ class TFormFrame : public QMainWindow {
   };
 
   TFrameLayout layout_;
+  QString tableFile_;    // the table named on the command line, absolute; empty for the sample
   bool placed_ = false;  // the first show has placed the window
   bool unattended_ = false;
   TRunningOperation running_;
