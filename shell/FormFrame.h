@@ -1,12 +1,13 @@
 #pragma once
 // TFormFrame: the main window frame both programs share -- the input pane (Panel2) and grid
 // pane (Panel4) side by side on top, the data grid with its navigator below, the status bar,
-// the File and Help menus -- with the window's dataset and data source, the start-up steps,
-// the open and closed states and the stopwatch.
+// the File, View and Help menus -- with the window's dataset and data source, the start-up
+// steps, the open and closed states, the stopwatch and the Timings window.
 //
-// A program's TForm1 derives from it, puts its own controls into Panel2 and Panel4 at absolute
-// positions, assigns ClientDataSet1.AfterOpen / AfterClose and then calls its FormCreate, which
-// runs RunStartUp with the program's own continuation.
+// A program's TForm1 derives from it, handing on the table named on the command line, puts its
+// own controls into Panel2 and Panel4 at their designed places, assigns the dataset's events
+// (ClientDataSet1.AfterOpen / AfterClose, DataSource1.OnDataChange) and then calls its
+// FormCreate, which runs RunStartUp with the program's own continuation.
 //
 // Every timed operation goes into Timings, which View > Timings shows: a push button connected
 // with ConnectTimed runs its handler as ConnectHandler does, and when the handler times an
