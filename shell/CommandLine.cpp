@@ -5,9 +5,10 @@
 
 namespace {
 
-// The options QGuiApplication and QApplication take out of argv, as their documentation lists
-// them; `valueName` is empty for those that take no value. Declared, hidden from the usage, so
-// that the parser neither refuses them nor reads their values as the table.
+// The options QGuiApplication and QApplication take out of argv for themselves (-title, -icon,
+// -geometry and -display on X11); `valueName` is empty for those that take no value. Declared,
+// hidden from the usage, so that the parser neither refuses them nor reads their values as the
+// table.
 struct TQtOption {
   const char* name;
   const char* valueName;
