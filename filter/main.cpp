@@ -25,7 +25,8 @@ TFrameLayout OllivaneFrame() {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TFormFrame(OllivaneFrame(), parent) {
+TForm1::TForm1(const QString& tableFile, QWidget* parent)
+    : TFormFrame(OllivaneFrame(), tableFile, parent) {
   BuildIndexControls();
   BuildRangeControls();
   BuildFilterControls();

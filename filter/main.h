@@ -26,31 +26,35 @@ class EBadFieldInIndex : public Exception {
 class TForm1 : public TFormFrame {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `tableFile` is the table named on the command line; empty opens the sample table.
+  explicit TForm1(const QString& tableFile = {}, QWidget* parent = nullptr);
 
+  // Controls, owned by their Qt parents.
   // Index selection (top of Panel2).
-  QLabel* Label1;
-  QLineEdit* IndexFieldNamesEdit;
-  QPushButton* SelectIndexBtn;
+  QLabel* Label1 = nullptr;
+  QLineEdit* IndexFieldNamesEdit = nullptr;
+  QPushButton* SelectIndexBtn = nullptr;
   // Ranges (Panel2) and the range grid (Panel4).
-  QPushButton* SetRangeBtn;
-  QPushButton* ApplyRangeBtn;
-  QPushButton* CancelRangeBtn;
-  QCheckBox* KeyExclusiveCheckBox;
-  TStringGrid* StringGrid1;
-  QPushButton* ClearGridBtn;
+  QPushButton* SetRangeBtn = nullptr;
+  QPushButton* ApplyRangeBtn = nullptr;
+  QPushButton* CancelRangeBtn = nullptr;
+  QCheckBox* KeyExclusiveCheckBox = nullptr;
+  TStringGrid* StringGrid1 = nullptr;
+  QPushButton* ClearGridBtn = nullptr;
   // Filters and find navigation (lower Panel2).
-  QLabel* Label2;
-  QLineEdit* FilterExpressionEdit;
-  QPushButton* ApplyFilterExpressionBtn;
-  QPushButton* ApplyDropFilterBtn;
-  QGroupBox* GroupBox1;
-  QCheckBox* CaseInsCheckBox;
-  QCheckBox* NoPartialCheckBox;
-  QPushButton* FirstBtn;
-  QPushButton* PriorBtn;
-  QPushButton* NextBtn;
-  QPushButton* LastBtn;
+  QLabel* Label2 = nullptr;
+  QLineEdit* FilterExpressionEdit = nullptr;
+  QPushButton* ApplyFilterExpressionBtn = nullptr;
+  QPushButton* ApplyDropFilterBtn = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QCheckBox* CaseInsCheckBox = nullptr;
+  QCheckBox* NoPartialCheckBox = nullptr;
+  QPushButton* FirstBtn = nullptr;
+  QPushButton* PriorBtn = nullptr;
+  QPushButton* NextBtn = nullptr;
+  QPushButton* LastBtn = nullptr;
+
+  // Handlers. They let errors pass: the event bridge hands them to the application's handler.
 
   // Start-up and the open and closed states.
   void FormCreate();

@@ -31,7 +31,7 @@ for entry in tarnwick ollivane; do
 done
 "$prefix/bin/cdstool" info "$table" >/dev/null || fail "the installed cdstool cannot read $table"
 
-"$prefix/bin/tarnwick" --help | grep -q "^Usage: tarnwick \[TABLE\]" ||
+"$prefix/bin/tarnwick" --help | grep -qx "Usage: $prefix/bin/tarnwick \[options\] \[TABLE\]" ||
   fail "tarnwick --help does not print the usage"
 
 # Each program must read the whole table (the kernel counts the bytes a process reads; a missing

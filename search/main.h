@@ -3,6 +3,11 @@
 // the table by a chosen field and finds one typed value five ways (a scan and the dataset's four
 // key searches); the right pane's criteria grid drives Locate and Lookup. Every search is timed
 // and its outcome goes to status panel 3.
+//
+// The handlers are split by concern: main.cpp (layout, start-up, open and closed states),
+// Searches.cpp (the index choice and the five searches for one value) and Criteria.cpp (the
+// criteria grid, Locate and Lookup).
+#include <QString>
 #include <string>
 
 #include "FormFrame.h"
@@ -16,11 +21,12 @@ class TStringGrid;
 
 class TForm1 : public TFormFrame {
   Q_OBJECT
-
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `tableFile` is the table named on the command line; empty opens the sample table.
+  explicit TForm1(const QString& tableFile = {}, QWidget* parent = nullptr);
 
   // Controls, owned by their Qt parents.
+  // The index choice and the searches for one value (Panel2).
   QLabel* Label1 = nullptr;
   QComboBox* IndexOnComboBox = nullptr;
   QLabel* Label2 = nullptr;
@@ -30,28 +36,33 @@ class TForm1 : public TFormFrame {
   QPushButton* FindNearestBtn = nullptr;
   QPushButton* GotoNearestBtn = nullptr;
   QPushButton* GotoKeyBtn = nullptr;
+  // The criteria grid and its buttons (Panel4).
   QPushButton* LocateBtn = nullptr;
   QPushButton* LookupBtn = nullptr;
   QPushButton* ClearGridBtn = nullptr;
   TStringGrid* StringGrid1 = nullptr;
 
   // Handlers. They let errors pass: the event bridge hands them to the application's handler.
+
+  // Start-up and the open and closed states.
   void FormCreate();
   void ClientDataSet1AfterOpen();
   void ClientDataSet1AfterClose();
+
+  // The index choice and the searches for one value.
   void IndexOnComboBoxChange();
   void ScanBtnClick();
   void FindKeyBtnClick();
   void FindNearestBtnClick();
   void GotoKeyBtnClick();
   void GotoNearestBtnClick();
-  void LocateBtnClick();
-  void LookupBtnClick();
-  void ClearGridBtnClick();
 
   // The criteria grid. Column 0 (key field names) and column 2 (result field names) are read
   // from row 1 down to the first empty cell; column 1 (key values) for as many rows as column 0
   // gave names, empty cells included.
+  void LocateBtnClick();
+  void LookupBtnClick();
+  void ClearGridBtnClick();
   // Returns the number of key names and sets `keyFields` to them joined by ';'.
   int GetKeyFields(std::string& keyFields) const;
   // An array with bounds 0 .. count - 1 of the value cells' texts as strings.
@@ -59,10 +70,12 @@ class TForm1 : public TFormFrame {
   std::string GetResultFields() const;
 
  private:
-  void CreateIndexControls();
-  void CreateCriteriaControls();
-  void SetTabOrder();
-  void ConnectHandlers();
+  // The status panel that shows every search's outcome.
+  static constexpr int kOutcomePanel = 3;
+
+  void BuildSearchControls();
+  void BuildCriteriaControls();
+  void SetDesignedTabOrder();
 
   // The field named in the combo box: its list holds the field names in field order.
   TField& ChosenField();

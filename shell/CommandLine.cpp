@@ -1,41 +1,81 @@
 #include "CommandLine.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace {
+
+// The options QGuiApplication and QApplication take out of argv for themselves (-title, -icon,
+// -geometry and -display on X11); `valueName` is empty for those that take no value. Declared,
+// hidden from the usage, so that the parser neither refuses them nor reads their values as the
+// table.
+struct TQtOption {
+  const char* name;
+  const char* valueName;
+};
+constexpr TQtOption kQtOptions[] = {
+    {"platform", "name"},
+    {"platformpluginpath", "path"},
+    {"platformtheme", "name"},
+    {"plugin", "plugin"},
+    {"qwindowgeometry", "geometry"},
+    {"geometry", "geometry"},
+    {"qwindowtitle", "title"},
+    {"title", "title"},
+    {"qwindowicon", "icon"},
+    {"icon", "icon"},
+    {"session", "session"},
+    {"display", "display"},
+    {"style", "style"},
+    {"stylesheet", "file"},
+    {"reverse", ""},
+    {"widgetcount", ""},
+};
+
+}  // namespace
+
 TCommandLine ParseCommandLine(const QStringList& arguments) {
-  TCommandLine line;
-  QStringList tables;
-  bool options = true;
-  for (const QString& argument : arguments) {
-    if (options && argument == u"--") {
-      options = false;
-    } else if (options && (argument == u"-h" || argument == u"--help")) {
-      return {TCommandLine::Help, {}, {}};
-    } else if (options && argument.startsWith(u'-') && argument.size() > 1) {
-      if (line.error.isEmpty()) line.error = QStringLiteral("unknown option '%1'").arg(argument);
-    } else {
-      tables << argument;
-    }
+  QCommandLineParser parser;
+  // Qt's options are single-dash words (-platform), not bundles of one-letter options.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.setApplicationDescription(QStringLiteral(
+      "Opens the table file TABLE, or without it the sample table at\n"
+      "<program folder>/../bigcds/bigcds.cds. Edits posted in the window are written back\n"
+      "to the table that was opened. cdstool import makes a table file from a CSV file."));
+  // Not addHelpOption(): the --help-all it adds lists Qt's options only where a QGuiApplication
+  // exists, and making one needs a display.
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Displays help on commandline options."));
+  parser.addOption(help);
+  for (const TQtOption& qt : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name), QString(),
+                              QString::fromLatin1(qt.valueName));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
   }
-  if (line.error.isEmpty() && tables.size() > 1)
-    line.error = QStringLiteral("one table file at most, not %1").arg(tables.size());
-  if (line.error.isEmpty() && tables.size() == 1 && tables.front().isEmpty())
-    line.error = QStringLiteral("the table file's name is empty");
+  parser.addPositionalArgument(
+      QStringLiteral("TABLE"),
+      QStringLiteral("The table file to open. After \"--\" it may start with \"-\"."),
+      QStringLiteral("[TABLE]"));
+
+  const bool parsed = parser.parse(arguments);
+  TCommandLine line;
+  line.usage = parser.helpText();
+  if (parser.isSet(help)) {
+    line.action = TCommandLine::Help;
+    return line;
+  }
+  const QStringList tables = parser.positionalArguments();
+  if (!parsed)
+    line.error = parser.errorText();
+  else if (tables.size() > 1)
+    line.error = QStringLiteral("One table file at most, not %1.").arg(tables.size());
+  else if (tables.size() == 1 && tables.front().isEmpty())
+    line.error = QStringLiteral("The table file's name is empty.");
   if (!line.error.isEmpty()) {
     line.action = TCommandLine::Fail;
     return line;
   }
   if (!tables.isEmpty()) line.tablePath = tables.front();
   return line;
-}
-
-QString UsageText(const QString& program) {
-  return QStringLiteral(
-             "Usage: %1 [TABLE]\n"
-             "Opens the table file TABLE, or without it the sample table at\n"
-             "<program folder>/../bigcds/bigcds.cds. Edits posted in the window are written back\n"
-             "to the table that was opened. cdstool import makes a table file from a CSV file.\n"
-             "\n"
-             "  -h, --help  show this help and exit\n"
-             "  --          end of options: the next argument is the table, even if it starts "
-             "with '-'\n")
-      .arg(program);
 }

@@ -1,19 +1,21 @@
 #pragma once
-// The programs' command line: `Tarnwick [TABLE]`, `Ollivane [TABLE]`. With TABLE the program
-// opens that table file in place of <program folder>/../bigcds/bigcds.cds; without it nothing
-// changes. -h or --help prints the usage. "--" ends the options, so that a file whose name starts
-// with "-" can be named.
+// The programs' command line, `Tarnwick [TABLE]` and `Ollivane [TABLE]`, read by
+// QCommandLineParser. With TABLE the program opens that table file in place of
+// <program folder>/../bigcds/bigcds.cds; without it nothing changes. -h or --help asks for the
+// usage. "--" ends the options, so that a file whose name starts with "-" can be named. Qt's own
+// options (-platform, -style and the rest of those the application object takes) are let through
+// for the QApplication, which reads them from argv itself.
 #include <QString>
 #include <QStringList>
 
 struct TCommandLine {
   enum Action { Run, Help, Fail } action = Run;
   QString tablePath;  // Run: the table named, as given; empty for the sample table
-  QString error;      // Fail: what is wrong, in one line
+  QString error;      // Fail: what is wrong, in one sentence
+  QString usage;      // the help text, in Qt's layout, ending in a line break
 };
 
-// The arguments after the program's name. Help wins wherever -h or --help stands before "--",
-// so that it can be asked for before Qt has taken its own options out.
+// `arguments` as QCoreApplication::arguments() gives them, the program's name first. Help wins
+// over any mistake elsewhere on the line. Needs an application object: the usage names the
+// program as it was started, from QCoreApplication::arguments().
 TCommandLine ParseCommandLine(const QStringList& arguments);
-// The usage text, ending in a line break; `program` is the name it was started by.
-QString UsageText(const QString& program);

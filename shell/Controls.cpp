@@ -8,7 +8,7 @@
 
 namespace {
 
-// The control's name, place and, from its label, accessible name and mnemonic.
+// From its label, the control's accessible name and the mnemonic that leads to it.
 template <class Control>
 Control* Labelled(Control* control, QLabel* label) {
   label->setBuddy(control);

@@ -1,5 +1,6 @@
 #include "FormFrame.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScreen>
@@ -31,8 +32,10 @@ QSplitter* MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* 
 
 }  // namespace
 
-TFormFrame::TFormFrame(const TFrameLayout& layout, QWidget* parent)
-    : QMainWindow(parent), layout_(layout) {
+TFormFrame::TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWidget* parent)
+    : QMainWindow(parent),
+      layout_(layout),
+      tableFile_(tableFile.isEmpty() ? QString() : QFileInfo(tableFile).absoluteFilePath()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(layout_.caption);
   // The designed font; where it is not installed Qt picks the nearest at the same size.

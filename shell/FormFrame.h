@@ -1,12 +1,13 @@
 #pragma once
 // TFormFrame: the main window frame both programs share -- the input pane (Panel2) and grid
 // pane (Panel4) side by side on top, the data grid with its navigator below, the status bar,
-// the File and Help menus -- with the window's dataset and data source, the start-up steps,
-// the open and closed states and the stopwatch.
+// the File, View and Help menus -- with the window's dataset and data source, the start-up
+// steps, the open and closed states, the stopwatch and the Timings window.
 //
-// A program's TForm1 derives from it, puts its own controls into Panel2 and Panel4 at absolute
-// positions, assigns ClientDataSet1.AfterOpen / AfterClose and then calls its FormCreate, which
-// runs RunStartUp with the program's own continuation.
+// A program's TForm1 derives from it, handing on the table named on the command line, puts its
+// own controls into Panel2 and Panel4 at their designed places, assigns the dataset's events
+// (ClientDataSet1.AfterOpen / AfterClose, DataSource1.OnDataChange) and then calls its
+// FormCreate, which runs RunStartUp with the program's own continuation.
 //
 // Every timed operation goes into Timings, which View > Timings shows: a push button connected
 // with ConnectTimed runs its handler as ConnectHandler does, and when the handler times an
@@ -54,7 +55,9 @@ struct TFrameLayout {
 class TFormFrame : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormFrame(const TFrameLayout& layout, QWidget* parent = nullptr);
+  // `tableFile` is the table named on the command line, relative to the folder the program
+  // started in; empty opens the sample table.
+  TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWidget* parent = nullptr);
   ~TFormFrame() override;
 
   TClientDataSet ClientDataSet1{"ClientDataSet1"};
@@ -96,11 +99,9 @@ class TFormFrame : public QMainWindow {
   virtual void About1Click();
 
   QString AboutText() const;
-  // The data file: the one named on the command line, else the executable's folder (with its
-  // trailing "/") followed by "/../bigcds/bigcds.cds".
-  static QString DataFilePath();
-  // The table named on the command line, made absolute; empty restores the sample table.
-  static void UseDataFile(const QString& path);
+  // The data file: the one named on the command line, made absolute, else the executable's
+  // folder (with its trailing "/") followed by "/../bigcds/bigcds.cds".
+  QString DataFilePath() const;
 
   // The stopwatch on StatusBar1; inside a timed click, also the row of Timings.
   void StartTiming();
@@ -185,6 +186,7 @@ class TFormFrame : public QMainWindow {
   };
 
   TFrameLayout layout_;
+  QString tableFile_;    // the table named on the command line, absolute; empty for the sample
   bool placed_ = false;  // the first show has placed the window
   bool unattended_ = false;
   TRunningOperation running_;

@@ -17,21 +17,11 @@ QString ExeFolder() {
   return exe.left(exe.lastIndexOf(u'/') + 1);
 }
 
-// The table named on the command line; empty for the sample table.
-QString& NamedDataFile() {
-  static QString path;
-  return path;
-}
-
 }  // namespace
 
-QString TFormFrame::DataFilePath() {
-  if (!NamedDataFile().isEmpty()) return NamedDataFile();
+QString TFormFrame::DataFilePath() const {
+  if (!tableFile_.isEmpty()) return tableFile_;
   return ExeFolder() + QStringLiteral("/../bigcds/bigcds.cds");
-}
-
-void TFormFrame::UseDataFile(const QString& path) {
-  NamedDataFile() = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
 }
 
 void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
@@ -40,7 +30,7 @@ void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
     const QString path = DataFilePath();
     ClientDataSet1.SetFileName(path.toStdString());
     if (!QFileInfo::exists(path)) {
-      if (NamedDataFile().isEmpty())
+      if (tableFile_.isEmpty())
         ShowMessage(QStringLiteral("BigCDS.cds not found. This project requires this file, and "
                                    "expects to find it in the folder named BigCDS, which should "
                                    "be located in the folder directly above ") +

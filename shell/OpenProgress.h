@@ -5,7 +5,8 @@
 // (the object's scope), however it ends.
 //
 // The dataset reports on the thread that opens, which is the window's; between reports the
-// window is repainted with user input held back, so nothing else runs during the open.
+// window is repainted with user input held back, so that the user can start nothing else during
+// the open.
 #include <QPointer>
 #include <QString>
 #include <cstdint>

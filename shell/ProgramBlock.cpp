@@ -1,16 +1,10 @@
 #include "ProgramBlock.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <cstdio>
-
-#include "CommandLine.h"
-#include "FormFrame.h"
+#include <vector>
 
 namespace {
-
-QString ProgramName(const char* argv0) {
-  return argv0 ? QFileInfo(QString::fromLocal8Bit(argv0)).fileName() : QString();
-}
 
 void Print(std::FILE* stream, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), stream);
@@ -18,21 +12,18 @@ void Print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-bool AnswerHelp(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  if (ParseCommandLine(arguments).action != TCommandLine::Help) return false;
-  Print(stdout, UsageText(ProgramName(argc > 0 ? argv[0] : nullptr)));
-  return true;
-}
-
-bool TakeCommandLine(const QStringList& arguments) {
-  const TCommandLine line = ParseCommandLine(arguments);
-  const QString program = QFileInfo(Application().ExeName()).fileName();
-  if (line.action != TCommandLine::Run) {
-    Print(stderr, program + QStringLiteral(": ") + line.error + u'\n' + UsageText(program));
-    return false;
-  }
-  TFormFrame::UseDataFile(line.tablePath);
-  return true;
+TCommandLine ReadCommandLine(int argc, char** argv) {
+  // The core application may take its own options out of what it is given; the QApplication
+  // reads the whole of argv again.
+  std::vector<char*> given(argv, argv + argc);
+  given.push_back(nullptr);
+  int count = argc;
+  const QCoreApplication core(count, given.data());
+  const TCommandLine line = ParseCommandLine(QCoreApplication::arguments());
+  if (line.action == TCommandLine::Help)
+    Print(stdout, line.usage);
+  else if (line.action == TCommandLine::Fail)
+    Print(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + line.error + u'\n' +
+                      line.usage);
+  return line;
 }

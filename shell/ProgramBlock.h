@@ -6,22 +6,23 @@
 #include <memory>
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "EventBridge.h"
 #include "ExitSignals.h"
 #include "FormFrame.h"
 
-// -h or --help: prints the usage on standard output and returns true. Needs no display.
-bool AnswerHelp(int argc, char** argv);
-// The arguments Qt has left: a table named there becomes the main window's data file. A
-// command line that makes no sense is reported on standard error with the usage; returns false.
-bool TakeCommandLine(const QStringList& arguments);
+// Reads the command line on a core application of its own, gone before the QApplication is
+// made, so that --help needs no display. The usage goes to standard output when help was asked
+// for; a command line that makes no sense is reported on standard error, with the usage.
+TCommandLine ReadCommandLine(int argc, char** argv);
 
 template <class Form>
 int RunProgram(int argc, char** argv) {
-  if (AnswerHelp(argc, argv)) return 0;
+  const TCommandLine line = ReadCommandLine(argc, argv);
+  if (line.action == TCommandLine::Help) return 0;
+  if (line.action == TCommandLine::Fail) return 2;
   QApplication app(argc, argv);
   Application();  // the application object exists before the window
-  if (!TakeCommandLine(QCoreApplication::arguments().mid(1))) return 2;
   std::unique_ptr<Form> form;
   // SIGTERM, SIGHUP and SIGINT close the window as File > Exit does, with nobody asked. One that
   // comes while the window is still being made (its start-up notice up, say) dismisses the notice
@@ -36,7 +37,7 @@ int RunProgram(int argc, char** argv) {
     TFormFrame::DismissOpenBox();
   });
   RunHandler([&] {
-    form = std::make_unique<Form>();
+    form = std::make_unique<Form>(line.tablePath);
     form->show();
   });
   if (!form) return 1;

@@ -1,7 +1,7 @@
 #pragma once
 // How the engine went about an operation, in words for the Timings window: "binary search in the
-// index on LastName, 20 steps over 1,000,000 records", "scan of 1,000,000 records", "filter over
-// 1,000,000 records in 977 blocks, 119,271 kept".
+// index on LastName, 20 steps over 1,000,000 records", "scan of 1,000,000 records comparing 1
+// field", "filter over 1,000,000 records in 977 blocks, 119,271 kept".
 #include <QString>
 #include <cstdint>
 

@@ -59,12 +59,14 @@ TTimingsWindow::TTimingsWindow(TTimingsLog& log, QWidget* owner)
     : QWidget(owner, Qt::Window), log_(log), summary_(new TTimingsSummary(log, this)) {
   setObjectName(QStringLiteral("TimingsWindow"));
   setWindowTitle(QStringLiteral("Timings"));
-  BuildControls();
-  ConnectHandlers();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(BuildPanes());
+  layout->addLayout(BuildButtons());
+  SetDesignedTabOrder();
   resize(1180, 560);
 }
 
-void TTimingsWindow::BuildControls() {
+QSplitter* TTimingsWindow::BuildPanes() {
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->setObjectName(QStringLiteral("TimingsSplitter"));
   splitter->setChildrenCollapsible(false);
@@ -131,6 +133,11 @@ void TTimingsWindow::BuildControls() {
   splitter->addWidget(top);
   splitter->addWidget(bottom);
 
+  connect(&log_, &QAbstractItemModel::rowsInserted, this, &TTimingsWindow::FollowNewRows);
+  return splitter;
+}
+
+QHBoxLayout* TTimingsWindow::BuildButtons() {
   CopyCsvBtn = NewButton(this, "CopyCsvBtn", QStringLiteral("&Copy as CSV"));
   SaveCsvBtn = NewButton(this, "SaveCsvBtn", QStringLiteral("&Save as CSV…"));
   ClearBtn = NewButton(this, "ClearBtn", QStringLiteral("Cl&ear"));
@@ -142,21 +149,17 @@ void TTimingsWindow::BuildControls() {
   buttons->addStretch();
   buttons->addWidget(CloseBtn);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(splitter);
-  layout->addLayout(buttons);
-
-  QWidget* const chain[] = {OperationsGrid, Chart,    SummaryGrid, CopyCsvBtn,
-                            SaveCsvBtn,     ClearBtn, CloseBtn};
-  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
-}
-
-void TTimingsWindow::ConnectHandlers() {
   ConnectHandler(CopyCsvBtn, &QPushButton::clicked, this, &TTimingsWindow::CopyCsvBtnClick);
   ConnectHandler(SaveCsvBtn, &QPushButton::clicked, this, &TTimingsWindow::SaveCsvBtnClick);
   ConnectHandler(ClearBtn, &QPushButton::clicked, this, &TTimingsWindow::ClearBtnClick);
   ConnectHandler(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
-  connect(&log_, &QAbstractItemModel::rowsInserted, this, &TTimingsWindow::FollowNewRows);
+  return buttons;
+}
+
+void TTimingsWindow::SetDesignedTabOrder() {
+  QWidget* const chain[] = {OperationsGrid, Chart,    SummaryGrid, CopyCsvBtn,
+                            SaveCsvBtn,     ClearBtn, CloseBtn};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TTimingsWindow::showEvent(QShowEvent* event) {

@@ -5,9 +5,11 @@
 // size and place are not stored: the programs keep no settings.
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QTableView;
 class TTimingsChart;
 class TTimingsLog;
@@ -46,8 +48,10 @@ class TTimingsWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildControls();
-  void ConnectHandlers();
+  // The list over the chart and the summary side by side; the row of buttons.
+  QSplitter* BuildPanes();
+  QHBoxLayout* BuildButtons();
+  void SetDesignedTabOrder();
   void FollowNewRows();
 
   TTimingsLog& log_;

@@ -40,7 +40,7 @@ class TDataSource : public QObject, public TDataSetObserver {
   void DropPendingValues();
 
  signals:
-  void dataSetChanged();  // the view changed as a whole (deDataSetChange)
+  void dataSetChanged();  // the view changed as a whole (deDataSetChange), or another dataset set
   void recordChanged();   // the current record's values changed (deRecordChange)
   void scrolled();        // the cursor moved in an unchanged view (deDataSetScroll)
   void stateChanged();    // browse, edit, insert, set-key (deUpdateState)

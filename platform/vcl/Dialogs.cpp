@@ -117,6 +117,7 @@ bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QStri
 
 bool TQtDialogs::PromptForFileName(const QString& caption, const QString& filter,
                                    QString& fileName) {
+  const ArrowWhileOpen arrow;
   const QString chosen = QFileDialog::getSaveFileName(DialogParent(), caption, fileName, filter);
   if (chosen.isEmpty()) return false;
   fileName = chosen;

@@ -1,7 +1,8 @@
 #pragma once
 // The one way handlers are run, so that no C++ exception crosses Qt's event loop: every
 // connection, override and callback that runs program code goes through RunHandler, which hands
-// any error to the application-wide handler and shows the wait cursor while the handler runs.
+// any error to the application-wide handler and shows the wait cursor while the handler runs, or
+// through RunGuarded, which hands errors on alike where no wait cursor belongs.
 #include <QCursor>
 #include <QGuiApplication>
 #include <QObject>

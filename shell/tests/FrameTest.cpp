@@ -1,5 +1,6 @@
 // The window frame: components, menus, layout, tab order, start-up, open and closed states,
-// the Help menu and closing with posted edits.
+// the Help menu, closing with posted edits, and closing unattended when a signal ends the
+// program.
 #include <unistd.h>
 
 #include <QApplication>

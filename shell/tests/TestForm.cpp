@@ -20,7 +20,8 @@ TFrameLayout FilterFrame() {
           "Demonstration of how to filter a ClientDataSet based on its data."};
 }
 
-TTestForm::TTestForm(const TFrameLayout& variant) : TFormFrame(variant) {
+TTestForm::TTestForm(const TFrameLayout& variant, const QString& tableFile)
+    : TFormFrame(variant, tableFile) {
   // Created in an order unlike the tab order, as a program's controls may be.
   LocateBtn = AddButton(Panel4, "LocateBtn", "Locate", 6);
   ScanForEdit = new QLineEdit(Panel2);

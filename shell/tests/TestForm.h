@@ -13,7 +13,7 @@ TFrameLayout FilterFrame();
 class TTestForm : public TFormFrame {
   Q_OBJECT
  public:
-  explicit TTestForm(const TFrameLayout& variant = SearchFrame());
+  explicit TTestForm(const TFrameLayout& variant = SearchFrame(), const QString& tableFile = {});
 
   QLineEdit* ScanForEdit;
   QPushButton* ScanBtn;

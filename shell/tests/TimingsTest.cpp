@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include "Application.h"
-#include "CommandLine.h"
 #include "RecordingDialogs.h"
 #include "SearchHow.h"
 #include "TestForm.h"
@@ -23,7 +22,6 @@
 #include "tablefile/TableFile.h"
 
 Q_DECLARE_METATYPE(TSearchCounters)
-Q_DECLARE_METATYPE(TCommandLine::Action)
 
 namespace {
 
@@ -93,8 +91,6 @@ class TimingsTest : public QObject {
     table_ = std::make_unique<TScratchTable>();
     Application().SetExeName(table_->ExeName("Tarnwick"));
   }
-  void cleanup() { TFormFrame::UseDataFile({}); }
-
   void csvParsedBackEqualsTheList() {
     TTimingsLog log;
     log.Append(Timed("Find Key", 1234567, "\"Smith\" in LastName, with a comma", "found"));
@@ -214,41 +210,6 @@ class TimingsTest : public QObject {
     QCOMPARE(HowText(counters, "State;City;LastName"), how);
   }
 
-  void commandLine_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<TCommandLine::Action>("action");
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("none: the sample table") << QStringList() << TCommandLine::Run << ""
-                                            << "";
-    QTest::newRow("a table") << QStringList{"my.cds"} << TCommandLine::Run << "my.cds"
-                             << "";
-    QTest::newRow("help") << QStringList{"--help"} << TCommandLine::Help << ""
-                          << "";
-    QTest::newRow("help wins over what Qt has yet to take")
-        << QStringList{"-platform", "offscreen", "-h"} << TCommandLine::Help << ""
-        << "";
-    QTest::newRow("a table named like an option")
-        << QStringList{"--", "-h"} << TCommandLine::Run << "-h"
-        << "";
-    QTest::newRow("unknown option") << QStringList{"--fast", "my.cds"} << TCommandLine::Fail << ""
-                                    << "unknown option '--fast'";
-    QTest::newRow("two tables") << QStringList{"a.cds", "b.cds"} << TCommandLine::Fail << ""
-                                << "one table file at most, not 2";
-    QTest::newRow("an empty name") << QStringList{""} << TCommandLine::Fail << ""
-                                   << "the table file's name is empty";
-  }
-  void commandLine() {
-    QFETCH(QStringList, arguments);
-    QFETCH(TCommandLine::Action, action);
-    QFETCH(QString, table);
-    QFETCH(QString, error);
-    const TCommandLine line = ParseCommandLine(arguments);
-    QCOMPARE(line.action, action);
-    QCOMPARE(line.tablePath, table);
-    QCOMPARE(line.error, error);
-  }
-
   void namedTableOpensAndTakesTheEditsBack() {
     table_->Write(NumberedCustomers(3));  // the sample, which must stay as it is
     const QString named = table_->Root() + "/mine.cds";
@@ -259,10 +220,10 @@ class TimingsTest : public QObject {
     }();
     const QString started = QDir::currentPath();
     QDir::setCurrent(table_->Root());
-    TFormFrame::UseDataFile("mine.cds");  // relative to the folder the program starts in
-    QDir::setCurrent(started);
     {
-      TTestForm form;
+      // Relative to the folder the program starts in, which it may leave later.
+      TTestForm form(SearchFrame(), "mine.cds");
+      QDir::setCurrent(started);
       QCOMPARE(QString::fromStdString(form.ClientDataSet1.FileName()), named);
       QCOMPARE(form.ClientDataSet1.RecordCount(), 5);
       form.ClientDataSet1.Edit();
@@ -280,8 +241,7 @@ class TimingsTest : public QObject {
   void namedTableMissingShowsItsPath() {
     table_->Write(NumberedCustomers(3));
     const QString named = table_->Root() + "/absent.cds";
-    TFormFrame::UseDataFile(named);
-    TTestForm form;
+    TTestForm form(SearchFrame(), named);
     QCOMPARE(dialogs_->Messages(),
              QStringList(named + " not found. This project requires this file, named on its "
                                  "command line. Cannot continue."));

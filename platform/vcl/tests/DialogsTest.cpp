@@ -1,6 +1,7 @@
 // The real message boxes and input dialog answered from the keyboard: Escape cancels, Enter
 // takes the default button, and the input dialog starts with its text selected and takes at
-// most 255 characters.
+// most 255 characters. A box or file dialog that a handler opens shows the arrow, not the
+// handler's wait cursor.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,7 +166,13 @@ class DialogsTest : public QObject {
   }
 
   // A box opened by a handler, under the wait cursor, shows the arrow until it is answered.
+  void boxesShowTheArrowUnderAHandlersWaitCursor_data() {
+    QTest::addColumn<bool>("fileDialog");
+    QTest::newRow("error box") << false;
+    QTest::newRow("file dialog") << true;
+  }
   void boxesShowTheArrowUnderAHandlersWaitCursor() {
+    QFETCH(bool, fileDialog);
     QString failure;
     std::vector<Qt::CursorShape> shapes;
     const auto shape = [] {
@@ -174,12 +181,19 @@ class DialogsTest : public QObject {
     };
     RunHandler([&] {
       shapes.push_back(shape());
-      AnswerModal([&] { dialogs_.ShowError("Ollivane", "Data is not indexed."); },
-                  [&](QWidget& modal) {
-                    shapes.push_back(shape());
-                    QTest::keyClick(&Focused(modal), Qt::Key_Escape);
-                  },
-                  failure);
+      AnswerModal(
+          [&] {
+            QString fileName = "timings.csv";
+            if (fileDialog)
+              dialogs_.PromptForFileName("Save as CSV", "CSV files (*.csv)", fileName);
+            else
+              dialogs_.ShowError("Ollivane", "Data is not indexed.");
+          },
+          [&](QWidget& modal) {
+            shapes.push_back(shape());
+            QTest::keyClick(&Focused(modal), Qt::Key_Escape);
+          },
+          failure);
       shapes.push_back(shape());
     });
     shapes.push_back(shape());
