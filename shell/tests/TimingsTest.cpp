@@ -20,7 +20,6 @@
 #include "TimingsChart.h"
 #include "TimingsSummary.h"
 #include "TimingsWindow.h"
-#include "tablefile/TableFile.h"
 
 Q_DECLARE_METATYPE(TSearchCounters)
 Q_DECLARE_METATYPE(TCommandLine::Action)
@@ -252,7 +251,7 @@ class TimingsTest : public QObject {
   void namedTableOpensAndTakesTheEditsBack() {
     table_->Write(NumberedCustomers(3));  // the sample, which must stay as it is
     const QString named = table_->Root() + "/mine.cds";
-    SaveTableFile(named.toStdString(), NumberedCustomers(5));
+    WriteTableFile(named.toStdString(), NumberedCustomers(5));
     const QByteArray sample = [&] {
       QFile file(table_->DataPath());
       return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -270,7 +269,7 @@ class TimingsTest : public QObject {
       form.ClientDataSet1.Post();
       form.Exit1->trigger();
     }
-    QCOMPARE(QString::fromUtf8(LoadTableFile(named.toStdString()).Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredText(named, 0, 1), QString("Carter"));
     QFile file(table_->DataPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), sample);

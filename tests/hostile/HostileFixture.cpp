@@ -12,7 +12,6 @@
 #include "Application.h"
 #include "ClientDataSet.h"
 #include "FormFrame.h"
-#include "SampleTable.h"
 #include "StringGrid.h"
 
 namespace {
@@ -80,16 +79,16 @@ std::uint64_t InputSeed() { return EnvNumber("HOSTILE_SEED", kDefaultInputSeed);
 
 THostileFolder::THostileFolder(const QString& programName, std::uint32_t records)
     : programName_(programName) {
-  ColumnStore table = GenerateSampleTable(records, kTableSeed);
+  TTableRows table = SampleCustomers(records, kTableSeed);
   std::size_t next = 0;
-  for (std::uint32_t row = 3; row < table.RowCount(); row += 37) {
-    for (int field = 0; field < table.FieldCount(); ++field) {
-      if (table.Field(field).type != TFieldType::ftString) continue;
+  for (std::size_t row = 3; row < table.rows.size(); row += 37) {
+    for (std::size_t field = 0; field < table.fields.size(); ++field) {
+      if (table.fields[field].type != TFieldType::ftString) continue;
       const std::string_view cell = kHostileCells[next++ % std::size(kHostileCells)];
       if (cell.empty() && row % 2)
-        table.SetNull(field, row);
-      else if (cell.size() <= table.Field(field).size)
-        table.SetString(field, row, cell);
+        table.rows[row][field] = Variant();
+      else if (cell.size() <= static_cast<std::size_t>(table.fields[field].size))
+        table.rows[row][field] = Variant(cell);
     }
   }
   scratch_.Write(table);
