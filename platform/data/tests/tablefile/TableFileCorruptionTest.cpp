@@ -23,7 +23,7 @@ using tablefile::LoadLE;
 // CustNo (blocks 1-2), Name (3-5), Balance (6-7), Joined (8-9) and Active (10-11).
 constexpr std::uint32_t kRows = 10;
 
-class TableFileCorruption : public ::testing::Test {
+class TableFileCorruption : public DamagedFileTest {
  protected:
   void SetUp() override {
     good_ = Version1Bytes(MakeTable(kRows));
@@ -31,23 +31,6 @@ class TableFileCorruption : public ::testing::Test {
     ASSERT_EQ(layout_.fields.size(), 5u);
     ASSERT_EQ(layout_.blocks.size(), 11u);
   }
-
-  // Loads `bytes` from the file, expects the refusal `what`, and expects the file untouched.
-  void ExpectRefused(const std::string& bytes, const std::string& what) {
-    WriteBytes(path_, bytes);
-    try {
-      LoadTableFile(path_);
-      ADD_FAILURE() << "loaded a damaged file; expected: " << what;
-    } catch (const EDBClient& error) {
-      EXPECT_EQ(error.Message(), "Cannot open table file '" + path_ + "': " + what);
-    }
-    EXPECT_EQ(ReadBytes(path_), bytes) << "the refused file was changed";
-  }
-
-  TempFolder folder_;
-  std::string path_ = folder_.File("damaged.cds");
-  std::string good_;
-  Layout layout_;
 };
 
 TEST_F(TableFileCorruption, TruncatedAtEveryLengthOfTheHeader) {

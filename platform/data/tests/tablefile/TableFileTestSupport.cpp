@@ -11,6 +11,7 @@
 
 #include "DBErrors.h"
 #include "store/TextStore.h"
+#include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
 
 using tablefile::LoadLE;
@@ -246,4 +247,15 @@ std::string ErrorOf(const std::function<void()>& action) {
     return error.Message();
   }
   return "no error";
+}
+
+void DamagedFileTest::ExpectRefused(const std::string& bytes, const std::string& what) {
+  WriteBytes(path_, bytes);
+  try {
+    LoadTableFile(path_);
+    ADD_FAILURE() << "loaded a damaged file; expected: " << what;
+  } catch (const EDBClient& error) {
+    EXPECT_EQ(error.Message(), "Cannot open table file '" + path_ + "': " + what);
+  }
+  EXPECT_EQ(ReadBytes(path_), bytes) << "the refused file was changed";
 }

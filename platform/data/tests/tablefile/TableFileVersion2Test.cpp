@@ -22,7 +22,7 @@ using tablefile::LoadLE;
 // Active (11-12), Code, two bytes wide (13-14), and Note, a heap (15-17).
 constexpr std::uint32_t kRows = 10;
 
-class TableFileVersion2 : public ::testing::Test {
+class TableFileVersion2 : public DamagedFileTest {
  protected:
   void SetUp() override {
     const ColumnStore table = MakeEncodedTable(kRows);
@@ -36,23 +36,7 @@ class TableFileVersion2 : public ::testing::Test {
     ASSERT_EQ(layout_.blocks.size(), 17u);
   }
 
-  void ExpectRefused(const std::string& bytes, const std::string& what) {
-    WriteBytes(path_, bytes);
-    try {
-      LoadTableFile(path_);
-      ADD_FAILURE() << "loaded a damaged file; expected: " << what;
-    } catch (const EDBClient& error) {
-      EXPECT_EQ(error.Message(), "Cannot open table file '" + path_ + "': " + what);
-    }
-    EXPECT_EQ(ReadBytes(path_), bytes) << "the refused file was changed";
-  }
-
   std::size_t Parameter(int field) const { return layout_.Encoding(good_, field) + 1; }
-
-  TempFolder folder_;
-  std::string path_ = folder_.File("damaged.cds");
-  std::string good_;
-  Layout layout_;
 };
 
 TEST_F(TableFileVersion2, EveryEncodingReadsBackWithItsNullsAndEmptyText) {
