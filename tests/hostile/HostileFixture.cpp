@@ -180,6 +180,38 @@ QString WindowFault(TFormFrame& form, QSize size) {
   return {};
 }
 
+QString InputFault(TFormFrame& form, QSize size, const QString& what,
+                   const std::function<QString()>& step, const std::function<QString()>& after) {
+  QString fault;
+  try {
+    fault = step();
+  } catch (const std::exception& error) {
+    return (what.isEmpty() ? QStringLiteral("an input") : what) +
+           ": an error escaped a handler: " + error.what();
+  }
+  if (fault.isEmpty()) fault = WindowFault(form, size);
+  if (fault.isEmpty() && after) fault = after();
+  return fault.isEmpty() || fault.startsWith(what) ? fault : what + ": " + fault;
+}
+
+void TOutcomeTally::Count(const QString& action, int outcome) {
+  std::vector<int>& counts = counts_[action];
+  counts.resize(static_cast<std::size_t>(outcomes_.size()));
+  ++counts.at(static_cast<std::size_t>(outcome));
+}
+
+QStringList TOutcomeTally::Lines() const {
+  QStringList lines;
+  for (const auto& [action, counts] : counts_) {
+    QStringList outcomes;
+    for (int i = 0; i < outcomes_.size(); ++i)
+      outcomes
+          << QStringLiteral("%1 %2").arg(counts[static_cast<std::size_t>(i)]).arg(outcomes_[i]);
+    lines << action + ": " + outcomes.join(", ");
+  }
+  return lines;
+}
+
 QString TypeInto(QLineEdit& edit, const QString& text, bool keyByKey) {
   if (keyByKey && TypableKeyByKey(text)) {
     edit.selectAll();
