@@ -87,6 +87,12 @@ class DamagedFileTest : public ::testing::Test {
  protected:
   // Loads `bytes` from the file, expects the refusal `what`, and expects the file untouched.
   void ExpectRefused(const std::string& bytes, const std::string& what);
+  // Each block of good_ cut at its start, inside its header, halfway through its payload and a
+  // byte short of its end: refused as truncated, naming the block. `blockNames` names the blocks
+  // in order, as the messages do.
+  void ExpectTruncatedInsideEachBlock(const std::vector<std::string>& blockNames);
+  // Each block of good_ with its last byte flipped: refused as failing that block's checksum.
+  void ExpectFlippedByteInEachBlockRefused(const std::vector<std::string>& blockNames);
 
   TempFolder folder_;
   std::string path_ = folder_.File("damaged.cds");
