@@ -27,7 +27,7 @@ struct TTableRows {
 
 // Writes the rows as a table file at `path`, replacing what is there. Throws
 // std::invalid_argument for a row of another length or a cell that its field's type cannot hold,
-// and EDBClient where the table file cannot be written.
+// and EDBClient for text that is not UTF-8 or a table file that cannot be written.
 void WriteTableFile(const std::string& path, const TTableRows& table);
 
 // The table file's fields and records, a Variant of the field's type a cell (dates as dates,
