@@ -8,8 +8,6 @@
 #include "StatusBar.h"
 #include "Stopwatch.h"
 #include "StringGrid.h"
-#include "SysUtils.h"
-#include "store/ColumnStore.h"
 
 namespace {
 
@@ -43,26 +41,21 @@ QString TProgramFolder::ExeFolder() const { return scratch_.Root() + QStringLite
 QString TProgramFolder::TablePath() const { return scratch_.DataPath(); }
 
 void TProgramFolder::WriteTable() const {
-  ColumnStore store;
-  store.AddField({"CustNo", TFieldType::ftInteger});
-  store.AddField({"LastName", TFieldType::ftString, 20});
-  store.AddField({"FirstName", TFieldType::ftString, 20});
-  store.AddField({"City", TFieldType::ftString, 20});
-  store.AddField({"State", TFieldType::ftString, 2});
-  store.AddField({"JoinDate", TFieldType::ftDate});
-  store.AddField({"Credit Limit", TFieldType::ftInteger});
-  for (const Customer& customer : kCustomers) {
-    const std::uint32_t row = store.AppendRow();
-    store.SetInt(0, row, customer.custNo);
-    if (customer.lastName) store.SetString(1, row, customer.lastName);
-    store.SetString(2, row, customer.firstName);
-    store.SetString(3, row, customer.city);
-    store.SetString(4, row, customer.state);
-    if (customer.joinDate)
-      store.SetInt(5, row, static_cast<std::int32_t>(*TryStrToDate(customer.joinDate)));
-    if (customer.creditLimit) store.SetInt(6, row, *customer.creditLimit);
-  }
-  scratch_.Write(store);
+  TTableRows table{{{"CustNo", TFieldType::ftInteger},
+                    {"LastName", TFieldType::ftString, 20},
+                    {"FirstName", TFieldType::ftString, 20},
+                    {"City", TFieldType::ftString, 20},
+                    {"State", TFieldType::ftString, 2},
+                    {"JoinDate", TFieldType::ftDate},
+                    {"Credit Limit", TFieldType::ftInteger}},
+                   {}};
+  for (const Customer& customer : kCustomers)
+    table.rows.push_back({customer.custNo,
+                          customer.lastName ? Variant(customer.lastName) : Variant(),
+                          customer.firstName, customer.city, customer.state,
+                          customer.joinDate ? IsoDate(customer.joinDate) : Variant(),
+                          customer.creditLimit ? Variant(*customer.creditLimit) : Variant()});
+  scratch_.Write(table);
 }
 
 TStartedForm::TStartedForm(bool withTable) {

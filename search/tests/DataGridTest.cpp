@@ -17,9 +17,6 @@
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "Suites.h"
-#include "SysUtils.h"
-#include "store/ColumnStore.h"
-#include "tablefile/TableFile.h"
 
 Q_DECLARE_METATYPE(TDataSetState)
 
@@ -269,7 +266,7 @@ void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted() {
   form.Close1->trigger();
   QVERIFY(session.window.dialogs->shown.empty());
   QCOMPARE(FileBytes(path) != before, rewritten);
-  QCOMPARE(LoadTableFile(path.toStdString()).LiveRowCount(), std::uint32_t(records));
+  QCOMPARE(StoredRecords(path), records);
   form.Open1->trigger();
   PickIndex(form, "CustNo");
   QCOMPARE(form.ClientDataSet1.RecordCount(), records);
@@ -354,17 +351,11 @@ void TarnwickDataGridTest::numbersAreRightAligned() {
 namespace {
 
 // LastName and Joined: Smith 2024-01-31, Jones 2023-12-25, Adams 2024-02-29.
-ColumnStore JoinDates() {
-  ColumnStore store;
-  store.AddField({"LastName", TFieldType::ftString, 20});
-  store.AddField({"Joined", TFieldType::ftDate});
-  for (const auto& [name, joined] :
-       {std::pair{"Smith", "2024-01-31"}, {"Jones", "2023-12-25"}, {"Adams", "2024-02-29"}}) {
-    const std::uint32_t row = store.AppendRow();
-    store.SetString(0, row, name);
-    store.SetInt(1, row, static_cast<std::int32_t>(*TryStrToDate(joined)));
-  }
-  return store;
+TTableRows JoinDates() {
+  return {{{"LastName", TFieldType::ftString, 20}, {"Joined", TFieldType::ftDate}},
+          {{"Smith", IsoDate("2024-01-31")},
+           {"Jones", IsoDate("2023-12-25")},
+           {"Adams", IsoDate("2024-02-29")}}};
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "StatusBar.h"
 #include "Stopwatch.h"
 #include "StringGrid.h"
-#include "store/ColumnStore.h"
 
 namespace {
 
@@ -37,24 +36,19 @@ QString TProgramFolder::ExeFolder() const { return scratch_.Root() + "/bin/"; }
 QString TProgramFolder::TablePath() const { return scratch_.DataPath(); }
 
 void TProgramFolder::WriteTable() const {
-  ColumnStore store;
-  store.AddField({"LastName", TFieldType::ftString, 20});
-  store.AddField({"CustNo", TFieldType::ftInteger});
-  store.AddField({"State", TFieldType::ftString, 2});
-  store.AddField({"City", TFieldType::ftString, 20});
-  store.AddField({"Balance", TFieldType::ftFloat});
-  for (const Customer& customer : kCustomers) {
-    const std::uint32_t row = store.AppendRow();
-    store.SetString(0, row, customer.lastName);
-    store.SetInt(1, row, customer.custNo);
-    store.SetString(2, row, customer.state);
-    if (customer.city) store.SetString(3, row, customer.city);
-    store.SetFloat(4, row, customer.balance);
-  }
-  scratch_.Write(store);
+  TTableRows table{{{"LastName", TFieldType::ftString, 20},
+                    {"CustNo", TFieldType::ftInteger},
+                    {"State", TFieldType::ftString, 2},
+                    {"City", TFieldType::ftString, 20},
+                    {"Balance", TFieldType::ftFloat}},
+                   {}};
+  for (const Customer& customer : kCustomers)
+    table.rows.push_back({customer.lastName, customer.custNo, customer.state,
+                          customer.city ? Variant(customer.city) : Variant(), customer.balance});
+  scratch_.Write(table);
 }
 
-void TProgramFolder::WriteTable(const ColumnStore& table) const { scratch_.Write(table); }
+void TProgramFolder::WriteTable(const TTableRows& table) const { scratch_.Write(table); }
 
 TarnwickWindow::TarnwickWindow(bool withTable) {
   if (withTable) folder.WriteTable();
@@ -64,7 +58,7 @@ TarnwickWindow::TarnwickWindow(bool withTable) {
   form->show();
 }
 
-TarnwickWindow::TarnwickWindow(const ColumnStore& table) {
+TarnwickWindow::TarnwickWindow(const TTableRows& table) {
   folder.WriteTable(table);
   Application().SetExeName(folder.ExePath());
   dialogs = InstallRecordingDialogs();

@@ -20,7 +20,6 @@
 #include "TestTable.h"
 #include "main.h"
 
-class ColumnStore;
 class QPushButton;
 class TRecordingDialogs;
 
@@ -31,7 +30,7 @@ class TProgramFolder {
   QString ExeFolder() const;  // <root>/bin/, with the trailing separator
   QString TablePath() const;  // <root>/bigcds/bigcds.cds
   void WriteTable() const;
-  void WriteTable(const ColumnStore& table) const;  // a table of a test's own
+  void WriteTable(const TTableRows& table) const;  // a table of a test's own
 
  private:
   TScratchTable scratch_;
@@ -40,7 +39,7 @@ class TProgramFolder {
 // A shown Tarnwick window started from a fresh program folder.
 struct TarnwickWindow {
   explicit TarnwickWindow(bool withTable = true);
-  explicit TarnwickWindow(const ColumnStore& table);
+  explicit TarnwickWindow(const TTableRows& table);
 
   TProgramFolder folder;
   TRecordingDialogs* dialogs = nullptr;  // owned by the application object

@@ -18,7 +18,6 @@
 #include "StringGrid.h"
 #include "Suites.h"
 #include "main.h"
-#include "tablefile/TableFile.h"
 
 class TarnwickFrameTest : public QObject {
   Q_OBJECT
@@ -244,10 +243,8 @@ void TarnwickFrameTest::closeWritesOnlyPostedChanges() {
 
   QCOMPARE(readBytes() != bytesBefore, rewritten);
   if (!rewritten) QCOMPARE(QFileInfo(path).lastModified(), timeBefore);
-  const ColumnStore stored = LoadTableFile(path.toStdString());
-  QCOMPARE(stored.RowCount(), 5u);
-  QCOMPARE(QString::fromStdString(std::string(stored.Str(3, 0))),
-           QString(rewritten ? "Chicago" : "Boston"));
+  QCOMPARE(StoredRecords(path), 5);
+  QCOMPARE(StoredText(path, 0, 3), QString(rewritten ? "Chicago" : "Boston"));
 }
 
 // --- Keyboard ----------------------------------------------------------------------------------

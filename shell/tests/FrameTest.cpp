@@ -24,7 +24,6 @@
 #include "ShellOpen.h"
 #include "TestForm.h"
 #include "TestTable.h"
-#include "tablefile/TableFile.h"
 
 namespace {
 
@@ -87,9 +86,7 @@ class FrameTest : public QObject {
   static QString FileName(const TTestForm& form) {
     return QString::fromStdString(form.ClientDataSet1.FileName());
   }
-  QString StoredLastName() const {
-    return QString::fromUtf8(LoadTableFile(table_->DataPath().toStdString()).Str(1, 0));
-  }
+  QString StoredLastName() const { return StoredText(table_->DataPath(), 0, 1); }
   void MakeReadOnly(bool readOnly) const {
     QFile::setPermissions(table_->DataPath(),
                           readOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
@@ -325,8 +322,7 @@ class FrameTest : public QObject {
       form.Exit1->trigger();
       QVERIFY(!form.isVisible());
     }
-    const ColumnStore stored = LoadTableFile(table_->DataPath().toStdString());
-    QCOMPARE(QString::fromUtf8(stored.Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredLastName(), QString("Carter"));
   }
 
   void closingKeepsTheWindowWhenTheWriteFails() {
@@ -394,7 +390,7 @@ class FrameTest : public QObject {
                          "': the file has other hard links (2 names in all), which would go on "
                          "holding the old table."});
     const QString beside = table_->Root() + "/bigcds/bigcds-edits-1.cds";
-    QCOMPARE(QString::fromUtf8(LoadTableFile(beside.toStdString()).Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredText(beside, 0, 1), QString("Carter"));
     QCOMPARE(StoredLastName(), QString("Name1"));
     QCOMPARE(QFileInfo(other).size(), QFileInfo(table_->DataPath()).size());
   }
@@ -449,8 +445,7 @@ class FrameTest : public QObject {
     QCOMPARE(StoredLastName(), stored);
     const QString besidePath = table_->Root() + "/bigcds/bigcds-edits-1.cds";
     QCOMPARE(QFileInfo::exists(besidePath), !beside.isEmpty());
-    if (!beside.isEmpty())
-      QCOMPARE(QString::fromUtf8(LoadTableFile(besidePath.toStdString()).Str(1, 0)), beside);
+    if (!beside.isEmpty()) QCOMPARE(StoredText(besidePath, 0, 1), beside);
   }
 
   // File > Close asks the same, and staying keeps the table open.
@@ -468,7 +463,7 @@ class FrameTest : public QObject {
     form.Close1->trigger();
     QVERIFY(!form.ClientDataSet1.Active());
     QVERIFY(form.Open1->isEnabled() && !form.Close1->isEnabled());
-    QCOMPARE(LoadTableFile(table_->DataPath().toStdString()).RowCount(), 3u);
+    QCOMPARE(StoredRecords(table_->DataPath()), 3);
   }
 
   // A signal to end the program closes the window as File > Exit does, asking nobody.
@@ -510,8 +505,8 @@ class FrameTest : public QObject {
                                    "written it); the table was saved beside it as '" +
                                    beside + "'\n");
     }
-    QCOMPARE(LoadTableFile(table_->DataPath().toStdString()).RowCount(), 5u);
-    QCOMPARE(QString::fromUtf8(LoadTableFile(beside.toStdString()).Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredRecords(table_->DataPath()), 5);
+    QCOMPARE(StoredText(beside, 0, 1), QString("Carter"));
     {
       TTestForm form;
       form.show();

@@ -19,7 +19,6 @@
 #include "TimingsChart.h"
 #include "TimingsSummary.h"
 #include "TimingsWindow.h"
-#include "tablefile/TableFile.h"
 
 Q_DECLARE_METATYPE(TSearchCounters)
 
@@ -213,7 +212,7 @@ class TimingsTest : public QObject {
   void namedTableOpensAndTakesTheEditsBack() {
     table_->Write(NumberedCustomers(3));  // the sample, which must stay as it is
     const QString named = table_->Root() + "/mine.cds";
-    SaveTableFile(named.toStdString(), NumberedCustomers(5));
+    WriteTableFile(named.toStdString(), NumberedCustomers(5));
     const QByteArray sample = [&] {
       QFile file(table_->DataPath());
       return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -231,7 +230,7 @@ class TimingsTest : public QObject {
       form.ClientDataSet1.Post();
       form.Exit1->trigger();
     }
-    QCOMPARE(QString::fromUtf8(LoadTableFile(named.toStdString()).Str(1, 0)), QString("Carter"));
+    QCOMPARE(StoredText(named, 0, 1), QString("Carter"));
     QFile file(table_->DataPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), sample);

@@ -12,7 +12,6 @@
 #include "Application.h"
 #include "ClientDataSet.h"
 #include "FormFrame.h"
-#include "SampleTable.h"
 #include "StringGrid.h"
 
 namespace {
@@ -80,16 +79,16 @@ std::uint64_t InputSeed() { return EnvNumber("HOSTILE_SEED", kDefaultInputSeed);
 
 THostileFolder::THostileFolder(const QString& programName, std::uint32_t records)
     : programName_(programName) {
-  ColumnStore table = GenerateSampleTable(records, kTableSeed);
+  TTableRows table = SampleCustomers(records, kTableSeed);
   std::size_t next = 0;
-  for (std::uint32_t row = 3; row < table.RowCount(); row += 37) {
-    for (int field = 0; field < table.FieldCount(); ++field) {
-      if (table.Field(field).type != TFieldType::ftString) continue;
+  for (std::size_t row = 3; row < table.rows.size(); row += 37) {
+    for (std::size_t field = 0; field < table.fields.size(); ++field) {
+      if (table.fields[field].type != TFieldType::ftString) continue;
       const std::string_view cell = kHostileCells[next++ % std::size(kHostileCells)];
       if (cell.empty() && row % 2)
-        table.SetNull(field, row);
-      else if (cell.size() <= table.Field(field).size)
-        table.SetString(field, row, cell);
+        table.rows[row][field] = Variant();
+      else if (cell.size() <= static_cast<std::size_t>(table.fields[field].size))
+        table.rows[row][field] = Variant(cell);
     }
   }
   scratch_.Write(table);
@@ -179,6 +178,38 @@ QString WindowFault(TFormFrame& form, QSize size) {
         .arg(form.DBGrid1->currentIndex().row() + 1)
         .arg(recNo);
   return {};
+}
+
+QString InputFault(TFormFrame& form, QSize size, const QString& what,
+                   const std::function<QString()>& step, const std::function<QString()>& after) {
+  QString fault;
+  try {
+    fault = step();
+  } catch (const std::exception& error) {
+    return (what.isEmpty() ? QStringLiteral("an input") : what) +
+           ": an error escaped a handler: " + error.what();
+  }
+  if (fault.isEmpty()) fault = WindowFault(form, size);
+  if (fault.isEmpty() && after) fault = after();
+  return fault.isEmpty() || fault.startsWith(what) ? fault : what + ": " + fault;
+}
+
+void TOutcomeTally::Count(const QString& action, int outcome) {
+  std::vector<int>& counts = counts_[action];
+  counts.resize(static_cast<std::size_t>(outcomes_.size()));
+  ++counts.at(static_cast<std::size_t>(outcome));
+}
+
+QStringList TOutcomeTally::Lines() const {
+  QStringList lines;
+  for (const auto& [action, counts] : counts_) {
+    QStringList outcomes;
+    for (int i = 0; i < outcomes_.size(); ++i)
+      outcomes
+          << QStringLiteral("%1 %2").arg(counts[static_cast<std::size_t>(i)]).arg(outcomes_[i]);
+    lines << action + ": " + outcomes.join(", ");
+  }
+  return lines;
 }
 
 QString TypeInto(QLineEdit& edit, const QString& text, bool keyByKey) {

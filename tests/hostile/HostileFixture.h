@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtTest>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,28 @@ QString TypeInto(QLineEdit& edit, const QString& text, bool keyByKey);
 // Puts `text` into an editable grid cell: through the cell's editor, key by key and ended with
 // Enter, when `keyByKey` and the text is short and plain; else straight into the cell.
 void TypeCell(TStringGrid& grid, int col, int row, const QString& text, bool keyByKey);
+
+// One input, typed and checked: `step` types it and returns what it found wrong, or "", naming
+// the input in `what` as soon as it knows which it typed; an error that escapes a handler is a
+// fault too. Where the step found nothing, the window's faults (WindowFault) and then `after`'s
+// are looked for. Returns the fault, which begins with the input's name, or "" when all held.
+QString InputFault(TFormFrame& form, QSize size, const QString& what,
+                   const std::function<QString()>& step,
+                   const std::function<QString()>& after = {});
+
+// How the inputs of each action ended, for the line a run ends with: "Locate: 120 worked,
+// 3 refused; Lookup: ...", the actions in order of name.
+class TOutcomeTally {
+ public:
+  // The words of the outcomes, in the order of their numbers: {"worked", "refused"}.
+  explicit TOutcomeTally(QStringList outcomes) : outcomes_(std::move(outcomes)) {}
+  void Count(const QString& action, int outcome);
+  QStringList Lines() const;  // one an action
+
+ private:
+  QStringList outcomes_;
+  std::map<QString, std::vector<int>> counts_;  // per action, per outcome
+};
 
 // A text fit to print in a failure message: control and non-ASCII characters escaped, long
 // texts cut with their length given.

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QtTest>
 #include <array>
-#include <map>
 #include <memory>
 
 #include "Application.h"
@@ -91,7 +90,7 @@ class TOllivaneDriver {
   std::size_t boxesBefore_ = 0;
   QString what_;  // the input being checked, for the failure message
   QStringList timingBefore_;
-  std::map<QString, std::array<int, 3>> tally_;  // per action: worked, notice, error
+  TOutcomeTally tally_{{"worked", "notices", "errors"}};
   int unprobed_ = 0;
   // The input may leave a range bound being edited: a refused Apply Range that nothing could
   // follow up, or any input made while one was left so.
@@ -104,26 +103,23 @@ QString TOllivaneDriver::Step() {
   mayEditKey_ = form_.ClientDataSet1.State() == TDataSetState::dsSetKey;
   what_.clear();
   const int pick = typed_.Below(100);
-  QString fault;
-  try {
-    fault = pick < 12   ? SelectIndex()
-            : pick < 47 ? Range()
-            : pick < 52 ? CancelRange()
-            : pick < 70 ? ApplyFilterExpression()
-            : pick < 78 ? ApplyDropFilter()
-            : pick < 82 ? FilterOption()
-            : pick < 96 ? Find()
-            : pick < 99 ? ClearGrid()
-                        : CloseAndOpen();
-  } catch (const std::exception& error) {
-    return (what_.isEmpty() ? QStringLiteral("an input") : what_) +
-           ": an error escaped a handler: " + error.what();
-  }
-  if (fault.isEmpty()) fault = WindowFault(form_, size_);
-  if (fault.isEmpty()) fault = Agreement();
-  if (fault.isEmpty() && form_.ClientDataSet1.State() == TDataSetState::dsSetKey && !mayEditKey_)
-    fault = QStringLiteral("the input left the dataset editing a key");
-  return fault.isEmpty() || fault.startsWith(what_) ? fault : what_ + ": " + fault;
+  const auto step = [&] {
+    return pick < 12   ? SelectIndex()
+           : pick < 47 ? Range()
+           : pick < 52 ? CancelRange()
+           : pick < 70 ? ApplyFilterExpression()
+           : pick < 78 ? ApplyDropFilter()
+           : pick < 82 ? FilterOption()
+           : pick < 96 ? Find()
+           : pick < 99 ? ClearGrid()
+                       : CloseAndOpen();
+  };
+  return InputFault(form_, size_, what_, step, [&] {
+    QString fault = Agreement();
+    if (fault.isEmpty() && form_.ClientDataSet1.State() == TDataSetState::dsSetKey && !mayEditKey_)
+      fault = QStringLiteral("the input left the dataset editing a key");
+    return fault;
+  });
 }
 
 TOllivaneDriver::Boxes TOllivaneDriver::Seen() const {
@@ -138,8 +134,7 @@ TOllivaneDriver::Boxes TOllivaneDriver::Seen() const {
 }
 
 QString TOllivaneDriver::Outcome(const QString& action, const QString& what, const Boxes& boxes) {
-  auto& counts = tally_[action];
-  ++counts[boxes.count == 0 ? 0 : boxes.error ? 2 : 1];
+  tally_.Count(action, boxes.count == 0 ? 0 : boxes.error ? 2 : 1);
   if (boxes.count > 1) return what + QStringLiteral(": %1 boxes shown").arg(boxes.count);
   if (boxes.count == 1 && boxes.text.isEmpty()) return what + ": an empty box";
   if (boxes.error && TimingPanels(form_) != timingBefore_)
@@ -450,13 +445,7 @@ QString TOllivaneDriver::CloseAndOpen() {
 }
 
 QString TOllivaneDriver::Tally() const {
-  QStringList lines;
-  for (const auto& [action, counts] : tally_)
-    lines << QStringLiteral("%1: %2 worked, %3 notices, %4 errors")
-                 .arg(action)
-                 .arg(counts[0])
-                 .arg(counts[1])
-                 .arg(counts[2]);
+  QStringList lines = tally_.Lines();
   lines << QStringLiteral("%1 key-editing states left unprobed (fewer than two records, no range)")
                .arg(unprobed_);
   return lines.join("; ");

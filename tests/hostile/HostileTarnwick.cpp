@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QtTest>
 #include <array>
-#include <map>
 #include <memory>
 
 #include "Application.h"
@@ -48,7 +47,6 @@ class TTarnwickDriver {
   QString Tally() const;
 
  private:
-  enum class Outcome { Worked, Error };
   QString PickIndex();
   QString SingleSearch();
   QString Criteria();
@@ -68,7 +66,7 @@ class TTarnwickDriver {
   QString what_;  // the input being checked, for the failure message
   QStringList panelsBefore_;
   int recNoBefore_ = 0;
-  std::map<QString, std::array<int, 2>> tally_;  // per action: worked, error
+  TOutcomeTally tally_{{"worked", "refused"}};
 };
 
 QString TTarnwickDriver::Step() {
@@ -77,19 +75,13 @@ QString TTarnwickDriver::Step() {
   recNoBefore_ = form_.ClientDataSet1.RecNo();
   what_.clear();
   const int pick = typed_.Below(100);
-  QString fault;
-  try {
-    fault = pick < 8    ? PickIndex()
-            : pick < 62 ? SingleSearch()
-            : pick < 95 ? Criteria()
-            : pick < 99 ? ClearGrid()
-                        : CloseAndOpen();
-  } catch (const std::exception& error) {
-    return (what_.isEmpty() ? QStringLiteral("an input") : what_) +
-           ": an error escaped a handler: " + error.what();
-  }
-  if (fault.isEmpty()) fault = WindowFault(form_, size_);
-  return fault.isEmpty() || fault.startsWith(what_) ? fault : what_ + ": " + fault;
+  return InputFault(form_, size_, what_, [&] {
+    return pick < 8    ? PickIndex()
+           : pick < 62 ? SingleSearch()
+           : pick < 95 ? Criteria()
+           : pick < 99 ? ClearGrid()
+                       : CloseAndOpen();
+  });
 }
 
 QString TTarnwickDriver::Checked(const QString& action, const QString& what, const QString& report,
@@ -98,7 +90,7 @@ QString TTarnwickDriver::Checked(const QString& action, const QString& what, con
   const TClientDataSet& data = form_.ClientDataSet1;
   if (boxes.size() > 1) return what + QStringLiteral(": %1 boxes shown").arg(boxes.size());
   if (boxes.empty()) {
-    ++tally_[action][0];
+    tally_.Count(action, 0);
     if (form_.StatusBar1->PanelText(3) != report)
       return what + ": panel 3 reads " + Quoted(form_.StatusBar1->PanelText(3)) + ", not " +
              Quoted(report);
@@ -106,7 +98,7 @@ QString TTarnwickDriver::Checked(const QString& action, const QString& what, con
     if (data.State() != TDataSetState::dsBrowse) return what + ": left the dataset editing";
     return {};
   }
-  ++tally_[action][1];
+  tally_.Count(action, 1);
   if (boxes[0].kind != TRecordingDialogs::Shown::Error)
     return what + ": a notice " + Quoted(boxes[0].text) + " where only errors are shown";
   if (boxes[0].text.isEmpty()) return what + ": an empty error box";
@@ -144,7 +136,7 @@ QString TTarnwickDriver::PickIndex() {
   if (form_.ClientDataSet1.IndexFieldNames() !=
       form_.IndexOnComboBox->itemText(field).toStdString())
     return what + ": the index did not follow";
-  ++tally_[QStringLiteral("Index on")][0];
+  tally_.Count(QStringLiteral("Index on"), 0);
   return {};
 }
 
@@ -227,7 +219,7 @@ QString TTarnwickDriver::ClearGrid() {
       if (!grid.Cell(col, row).isEmpty()) return QStringLiteral("Clear Grid left a cell filled");
   if (grid.Cell(0, 0) != "Search in Field" || grid.Col() != 0 || grid.Row() != 1)
     return QStringLiteral("Clear Grid touched the header or did not go to row 1");
-  ++tally_[QStringLiteral("Clear Grid")][0];
+  tally_.Count(QStringLiteral("Clear Grid"), 0);
   return BoxesSince(boxesBefore_).empty() ? QString() : QStringLiteral("Clear Grid showed a box");
 }
 
@@ -241,16 +233,11 @@ QString TTarnwickDriver::CloseAndOpen() {
     return "File > Close, Open: " + Quoted(Recorder().shown.back().text);
   if (!form_.ClientDataSet1.Active() || form_.ClientDataSet1.RecordCount() != records_)
     return QStringLiteral("File > Open did not bring the whole table back");
-  ++tally_[QStringLiteral("File > Close, Open")][0];
+  tally_.Count(QStringLiteral("File > Close, Open"), 0);
   return {};
 }
 
-QString TTarnwickDriver::Tally() const {
-  QStringList lines;
-  for (const auto& [action, counts] : tally_)
-    lines << QStringLiteral("%1: %2 worked, %3 refused").arg(action).arg(counts[0]).arg(counts[1]);
-  return lines.join("; ");
-}
+QString TTarnwickDriver::Tally() const { return tally_.Lines().join("; "); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
-// Fixtures of the dataset tests: small tables written to a scratch folder, opened by a dataset.
+// Fixtures of the suites that drive the engine through a dataset (dataset, index and store): small
+// tables written to a scratch folder, opened by a dataset.
 #include <gtest/gtest.h>
 
 #include <string>

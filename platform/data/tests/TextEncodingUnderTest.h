@@ -1,7 +1,8 @@
 #pragma once
-// The dataset and filter suites run once with text as the store chooses it (small tables:
-// dictionaries), and again with TEST_TEXT_ENCODING=heap, every text column then held as a heap,
-// so that each search, index, filter and edit is seen on both kinds of text.
+// The tables of MakeStore and of the filter tests' fixtures hold their text as the store chooses
+// it (small tables: dictionaries), or with TEST_TEXT_ENCODING=heap every text column as a heap.
+// The suites built on them run both ways, so that each search, index, filter and edit is seen on
+// both kinds of text.
 #include <cstdlib>
 #include <string_view>
 

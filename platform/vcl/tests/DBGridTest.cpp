@@ -13,34 +13,26 @@
 #include "DataSetModel.h"
 #include "DataSource.h"
 #include "RecordingDialogs.h"
-#include "SysUtils.h"
 #include "TestTable.h"
 
 namespace {
 
 // One record of each type: CustNo 7, LastName "Lee" (size 8), Balance 1.5, Joined 2024-01-31,
 // Active true.
-ColumnStore TypedRecord() {
-  ColumnStore store;
-  store.AddField({"CustNo", TFieldType::ftInteger});
-  store.AddField({"LastName", TFieldType::ftString, 8});
-  store.AddField({"Balance", TFieldType::ftFloat});
-  store.AddField({"Joined", TFieldType::ftDate});
-  store.AddField({"Active", TFieldType::ftBoolean});
-  const std::uint32_t row = store.AppendRow();
-  store.SetInt(0, row, 7);
-  store.SetString(1, row, "Lee");
-  store.SetFloat(2, row, 1.5);
-  store.SetInt(3, row, static_cast<std::int32_t>(*TryStrToDate("2024-01-31")));
-  store.SetInt(4, row, 1);
-  return store;
+TTableRows TypedRecord() {
+  return {{{"CustNo", TFieldType::ftInteger},
+           {"LastName", TFieldType::ftString, 8},
+           {"Balance", TFieldType::ftFloat},
+           {"Joined", TFieldType::ftDate},
+           {"Active", TFieldType::ftBoolean}},
+          {{7, "Lee", 1.5, IsoDate("2024-01-31"), true}}};
 }
 
 // A grid on a dataset of numbered customers, with a line edit to take the focus away.
 struct GridWindow {
   explicit GridWindow(int rows) : GridWindow(NumberedCustomers(rows)) {}
-  explicit GridWindow(const ColumnStore& store) {
-    table.Write(store);
+  explicit GridWindow(const TTableRows& rows) {
+    table.Write(rows);
     dataSet.SetFileName(table.DataPath().toStdString());
     dataSet.Open();
     source.SetDataSet(&dataSet);

@@ -3,20 +3,24 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "tablefile/TableFile.h"
+TTableRows NumberedCustomers(int rows) {
+  TTableRows table{{{"CustNo", TFieldType::ftInteger},
+                    {"LastName", TFieldType::ftString, 20},
+                    {"Balance", TFieldType::ftFloat}},
+                   {}};
+  for (int i = 1; i <= rows; ++i) table.rows.push_back({i, "Name" + std::to_string(i), i * 1.5});
+  return table;
+}
 
-ColumnStore NumberedCustomers(int rows) {
-  ColumnStore store;
-  store.AddField({"CustNo", TFieldType::ftInteger});
-  store.AddField({"LastName", TFieldType::ftString, 20});
-  store.AddField({"Balance", TFieldType::ftFloat});
-  for (int i = 1; i <= rows; ++i) {
-    const std::uint32_t row = store.AppendRow();
-    store.SetInt(0, row, i);
-    store.SetString(1, row, "Name" + std::to_string(i));
-    store.SetFloat(2, row, i * 1.5);
-  }
-  return store;
+int StoredRecords(const QString& path) {
+  return static_cast<int>(ReadTableFile(path.toStdString()).rows.size());
+}
+
+QString StoredText(const QString& path, int record, int field) {
+  const Variant cell = ReadTableFile(path.toStdString())
+                           .rows.at(static_cast<std::size_t>(record))
+                           .at(static_cast<std::size_t>(field));
+  return cell.IsNull() ? QString() : QString::fromStdString(cell.AsStringRef());
 }
 
 TScratchTable::TScratchTable() {
@@ -24,8 +28,8 @@ TScratchTable::TScratchTable() {
   QDir(Root()).mkpath("bigcds");
 }
 
-void TScratchTable::Write(const ColumnStore& store) const {
-  SaveTableFile(DataPath().toStdString(), store);
+void TScratchTable::Write(const TTableRows& table) const {
+  WriteTableFile(DataPath().toStdString(), table);
 }
 
 bool TScratchTable::Exists() const { return QFileInfo::exists(DataPath()); }

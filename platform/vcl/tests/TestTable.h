@@ -5,10 +5,15 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "store/ColumnStore.h"
+#include "TableRows.h"
 
 // CustNo (integer, 1..rows), LastName (text, "Name<CustNo>"), Balance (float, CustNo * 1.5).
-ColumnStore NumberedCustomers(int rows);
+TTableRows NumberedCustomers(int rows);
+
+// What a table file holds: its number of records, and the text of a text cell ("" when null), by
+// the record's place in the file and the field's number.
+int StoredRecords(const QString& path);
+QString StoredText(const QString& path, int record, int field);
 
 class TScratchTable {
  public:
@@ -16,7 +21,7 @@ class TScratchTable {
   QString Root() const { return dir_.path(); }
   QString ExeName(const QString& program) const { return Root() + "/bin/" + program; }
   QString DataPath() const { return Root() + "/bigcds/bigcds.cds"; }
-  void Write(const ColumnStore& store) const;
+  void Write(const TTableRows& table) const;
   bool Exists() const;
 
  private:

@@ -11,6 +11,7 @@
 
 #include "DBErrors.h"
 #include "store/TextStore.h"
+#include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
 
 using tablefile::LoadLE;
@@ -246,4 +247,40 @@ std::string ErrorOf(const std::function<void()>& action) {
     return error.Message();
   }
   return "no error";
+}
+
+void DamagedFileTest::ExpectRefused(const std::string& bytes, const std::string& what) {
+  WriteBytes(path_, bytes);
+  try {
+    LoadTableFile(path_);
+    ADD_FAILURE() << "loaded a damaged file; expected: " << what;
+  } catch (const EDBClient& error) {
+    EXPECT_EQ(error.Message(), "Cannot open table file '" + path_ + "': " + what);
+  }
+  EXPECT_EQ(ReadBytes(path_), bytes) << "the refused file was changed";
+}
+
+void DamagedFileTest::ExpectTruncatedInsideEachBlock(const std::vector<std::string>& blockNames) {
+  ASSERT_EQ(blockNames.size(), layout_.blocks.size());
+  for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
+    const BlockAt& at = layout_.blocks[block];
+    for (std::size_t cut :
+         {at.header, at.header + 9, at.payload + at.length / 2, at.payload + at.length - 1}) {
+      SCOPED_TRACE(cut);
+      ExpectRefused(good_.substr(0, cut), "the file is truncated (block " +
+                                              std::to_string(block + 1) + ", " + blockNames[block] +
+                                              ", ends past the end of the file)");
+    }
+  }
+}
+
+void DamagedFileTest::ExpectFlippedByteInEachBlockRefused(
+    const std::vector<std::string>& blockNames) {
+  ASSERT_EQ(blockNames.size(), layout_.blocks.size());
+  for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
+    std::string bytes = good_;
+    bytes[layout_.blocks[block].payload + layout_.blocks[block].length - 1] ^= 0x20;
+    ExpectRefused(bytes, "the file is damaged (block " + std::to_string(block + 1) + ", " +
+                             blockNames[block] + ", fails its checksum)");
+  }
 }

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "ClientDataSet.h"
-#include "DBErrors.h"
 #include "TableFileTestSupport.h"
 #include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
@@ -22,7 +21,19 @@ using tablefile::LoadLE;
 // Active (11-12), Code, two bytes wide (13-14), and Note, a heap (15-17).
 constexpr std::uint32_t kRows = 10;
 
-class TableFileVersion2 : public ::testing::Test {
+// The blocks of the fixture's file, in order, as the messages name them.
+const std::vector<std::string> kBlockNames = {
+    "the null bits of field 'CustNo'",   "the values of field 'CustNo'",
+    "the null bits of field 'Name'",     "the codes of field 'Name'",
+    "the value offsets of field 'Name'", "the value text of field 'Name'",
+    "the null bits of field 'Balance'",  "the values of field 'Balance'",
+    "the null bits of field 'Joined'",   "the values of field 'Joined'",
+    "the null bits of field 'Active'",   "the values of field 'Active'",
+    "the null bits of field 'Code'",     "the text of field 'Code'",
+    "the null bits of field 'Note'",     "the text offsets of field 'Note'",
+    "the text of field 'Note'"};
+
+class TableFileVersion2 : public DamagedFileTest {
  protected:
   void SetUp() override {
     const ColumnStore table = MakeEncodedTable(kRows);
@@ -36,23 +47,7 @@ class TableFileVersion2 : public ::testing::Test {
     ASSERT_EQ(layout_.blocks.size(), 17u);
   }
 
-  void ExpectRefused(const std::string& bytes, const std::string& what) {
-    WriteBytes(path_, bytes);
-    try {
-      LoadTableFile(path_);
-      ADD_FAILURE() << "loaded a damaged file; expected: " << what;
-    } catch (const EDBClient& error) {
-      EXPECT_EQ(error.Message(), "Cannot open table file '" + path_ + "': " + what);
-    }
-    EXPECT_EQ(ReadBytes(path_), bytes) << "the refused file was changed";
-  }
-
   std::size_t Parameter(int field) const { return layout_.Encoding(good_, field) + 1; }
-
-  TempFolder folder_;
-  std::string path_ = folder_.File("damaged.cds");
-  std::string good_;
-  Layout layout_;
 };
 
 TEST_F(TableFileVersion2, EveryEncodingReadsBackWithItsNullsAndEmptyText) {
@@ -67,38 +62,10 @@ TEST_F(TableFileVersion2, EveryEncodingReadsBackWithItsNullsAndEmptyText) {
   EXPECT_EQ(loaded.Str(1, 1), "");
 }
 
-TEST_F(TableFileVersion2, TruncatedInsideEachBlock) {
-  static const char* const kBlockNames[] = {
-      "the null bits of field 'CustNo'",   "the values of field 'CustNo'",
-      "the null bits of field 'Name'",     "the codes of field 'Name'",
-      "the value offsets of field 'Name'", "the value text of field 'Name'",
-      "the null bits of field 'Balance'",  "the values of field 'Balance'",
-      "the null bits of field 'Joined'",   "the values of field 'Joined'",
-      "the null bits of field 'Active'",   "the values of field 'Active'",
-      "the null bits of field 'Code'",     "the text of field 'Code'",
-      "the null bits of field 'Note'",     "the text offsets of field 'Note'",
-      "the text of field 'Note'"};
-  for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
-    const BlockAt& at = layout_.blocks[block];
-    for (std::size_t cut : {at.header, at.header + 9, at.payload + at.length / 2}) {
-      SCOPED_TRACE(cut);
-      ExpectRefused(good_.substr(0, cut),
-                    "the file is truncated (block " + std::to_string(block + 1) + ", " +
-                        kBlockNames[block] + ", ends past the end of the file)");
-    }
-  }
-}
+TEST_F(TableFileVersion2, TruncatedInsideEachBlock) { ExpectTruncatedInsideEachBlock(kBlockNames); }
 
 TEST_F(TableFileVersion2, FlippedByteInEachBlockFailsItsChecksum) {
-  for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
-    std::string bytes = good_;
-    bytes[layout_.blocks[block].payload + layout_.blocks[block].length - 1] ^= 0x20;
-    WriteBytes(path_, bytes);
-    const std::string message = ErrorOf([&] { LoadTableFile(path_); });
-    EXPECT_NE(message.find("(block " + std::to_string(block + 1) + ", the "), std::string::npos)
-        << message;
-    EXPECT_TRUE(message.ends_with("', fails its checksum)")) << message;
-  }
+  ExpectFlippedByteInEachBlockRefused(kBlockNames);
 }
 
 TEST(TableFileVersions, AnOlderFileOpensAndIsWrittenBackInTheCurrentVersion) {

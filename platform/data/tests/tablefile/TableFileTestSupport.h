@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures of the table file tests: a scratch folder, whole-file bytes, a small table of every
-// field type, and a comparison of tables by their live records.
+// field type, a comparison of tables by their live records, and the check of a damaged file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,3 +81,21 @@ std::string RunUnprivileged(const std::function<std::string()>& body);
 
 // The EDBClient message that `action` raises, or "no error".
 std::string ErrorOf(const std::function<void()>& action);
+
+// A good table file's bytes and their layout, made by a suite's SetUp for its tests to damage.
+class DamagedFileTest : public ::testing::Test {
+ protected:
+  // Loads `bytes` from the file, expects the refusal `what`, and expects the file untouched.
+  void ExpectRefused(const std::string& bytes, const std::string& what);
+  // Each block of good_ cut at its start, inside its header, halfway through its payload and a
+  // byte short of its end: refused as truncated, naming the block. `blockNames` names the blocks
+  // in order, as the messages do.
+  void ExpectTruncatedInsideEachBlock(const std::vector<std::string>& blockNames);
+  // Each block of good_ with its last byte flipped: refused as failing that block's checksum.
+  void ExpectFlippedByteInEachBlockRefused(const std::vector<std::string>& blockNames);
+
+  TempFolder folder_;
+  std::string path_ = folder_.File("damaged.cds");
+  std::string good_;
+  Layout layout_;
+};

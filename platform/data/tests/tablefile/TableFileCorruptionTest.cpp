@@ -10,7 +10,6 @@
 #include <functional>
 #include <limits>
 
-#include "DBErrors.h"
 #include "TableFileTestSupport.h"
 #include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
@@ -23,7 +22,16 @@ using tablefile::LoadLE;
 // CustNo (blocks 1-2), Name (3-5), Balance (6-7), Joined (8-9) and Active (10-11).
 constexpr std::uint32_t kRows = 10;
 
-class TableFileCorruption : public ::testing::Test {
+// The blocks of the fixture's file, in order, as the messages name them.
+const std::vector<std::string> kBlockNames = {
+    "the null flags of field 'CustNo'", "the values of field 'CustNo'",
+    "the null flags of field 'Name'",   "the text offsets of field 'Name'",
+    "the text of field 'Name'",         "the null flags of field 'Balance'",
+    "the values of field 'Balance'",    "the null flags of field 'Joined'",
+    "the values of field 'Joined'",     "the null flags of field 'Active'",
+    "the values of field 'Active'"};
+
+class TableFileCorruption : public DamagedFileTest {
  protected:
   void SetUp() override {
     good_ = Version1Bytes(MakeTable(kRows));
@@ -31,23 +39,6 @@ class TableFileCorruption : public ::testing::Test {
     ASSERT_EQ(layout_.fields.size(), 5u);
     ASSERT_EQ(layout_.blocks.size(), 11u);
   }
-
-  // Loads `bytes` from the file, expects the refusal `what`, and expects the file untouched.
-  void ExpectRefused(const std::string& bytes, const std::string& what) {
-    WriteBytes(path_, bytes);
-    try {
-      LoadTableFile(path_);
-      ADD_FAILURE() << "loaded a damaged file; expected: " << what;
-    } catch (const EDBClient& error) {
-      EXPECT_EQ(error.Message(), "Cannot open table file '" + path_ + "': " + what);
-    }
-    EXPECT_EQ(ReadBytes(path_), bytes) << "the refused file was changed";
-  }
-
-  TempFolder folder_;
-  std::string path_ = folder_.File("damaged.cds");
-  std::string good_;
-  Layout layout_;
 };
 
 TEST_F(TableFileCorruption, TruncatedAtEveryLengthOfTheHeader) {
@@ -60,39 +51,11 @@ TEST_F(TableFileCorruption, TruncatedAtEveryLengthOfTheHeader) {
 }
 
 TEST_F(TableFileCorruption, TruncatedInsideEachBlock) {
-  static const char* const kBlockNames[] = {
-      "the null flags of field 'CustNo'", "the values of field 'CustNo'",
-      "the null flags of field 'Name'",   "the text offsets of field 'Name'",
-      "the text of field 'Name'",         "the null flags of field 'Balance'",
-      "the values of field 'Balance'",    "the null flags of field 'Joined'",
-      "the values of field 'Joined'",     "the null flags of field 'Active'",
-      "the values of field 'Active'"};
-  for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
-    const BlockAt& at = layout_.blocks[block];
-    for (std::size_t cut :
-         {at.header, at.header + 9, at.payload + at.length / 2, at.payload + at.length - 1}) {
-      SCOPED_TRACE(cut);
-      ExpectRefused(good_.substr(0, cut),
-                    "the file is truncated (block " + std::to_string(block + 1) + ", " +
-                        kBlockNames[block] + ", ends past the end of the file)");
-    }
-  }
+  ExpectTruncatedInsideEachBlock(kBlockNames);
 }
 
 TEST_F(TableFileCorruption, FlippedByteInEachBlockFailsItsChecksum) {
-  for (std::size_t block = 0; block < layout_.blocks.size(); ++block) {
-    std::string bytes = good_;
-    bytes[layout_.blocks[block].payload + layout_.blocks[block].length - 1] ^= 0x20;
-    const std::string prefix = "the file is damaged (block " + std::to_string(block + 1) + ", the ";
-    WriteBytes(path_, bytes);
-    try {
-      LoadTableFile(path_);
-      ADD_FAILURE() << "block " << block + 1;
-    } catch (const EDBClient& error) {
-      EXPECT_NE(error.Message().find(prefix), std::string::npos) << error.Message();
-      EXPECT_TRUE(error.Message().ends_with("', fails its checksum)")) << error.Message();
-    }
-  }
+  ExpectFlippedByteInEachBlockRefused(kBlockNames);
 }
 
 struct DamageCase {
