@@ -1,17 +1,8 @@
-#include <QApplication>
-#include <QLocale>
-
-#include "Application.h"
 #include "Suites.h"
+#include "WindowSuites.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  Application();
-  // Dates are shown and read in the desktop's format: the suites run under a locale of their own.
-  QLocale::setDefault(QLocale("en_US"));
-  int failures = 0;
-  for (auto* suite :
-       {RunFrameTests, RunSearchTests, RunCriteriaTests, RunDataGridTests, RunTimingsTests})
-    failures += suite(argc, argv);
-  return failures == 0 ? 0 : 1;
+  return RunWindowSuites(
+      argc, argv,
+      {RunFrameTests, RunSearchTests, RunCriteriaTests, RunDataGridTests, RunTimingsTests});
 }
