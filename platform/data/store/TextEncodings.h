@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "store/ColumnStore.h"
+#include "store/Column.h"
 
 // The most text a column may hold, so that 4-byte offsets reach every byte.
 inline constexpr std::uint64_t kMaxTextBytes = 0xFFFFFFFFu;
