@@ -251,6 +251,8 @@ class DBGridTest : public QObject {
     QVERIFY(dialogs_->shown.empty());
   }
 
+  // The refused text stays in the editor; Escape then puts the cell back, and a second Escape
+  // cancels the edit.
   void valueThatDoesNotConvertIsShownAndTheEditorKeepsIt() {
     GridWindow w(10);
     QVERIFY(w.Show());
@@ -262,6 +264,9 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->CellEditor()->text(), QString("abc"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(w.grid->model()->index(0, 0).data().toString(), QString("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(QString::fromStdString(w.dataSet.CellText(1, 0)), QString("1"));
     QVERIFY(!w.dataSet.ChangesPending());
