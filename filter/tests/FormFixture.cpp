@@ -62,11 +62,22 @@ void TProgramFolder::WriteTable() const {
       store.SetInt(5, row, static_cast<std::int32_t>(*TryStrToDate(customer.joinDate)));
     if (customer.creditLimit) store.SetInt(6, row, *customer.creditLimit);
   }
-  scratch_.Write(store);
+  WriteTable(store);
 }
+
+void TProgramFolder::WriteTable(const ColumnStore& table) const { scratch_.Write(table); }
 
 TStartedForm::TStartedForm(bool withTable) {
   if (withTable) folder.WriteTable();
+  Start();
+}
+
+TStartedForm::TStartedForm(const ColumnStore& table) {
+  folder.WriteTable(table);
+  Start();
+}
+
+void TStartedForm::Start() {
   Recorder().Clear();
   SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
   Application().SetExeName(folder.ExePath());

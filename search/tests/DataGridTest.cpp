@@ -1,6 +1,6 @@
 // Tarnwick's data grid driven from the keyboard alone, as a user edits the table: each key in
-// browse, edit and insert state, what Close then writes, field sizes, alignment, and dates typed
-// as the desktop writes them under two locales.
+// browse, edit and insert state, what Close then writes, field sizes, alignment, and dates and
+// numbers typed as the desktop writes them under two locales.
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -101,6 +101,8 @@ class TarnwickDataGridTest : public QObject {
   void numbersAreRightAligned();
   void datesAreTypedAsTheDesktopWritesThem_data();
   void datesAreTypedAsTheDesktopWritesThem();
+  void numbersAreTypedAsTheDesktopWritesThem_data();
+  void numbersAreTypedAsTheDesktopWritesThem();
 };
 
 // --- Keys ----------------------------------------------------------------------------------------
@@ -437,6 +439,73 @@ void TarnwickDataGridTest::datesAreTypedAsTheDesktopWritesThem() {
   form.LookupBtn->click();
   QCOMPARE(form.StatusBar1->PanelText(3), shown);
   QVERIFY(window.dialogs->shown.empty());
+}
+
+// --- Numbers -------------------------------------------------------------------------------------
+
+// A number in the desktop's form, or with '.', finds Smith's balance of 10.5 by every search and
+// Lookup shows it as the desktop writes it; a text whose separator is no decimal separator of the
+// desktop is refused by each search with the error of the conversion it goes through.
+void TarnwickDataGridTest::numbersAreTypedAsTheDesktopWritesThem_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");  // Smith's balance, or "" when the typed text is refused
+  QTest::newRow("en_US") << "en_US"
+                         << "10.5"
+                         << "10.5";
+  QTest::newRow("en_US, no group separator") << "en_US"
+                                             << "1,000"
+                                             << "";
+  QTest::newRow("en_US, no decimal comma") << "en_US"
+                                           << "10,5"
+                                           << "";
+  QTest::newRow("de_DE") << "de_DE"
+                         << "10,5"
+                         << "10,5";
+  QTest::newRow("de_DE, '.' read too") << "de_DE"
+                                       << "10.5"
+                                       << "10,5";
+  QTest::newRow("de_DE, a '.' that may group") << "de_DE"
+                                               << "1.000"
+                                               << "";
+}
+
+void TarnwickDataGridTest::numbersAreTypedAsTheDesktopWritesThem() {
+  QFETCH(QString, locale);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QLocale::setDefault(QLocale(locale));
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  PickIndex(form, "Balance");  // Brown 0, Adams 5, Smith 10.5, Jones 20, Smith 30.25
+  form.ScanForEdit->setText(typed);
+  FillGrid(form, {"Balance|" + typed + "|Balance", "||City"});
+  QList<QPushButton*> buttons = {form.ScanBtn,        form.FindKeyBtn,     form.GotoKeyBtn,
+                                 form.FindNearestBtn, form.GotoNearestBtn, form.LocateBtn,
+                                 form.LookupBtn};
+  QStringList outcomes;
+  for (QPushButton* button : buttons) {
+    form.ClientDataSet1.First();
+    form.StatusBar1->SetPanelText(3, "-");
+    button->click();
+    outcomes << form.StatusBar1->PanelText(3);
+  }
+
+  if (!shown.isEmpty()) {
+    const QString found = typed + " found at record 3";
+    QCOMPARE(outcomes, QStringList({found, found, found, "The nearest match to " + found,
+                                    "The nearest match to " + found, "Match located at record 3",
+                                    "Lookup result: " + shown + ";Boston"}));
+    QCOMPARE(form.DBGrid1->model()->index(2, kBalance).data().toString(), shown);
+    QVERIFY(window.dialogs->shown.empty());
+    return;
+  }
+  const QString notFloat = "'" + typed + "' is not a valid float value for field 'Balance'";
+  const QString invalid = "Invalid value for field 'Balance'";
+  QCOMPARE(window.dialogs->Errors(),
+           QStringList({"Could not convert variant of type (String) into type (Double)", notFloat,
+                        notFloat, notFloat, notFloat, invalid, invalid}));
+  QCOMPARE(outcomes, QStringList(buttons.size(), "-"));
 }
 
 int RunDataGridTests(int argc, char** argv) {
