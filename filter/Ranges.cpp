@@ -9,7 +9,7 @@
 
 #include "Application.h"
 #include "Controls.h"
-#include "DesktopDates.h"
+#include "DesktopValues.h"
 #include "EventBridge.h"
 #include "StringGrid.h"
 #include "SysUtils.h"
@@ -108,7 +108,7 @@ void TForm1::SetRangeBtnClick() {
     endTexts.push_back(StringGrid1->Cell(kEndCol, row));
     startTexts.push_back(StringGrid1->Cell(kStartCol, row));
   }
-  // Dates may be typed as the desktop writes them.
+  // Dates and numbers may be typed as the desktop writes them.
   const std::vector<Variant> startValues = IndexKeyValues(ClientDataSet1, startTexts);
   const std::vector<Variant> endValues = IndexKeyValues(ClientDataSet1, endTexts);
   const bool exclusive = KeyExclusiveCheckBox->isChecked();
@@ -132,7 +132,7 @@ void TForm1::ApplyRangeBtnClick() {
     for (int row = 1; row <= rows; ++row) {
       TField& field = ClientDataSet1.FieldByName(StringGrid1->Cell(kNameCol, row).toStdString());
       const QString value = QString::fromStdString(Trim(StringGrid1->Cell(col, row).toStdString()));
-      field.SetAsVariant(Variant(FieldValueText(field.DataType(), value)));
+      field.SetAsVariant(FieldVariantValue(field, value));
     }
   };
   ClientDataSet1.SetRangeStart();

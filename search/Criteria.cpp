@@ -6,7 +6,7 @@
 
 #include "ClientDataSet.h"
 #include "Controls.h"
-#include "DesktopDates.h"
+#include "DesktopValues.h"
 #include "EventBridge.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
@@ -120,7 +120,7 @@ void TForm1::LookupBtnClick() {
   StartTiming();
   const Variant result = ClientDataSet1.Lookup(keyFields, keyValues, resultFields);
   EndTiming();
-  // Values in their string form, dates as the desktop writes them.
+  // Values in their string form, dates and floats as the desktop writes them.
   QString report;
   if (result.IsNull()) {
     report = "Lookup record not found";

@@ -8,7 +8,7 @@
 
 #include "ClientDataSet.h"
 #include "Controls.h"
-#include "DesktopDates.h"
+#include "DesktopValues.h"
 #include "EventBridge.h"
 #include "SearchHow.h"
 #include "StatusBar.h"
@@ -73,8 +73,9 @@ void TForm1::ScanBtnClick() {
     StartTiming();
     ClientDataSet1.First();
     const TField& field = ChosenField();
-    // A date may be typed as the desktop writes dates; the comparison is the runtime's.
-    const Variant searchFor(FieldValueText(field.DataType(), ScanForEdit->text()));
+    // Dates and numbers may be typed as the desktop writes them: converted once, here, and
+    // compared with each record by the runtime's equality.
+    const Variant searchFor = ComparedValue(field, ScanForEdit->text());
     while (!ClientDataSet1.Eof()) {
       if (field.ValueEquals(searchFor)) {
         found = true;
@@ -109,8 +110,8 @@ void TForm1::GotoKeyBtnClick() {
   StartTiming();
   ClientDataSet1.SetKey();
   TField& keyField = ChosenField();
-  keyField.SetAsString(FieldValueText(
-      keyField.DataType(), QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
+  keyField.SetAsString(
+      FieldValueText(keyField, QString::fromStdString(Trim(ScanForEdit->text().toStdString()))));
   const bool found = ClientDataSet1.GotoKey();
   EndTiming();
   ReportSearch(found);
@@ -121,7 +122,7 @@ void TForm1::GotoNearestBtnClick() {
   StartTiming();
   ClientDataSet1.SetKey();
   TField& keyField = ChosenField();
-  keyField.SetAsString(FieldValueText(keyField.DataType(), ScanForEdit->text()));
+  keyField.SetAsString(FieldValueText(keyField, ScanForEdit->text()));
   ClientDataSet1.GotoNearest();
   EndTiming();
   ReportNearest();

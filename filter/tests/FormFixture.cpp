@@ -55,11 +55,22 @@ void TProgramFolder::WriteTable() const {
                           customer.firstName, customer.city, customer.state,
                           customer.joinDate ? IsoDate(customer.joinDate) : Variant(),
                           customer.creditLimit ? Variant(*customer.creditLimit) : Variant()});
-  scratch_.Write(table);
+  WriteTable(table);
 }
+
+void TProgramFolder::WriteTable(const TTableRows& table) const { scratch_.Write(table); }
 
 TStartedForm::TStartedForm(bool withTable) {
   if (withTable) folder.WriteTable();
+  Start();
+}
+
+TStartedForm::TStartedForm(const TTableRows& table) {
+  folder.WriteTable(table);
+  Start();
+}
+
+void TStartedForm::Start() {
   Recorder().Clear();
   SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
   Application().SetExeName(folder.ExePath());

@@ -30,6 +30,7 @@ class TProgramFolder {
   QString ExeFolder() const;  // <root>/bin/, with the trailing separator
   QString TablePath() const;
   void WriteTable() const;
+  void WriteTable(const TTableRows& table) const;  // a table of a test's own
 
  private:
   TScratchTable scratch_;
@@ -39,12 +40,16 @@ class TProgramFolder {
 // 1000, 1001, ... so that every completed measurement reads a duration of 1.
 struct TStartedForm {
   explicit TStartedForm(bool withTable = true);
+  explicit TStartedForm(const TTableRows& table);
   TForm1* operator->() const { return form.get(); }
   TForm1& operator*() const { return *form; }
   TClientDataSet& Data() const { return form->ClientDataSet1; }
 
   TProgramFolder folder;
   std::unique_ptr<TForm1> form;  // goes before the folder it reads
+
+ private:
+  void Start();
 };
 
 // The values of one field down the current view, read without moving the cursor.

@@ -200,6 +200,53 @@ class RangesTest : public QObject {
     QCOMPARE(ViewColumn(form.Data(), "CustNo"), QStringList({"3", "6", "2"}));
   }
 
+  // Numbers in the range grid with the desktop's decimal separator or '.', under two locales; a
+  // separator the desktop does not read as decimal is refused by each button's conversion.
+  void numbersAsTheDesktopWritesThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("error");  // empty: the range holds CustNo 2, 3 and 4
+    for (const char* button : {"set", "apply"}) {
+      const auto row = [button](const char* name, const char* locale, const char* start,
+                                bool refused = false) {
+        const QString error =
+            !refused ? QString()
+            : QString(button) == "set"
+                ? "'" + QString(start) + "' is not a valid float value for field 'Balance'"
+                : QStringLiteral("Invalid value for field 'Balance'");
+        QTest::addRow("%s, %s", button, name)
+            << QString(locale) << QString(start) << QString(button) << error;
+      };
+      row("en_US", "en_US", "10.25");
+      row("en_US, no group separator", "en_US", "1,000", true);
+      row("de_DE", "de_DE", "10,25");
+      row("de_DE, '.' read too", "de_DE", "10.25");
+      row("de_DE, a '.' that may group", "de_DE", "1.000", true);
+    }
+  }
+
+  void numbersAsTheDesktopWritesThem() {
+    QFETCH(QString, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, button);
+    QFETCH(QString, error);
+    TTableRows table{{{"CustNo", TFieldType::ftInteger}, {"Balance", TFieldType::ftFloat}}, {}};
+    for (const double balance : {0.5, 10.25, 100.5, 1000.0, 1500.75})
+      table.rows.push_back({static_cast<int>(table.rows.size()) + 1, balance});
+    QLocale::setDefault(QLocale(locale));
+    TStartedForm form(table);
+    ChooseIndex(*form, QStringLiteral("Balance"));
+    FillRange(*form, {start}, {"1000"});
+    Recorder().Clear();
+    RangeButton(*form, button)->click();
+    QLocale::setDefault(QLocale("en_US"));
+    QCOMPARE(Recorder().Errors(), error.isEmpty() ? QStringList() : QStringList(error));
+    QCOMPARE(ViewColumn(form.Data(), "CustNo"), error.isEmpty()
+                                                    ? QStringList({"2", "3", "4"})
+                                                    : QStringList({"1", "2", "3", "4", "5"}));
+  }
+
   // A bound refused while Apply Range writes it stays being edited until the next step that
   // needs browsing; that step and the next range still work.
   void refusedBoundThenNextSteps() {

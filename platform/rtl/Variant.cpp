@@ -5,12 +5,12 @@
 #include "Exception.h"
 #include "SysUtils.h"
 
-namespace {
-
-[[noreturn]] void CannotConvert(VarType from, const char* to) {
+[[noreturn]] void VarCastError(VarType from, const char* to) {
   throw EVariantError(std::string("Could not convert variant of type (") + VarTypeName(from) +
                       ") into type (" + to + ")");
 }
+
+namespace {
 
 bool IsNumeric(VarType type) {
   return type == VarType::Integer || type == VarType::Float || type == VarType::Date;
@@ -131,7 +131,7 @@ std::string VarToStr(const Variant& value) {
     case VarType::String:
       return value.AsStringRef();
     case VarType::Array:
-      CannotConvert(VarType::Array, "String");
+      VarCastError(VarType::Array, "String");
   }
   return std::string();
 }
@@ -156,7 +156,7 @@ std::int64_t VarToInteger(const Variant& value) {
     default:
       break;
   }
-  CannotConvert(value.Type(), "Int64");
+  VarCastError(value.Type(), "Int64");
 }
 
 double VarToFloat(const Variant& value) {
@@ -173,7 +173,7 @@ double VarToFloat(const Variant& value) {
     default:
       break;
   }
-  CannotConvert(value.Type(), "Double");
+  VarCastError(value.Type(), "Double");
 }
 
 double VarToDate(const Variant& value) {
@@ -188,7 +188,7 @@ double VarToDate(const Variant& value) {
     default:
       break;
   }
-  CannotConvert(value.Type(), "Date");
+  VarCastError(value.Type(), "Date");
 }
 
 bool VarToBoolean(const Variant& value) {
@@ -204,7 +204,7 @@ bool VarToBoolean(const Variant& value) {
     default:
       break;
   }
-  CannotConvert(value.Type(), "Boolean");
+  VarCastError(value.Type(), "Boolean");
 }
 
 bool VarEquals(const Variant& a, const Variant& b) {

@@ -78,6 +78,9 @@ const char* VarTypeName(VarType type);
 bool VarEquals(const Variant& a, const Variant& b);
 
 // Conversions with the runtime's errors (EVariantError naming both types).
+// The error itself: "Could not convert variant of type (<from>) into type (<to>)", `to` being the
+// runtime's name of the type converted to ("Int64", "Double", "Date", "Boolean", "String").
+[[noreturn]] void VarCastError(VarType from, const char* to);
 std::int64_t VarToInteger(const Variant& value);
 double VarToFloat(const Variant& value);
 double VarToDate(const Variant& value);

@@ -330,8 +330,12 @@ bool TDBGrid::HandleKey(QKeyEvent* event) {
     return true;
   }
   if (key == Qt::Key_Escape) {
-    CloseCellEditor();
-    if (Editing(*dataSet)) RunHandler([&] { dataSet->Cancel(); });
+    // In two steps: an open editor is closed unwritten, its cell showing the field's value again
+    // and the cells written before kept; with none open, the record's edit or insertion goes.
+    if (CellEditor())
+      CloseCellEditor();
+    else if (Editing(*dataSet))
+      RunHandler([&] { dataSet->Cancel(); });
     return true;
   }
   if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {

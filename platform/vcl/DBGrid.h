@@ -16,8 +16,11 @@
 //    navigator, an operation of the window. An inserted or appended record left untouched is
 //    cancelled instead, as it is when the grid loses the focus.
 //  - Down on the last record appends a record, Insert inserts one before the current record,
-//    Escape cancels the edit or insertion of the current record (and closes an open editor
-//    unwritten), Ctrl+Delete deletes the current record after asking.
+//    Ctrl+Delete deletes the current record after asking.
+//  - Escape takes two steps: the first closes an open editor unwritten (the cell shows its
+//    field's value again; the record stays in edit or insert state with the cells written
+//    before), the next, or the first with no editor open, cancels the record's edit or
+//    insertion.
 //  - Tab and Shift+Tab move between columns and on to the next or prior record at either end;
 //    Ctrl+Tab and Ctrl+Shift+Tab take the focus on to the next or previous control.
 #include <QTableView>

@@ -4,7 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSource.h"
-#include "DesktopDates.h"
+#include "DesktopValues.h"
 #include "EventBridge.h"
 
 namespace {
@@ -124,7 +124,7 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     if (dataSet.State() == TDataSetState::dsBrowse) dataSet.Edit();
     TField& field = dataSet.Fields(index.column());
-    field.SetAsString(FieldValueText(field.DataType(), value.toString()));
+    field.SetAsString(FieldValueText(field, value.toString()));
     written = true;
   });
   return written;

@@ -26,16 +26,17 @@ class TDataSetModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
-  // Display and edit: the cell's text, dates in the desktop's short format (DesktopDates.h),
-  // booleans True/False. Alignment: numbers and dates right, text and booleans left.
+  // Display and edit: the cell's text, dates and floats as the desktop writes them
+  // (DesktopValues.h), booleans True/False. Alignment: numbers and dates right, text and booleans
+  // left.
   QVariant data(const QModelIndex& index, int role) const override;
   // Horizontal: field names. Vertical: the record indicator on the current record's row.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Moves the dataset to the row (posting a pending edit of another row first), puts it in edit
-  // state and writes the text through the field's text conversion (a date may be in the
-  // desktop's format); the record stays in edit or insert state, unposted. An error is shown by
-  // the application-wide handler, the write returns false and the dataset keeps its edit.
+  // state and writes the text through the field's text conversion (a date or a number may be
+  // as the desktop writes it); the record stays in edit or insert state, unposted. An error is
+  // shown by the application-wide handler, the write returns false and the dataset keeps its edit.
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
  signals:

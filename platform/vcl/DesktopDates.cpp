@@ -5,30 +5,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "SysUtils.h"
-
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
-
-// The field `names` lists at `position` (names split on ';' as the dataset splits them), or
-// nullptr.
-const TField* ListedField(TClientDataSet& dataSet, const std::string& names, int position) {
-  std::size_t start = 0;
-  for (int i = 0; start <= names.size(); ++i) {
-    std::size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    if (i == position)
-      return dataSet.FindField(Trim(std::string_view(names).substr(start, end - start)));
-    start = end + 1;
-  }
-  return nullptr;
-}
-
-Variant ConvertedText(const TField* field, const Variant& value) {
-  if (!field || value.Type() != VarType::String) return value;
-  return Variant(FieldValueText(field->DataType(), QString::fromStdString(value.AsStringRef())));
-}
 
 // The format dates are read in: as shown, but taking a day or month of one digit or two, as
 // people type them ("1.2.2024" as well as "01.02.2024").
@@ -53,37 +32,7 @@ QString DesktopDateText(double dayNumber) {
   return QLocale().toString(date, DesktopDateFormat());
 }
 
-std::string FieldValueText(TFieldType type, const QString& text) {
-  if (type == TFieldType::ftDate) {
-    const QDate date = QLocale().toDate(text, ReadingFormat());
-    if (date.isValid()) return date.toString(Qt::ISODate).toStdString();
-  }
-  return text.toStdString();
-}
-
-QString DisplayText(const Variant& value) {
-  if (value.Type() == VarType::Date) return DesktopDateText(value.AsDate());
-  return QString::fromStdString(VarToStr(value));
-}
-
-std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts) {
-  std::vector<Variant> values;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const TField* field = dataSet.Active()
-                              ? ListedField(dataSet, dataSet.IndexFieldNames(), static_cast<int>(i))
-                              : nullptr;
-    values.emplace_back(field ? FieldValueText(field->DataType(), texts[i])
-                              : texts[i].toStdString());
-  }
-  return values;
-}
-
-Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,
-                        const Variant& values) {
-  if (!dataSet.Active()) return values;
-  if (!values.IsArray()) return ConvertedText(ListedField(dataSet, keyFields, 0), values);
-  Variant converted = values;
-  for (int i = 0; i <= values.HighBound(); ++i)
-    converted[i] = ConvertedText(ListedField(dataSet, keyFields, i), values[i]);
-  return converted;
+std::string IsoDateText(const QString& text) {
+  const QDate date = QLocale().toDate(text, ReadingFormat());
+  return date.isValid() ? date.toString(Qt::ISODate).toStdString() : text.toStdString();
 }

@@ -1,6 +1,6 @@
 // Tarnwick's data grid driven from the keyboard alone, as a user edits the table: each key in
-// browse, edit and insert state, what Close then writes, field sizes, alignment, and dates typed
-// as the desktop writes them under two locales.
+// browse, edit and insert state, what Close then writes, field sizes, alignment, and dates and
+// numbers typed as the desktop writes them under two locales.
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -25,6 +25,7 @@ namespace {
 // Fixture columns: LastName, CustNo, State, City, Balance. Ordered by CustNo the records are
 //   1 Smith 5, 2 Jones 10, 3 Adams 20, 4 Smith 30, 5 Brown 40.
 constexpr int kLastName = 0;
+constexpr int kState = 2;
 constexpr int kBalance = 4;
 
 // Types into the current record's cell in `col` as a user does: the first key opens the editor.
@@ -97,14 +98,18 @@ class TarnwickDataGridTest : public QObject {
   void numbersAreRightAligned();
   void datesAreTypedAsTheDesktopWritesThem_data();
   void datesAreTypedAsTheDesktopWritesThem();
+  void numbersAreTypedAsTheDesktopWritesThem_data();
+  void numbersAreTypedAsTheDesktopWritesThem();
 };
 
 // --- Keys ----------------------------------------------------------------------------------------
 
 // Setups, all on record 3 (Adams) in its first column unless named otherwise:
 //   browse; edit ("Adamson" typed and Return); typing ("Adamson" typed, the editor still open);
-//   insert (Insert pressed); insert typed (Insert, "Zed" typed and Return: a null CustNo, so it
-//   posts as record 1); append (Down on record 5); last cell (record 5, last column);
+//   edit, typing (then "MA" typed in State, its editor open); edit, typing, escaped (then
+//   Escape); insert (Insert pressed); insert typing ("Zed" typed, the editor open); insert
+//   typing, escaped (then Escape); insert typed (Insert, "Zed" typed and Return: a null CustNo,
+//   so it posts as record 1); append (Down on record 5); last cell (record 5, last column);
 //   first cell (record 3, first column).
 void TarnwickDataGridTest::eachKeyInEachState_data() {
   QTest::addColumn<QString>("setup");
@@ -148,9 +153,14 @@ void TarnwickDataGridTest::eachKeyInEachState_data() {
   row("typing", "Down", down, B, 4, 5, false, 0, true, "Adamson");
   row("typing", "Up", up, B, 2, 5, false, 0, true, "Adamson");
   row("typing", "Insert", ins, I, 3, 6, false, 0, true, "Adamson");
-  row("typing", "Escape", esc, B, 3, 5, false, 0, false, "Adams");
+  // Escape takes two steps: an open editor's cell first, the cells written before kept; then
+  // the record's edit or insertion.
+  row("typing", "Escape", esc, E, 3, 5, false, 0, false, "Adams");
   row("typing", "Return", ret, E, 3, 5, false, 0, false, "Adamson");
   row("typing", "Tab", tab, E, 3, 5, true, 1, false, "Adamson");
+  row("edit, typing", "Escape", esc, E, 3, 5, false, kState, false, "Adamson");
+  row("edit, typing, escaped", "Escape", esc, B, 3, 5, false, kState, false, "Adams");
+  row("edit, typing, escaped", "Down", down, B, 4, 5, false, kState, true, "Adamson");
 
   // An untouched insertion is cancelled by leaving it: Down lands on the record it was
   // inserted before, Up on the one above.
@@ -160,6 +170,8 @@ void TarnwickDataGridTest::eachKeyInEachState_data() {
   row("insert", "Escape", esc, B, 3, 5, false, 0, false, "Adams");
   row("insert", "Return", ret, I, 3, 6, true, 0, false, "Adams");
   row("insert", "Tab", tab, I, 3, 6, false, 1, false, "Adams");
+  row("insert typing", "Escape", esc, I, 3, 6, false, 0, false, "Adams");
+  row("insert typing, escaped", "Escape", esc, B, 3, 5, false, 0, false, "Adams");
 
   // A typed insertion is posted into its place in the index (first), and the key moves on
   // from there.
@@ -190,16 +202,18 @@ void TarnwickDataGridTest::eachKeyInEachState() {
   GridSession session;
   QVERIFY(session.ready);
   TForm1& form = session.Form();
-  if (setup == "edit" || setup == "typing") {
+  if (setup == "typing" || setup.startsWith("edit")) {
     TypeInCell(form, kLastName, "Adamson");
-    if (setup == "edit") Press(Qt::Key_Return);
+    if (setup != "typing") Press(Qt::Key_Return);
+    if (setup.startsWith("edit, typing")) TypeInCell(form, kState, "MA");
   } else if (setup.startsWith("insert")) {
     Press(Qt::Key_Insert);
-    if (setup == "insert typed") {
-      TypeInCell(form, kLastName, "Zed");
-      Press(Qt::Key_Return);
-    }
-  } else if (setup == "append" || setup == "last cell") {
+    if (setup != "insert") TypeInCell(form, kLastName, "Zed");
+    if (setup == "insert typed") Press(Qt::Key_Return);
+  }
+  if (setup.endsWith("escaped"))
+    Press(Qt::Key_Escape);
+  else if (setup == "append" || setup == "last cell") {
     form.ClientDataSet1.SetRecNo(5);
     if (setup == "append")
       Press(Qt::Key_Down);
@@ -237,6 +251,10 @@ void TarnwickDataGridTest::closeWritesWhatTheKeyboardPosted_data() {
       << "type:Adamson Return" << false << 5;
   QTest::newRow("cell written, record left by Down") << "type:Adamson Return Down" << true << 5;
   QTest::newRow("cell written, edit cancelled") << "type:Adamson Return Escape Down" << false << 5;
+  QTest::newRow("cell written, the next one escaped, record left by Down")
+      << "type:Adamson Return type:Adamsky Escape Down" << true << 5;
+  QTest::newRow("cell written, Escape twice")
+      << "type:Adamson Return type:Adamsky Escape Escape Down" << false << 5;
   QTest::newRow("insertion left untouched") << "Insert Down Up" << false << 5;
   QTest::newRow("appended, typed, left by Up") << "Down Down Down type:New Up" << true << 6;
   QTest::newRow("appended and typed, then closed")
@@ -412,6 +430,73 @@ void TarnwickDataGridTest::datesAreTypedAsTheDesktopWritesThem() {
   form.LookupBtn->click();
   QCOMPARE(form.StatusBar1->PanelText(3), shown);
   QVERIFY(window.dialogs->shown.empty());
+}
+
+// --- Numbers -------------------------------------------------------------------------------------
+
+// A number in the desktop's form, or with '.', finds Smith's balance of 10.5 by every search and
+// Lookup shows it as the desktop writes it; a text whose separator is no decimal separator of the
+// desktop is refused by each search with the error of the conversion it goes through.
+void TarnwickDataGridTest::numbersAreTypedAsTheDesktopWritesThem_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");  // Smith's balance, or "" when the typed text is refused
+  QTest::newRow("en_US") << "en_US"
+                         << "10.5"
+                         << "10.5";
+  QTest::newRow("en_US, no group separator") << "en_US"
+                                             << "1,000"
+                                             << "";
+  QTest::newRow("en_US, no decimal comma") << "en_US"
+                                           << "10,5"
+                                           << "";
+  QTest::newRow("de_DE") << "de_DE"
+                         << "10,5"
+                         << "10,5";
+  QTest::newRow("de_DE, '.' read too") << "de_DE"
+                                       << "10.5"
+                                       << "10,5";
+  QTest::newRow("de_DE, a '.' that may group") << "de_DE"
+                                               << "1.000"
+                                               << "";
+}
+
+void TarnwickDataGridTest::numbersAreTypedAsTheDesktopWritesThem() {
+  QFETCH(QString, locale);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QLocale::setDefault(QLocale(locale));
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  PickIndex(form, "Balance");  // Brown 0, Adams 5, Smith 10.5, Jones 20, Smith 30.25
+  form.ScanForEdit->setText(typed);
+  FillGrid(form, {"Balance|" + typed + "|Balance", "||City"});
+  QList<QPushButton*> buttons = {form.ScanBtn,        form.FindKeyBtn,     form.GotoKeyBtn,
+                                 form.FindNearestBtn, form.GotoNearestBtn, form.LocateBtn,
+                                 form.LookupBtn};
+  QStringList outcomes;
+  for (QPushButton* button : buttons) {
+    form.ClientDataSet1.First();
+    form.StatusBar1->SetPanelText(3, "-");
+    button->click();
+    outcomes << form.StatusBar1->PanelText(3);
+  }
+
+  if (!shown.isEmpty()) {
+    const QString found = typed + " found at record 3";
+    QCOMPARE(outcomes, QStringList({found, found, found, "The nearest match to " + found,
+                                    "The nearest match to " + found, "Match located at record 3",
+                                    "Lookup result: " + shown + ";Boston"}));
+    QCOMPARE(form.DBGrid1->model()->index(2, kBalance).data().toString(), shown);
+    QVERIFY(window.dialogs->shown.empty());
+    return;
+  }
+  const QString notFloat = "'" + typed + "' is not a valid float value for field 'Balance'";
+  const QString invalid = "Invalid value for field 'Balance'";
+  QCOMPARE(window.dialogs->Errors(),
+           QStringList({"Could not convert variant of type (String) into type (Double)", notFloat,
+                        notFloat, notFloat, notFloat, invalid, invalid}));
+  QCOMPARE(outcomes, QStringList(buttons.size(), "-"));
 }
 
 int RunDataGridTests(int argc, char** argv) {

@@ -88,7 +88,7 @@ class DBGridTest : public QObject {
   void cellsShowTheirFieldsTypes() {
     GridWindow w(TypedRecord());
     QVERIFY(w.Show());
-    const QStringList texts = {"7", "Lee", "1.5", "1/31/2024", "True"};
+    const QStringList texts = {"7", "Lee", "1.5", "1/31/2024", "True"};  // en_US
     const QList<Qt::Alignment> sides = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight,
                                         Qt::AlignRight, Qt::AlignLeft};
     for (int col = 0; col < 5; ++col) {
@@ -133,55 +133,52 @@ class DBGridTest : public QObject {
              QString("Longer t"));
   }
 
-  void datesAreTypedAsTheDesktopWritesThem_data() {
+  // Dates and numbers are typed, and shown, as the desktop writes them.
+  void valuesAreTypedAsTheDesktopWritesThem_data() {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");  // as the dataset holds it, or "" when refused
     QTest::addColumn<QString>("shown");
-    QTest::newRow("en_US") << "en_US"
-                           << "2/29/2024"
-                           << "2024-02-29"
-                           << "2/29/2024";
-    QTest::newRow("en_US, ISO") << "en_US"
-                                << "2024-03-01"
-                                << "2024-03-01"
-                                << "3/1/2024";
-    QTest::newRow("en_US, no such day") << "en_US"
-                                        << "2/30/2024"
-                                        << ""
-                                        << "";
-    QTest::newRow("de_DE") << "de_DE"
-                           << "29.02.2024"
-                           << "2024-02-29"
-                           << "29.02.2024";
-    QTest::newRow("de_DE, ISO") << "de_DE"
-                                << "2024-03-01"
-                                << "2024-03-01"
-                                << "01.03.2024";
-    QTest::newRow("de_DE, US form") << "de_DE"
-                                    << "2/29/2024"
-                                    << ""
-                                    << "";
+    const auto row = [](const char* name, const char* field, const char* typed,
+                        const char* stored = "", const char* shown = "") {
+      QTest::newRow(name) << QString(name).left(5) << QString(field) << QString(typed)
+                          << QString(stored) << QString(shown);
+    };
+    row("en_US date", "Joined", "2/29/2024", "2024-02-29", "2/29/2024");
+    row("en_US date, ISO", "Joined", "2024-03-01", "2024-03-01", "3/1/2024");
+    row("en_US date, no such day", "Joined", "2/30/2024");
+    row("de_DE date", "Joined", "29.02.2024", "2024-02-29", "29.02.2024");
+    row("de_DE date, ISO", "Joined", "2024-03-01", "2024-03-01", "01.03.2024");
+    row("de_DE date, US form", "Joined", "2/29/2024");
+    row("en_US number", "Balance", "12.75", "12.75", "12.75");
+    row("en_US number, no group separator", "Balance", "1,000");
+    row("de_DE number", "Balance", "12,75", "12.75", "12,75");
+    row("de_DE number, '.' read too", "Balance", "1.5", "1.5", "1,5");
+    row("de_DE number, '.' that may group", "Balance", "1.000");
   }
-  void datesAreTypedAsTheDesktopWritesThem() {
+  void valuesAreTypedAsTheDesktopWritesThem() {
     QFETCH(QString, locale);
+    QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     QLocale::setDefault(QLocale(locale));
     GridWindow w(TypedRecord());
     QVERIFY(w.Show());
-    w.TypeIntoCell(0, 3, typed);
+    const int col = w.dataSet.FieldByName(field.toStdString()).Index();
+    w.TypeIntoCell(0, col, typed);
     QTest::keyClick(w.grid->CellEditor(), Qt::Key_Return);
     if (stored.isEmpty()) {
-      QCOMPARE(dialogs_->Errors(),
-               QStringList("'" + typed + "' is not a valid date value for field 'Joined'"));
+      const QString type = field == "Joined" ? "date" : "float";
+      QCOMPARE(dialogs_->Errors(), QStringList("'" + typed + "' is not a valid " + type +
+                                               " value for field '" + field + "'"));
       QCOMPARE(w.grid->CellEditor()->text(), typed);
       return;
     }
     QVERIFY(dialogs_->shown.empty());
-    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("Joined").AsString()), stored);
-    QCOMPARE(w.grid->model()->index(0, 3).data().toString(), shown);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName(field.toStdString()).AsString()), stored);
+    QCOMPARE(w.grid->model()->index(0, col).data().toString(), shown);
   }
 
   void modelKeepsQtsRulesThroughEveryKindOfChange() {
@@ -243,6 +240,8 @@ class DBGridTest : public QObject {
     QVERIFY(dialogs_->shown.empty());
   }
 
+  // The refused text stays in the editor; Escape then puts the cell back, and a second Escape
+  // cancels the edit.
   void valueThatDoesNotConvertIsShownAndTheEditorKeepsIt() {
     GridWindow w(10);
     QVERIFY(w.Show());
@@ -254,6 +253,9 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->CellEditor()->text(), QString("abc"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!w.grid->CellEditor());
+    QCOMPARE(w.dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(w.grid->model()->index(0, 0).data().toString(), QString("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(w.dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(QString::fromStdString(w.dataSet.CellText(1, 0)), QString("1"));
     QVERIFY(!w.dataSet.ChangesPending());
