@@ -11,6 +11,7 @@
 
 #include "TableFileReseal.h"
 #include "store/ColumnStore.h"
+#include "tablefile/PosixFile.h"
 
 class TempFolder {
  public:
@@ -81,3 +82,14 @@ std::string RunUnprivileged(const std::function<std::string()>& body);
 
 // The EDBClient message that `action` raises, or "no error".
 std::string ErrorOf(const std::function<void()>& action);
+
+// Puts `seam` in the place of the file system's own behaviour for as long as it lives.
+class SeamInPlace {
+ public:
+  explicit SeamInPlace(tablefile::FileSystemSeam seam) {
+    tablefile::SetFileSystemSeam(std::move(seam));
+  }
+  ~SeamInPlace() { tablefile::SetFileSystemSeam({}); }
+  SeamInPlace(const SeamInPlace&) = delete;
+  SeamInPlace& operator=(const SeamInPlace&) = delete;
+};
