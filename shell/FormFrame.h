@@ -196,6 +196,7 @@ class TFormFrame : public QMainWindow {
   TFrameLayout layout_;
   bool placed_ = false;  // the first show has placed the window
   bool unattended_ = false;
+  bool closing_ = false;  // closeEvent is asking the user
   TRunningOperation running_;
   TTimingsWindow* timingsWindow_ = nullptr;  // owned through Qt parenting
 };

@@ -62,6 +62,7 @@ bool TFormFrame::CloseTable(bool forExit) {
         continue;
       }
       const std::string where = answer == kSaveBeside ? beside : ChooseWhereToSave(beside);
+      if (where.empty() && unattended_) return false;  // the chooser was dismissed by a signal
       if (!where.empty()) ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, where);
     } catch (const EDBClient& failed) {
       if (ClientDataSet1.ChangesPending()) throw;
@@ -89,30 +90,35 @@ TFormFrame::TAfterFailedWrite TFormFrame::AskAfterFailedWrite(const std::string&
 }
 
 void TFormFrame::closeEvent(QCloseEvent* event) {
-  if (unattended_) {
-    CloseTableUnattended(ClientDataSet1, Application().Title().toStdString());
-    event->accept();
-    return;
-  }
   enum { kOpen, kClosed, kStayed } outcome = kOpen;
-  RunHandler([&] { outcome = CloseTable(true) ? kClosed : kStayed; });
-  // The write failed and its error has been shown. Leaving must stay possible when the table can
-  // never be written, but it is never the answer given by Enter or Escape.
-  while (outcome == kOpen) {
-    const std::string beside = ClientDataSet1.BesideFileName();
-    const TAfterFailedWrite answer = AskAfterFailedWrite(beside);
-    if (answer == kStayAfterFailure) break;
-    const std::string where =
-        answer == kSaveElsewhereAfterFailure ? ChooseWhereToSave(beside) : beside;
-    if (where.empty()) continue;
-    RunHandler([&] {
-      if (answer == kCloseWithoutSaving)
-        ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
-      else
-        ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, where);
-      ClientDataSet1.CloseForExit();
-      outcome = kClosed;
-    });
+  if (!unattended_) {
+    // A signal that comes while one of the boxes below is up dismisses it, and the close goes on
+    // unattended (CloseUnattended).
+    closing_ = true;
+    RunHandler([&] { outcome = CloseTable(true) ? kClosed : kStayed; });
+    // The write failed and its error has been shown. Leaving must stay possible when the table
+    // can never be written, but it is never the answer given by Enter or Escape.
+    while (outcome == kOpen && !unattended_) {
+      const std::string beside = ClientDataSet1.BesideFileName();
+      const TAfterFailedWrite answer = AskAfterFailedWrite(beside);
+      if (answer == kStayAfterFailure) break;
+      const std::string where =
+          answer == kSaveElsewhereAfterFailure ? ChooseWhereToSave(beside) : beside;
+      if (where.empty()) continue;
+      RunHandler([&] {
+        if (answer == kCloseWithoutSaving)
+          ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
+        else
+          ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, where);
+        ClientDataSet1.CloseForExit();
+        outcome = kClosed;
+      });
+    }
+    closing_ = false;
+  }
+  if (outcome != kClosed && unattended_) {
+    CloseTableUnattended(ClientDataSet1, Application().Title().toStdString());
+    outcome = kClosed;
   }
   if (outcome == kClosed)
     event->accept();
@@ -139,6 +145,10 @@ void TFormFrame::CloseUnattended() {
   // A box's handler is still waiting on it: dismissed, it returns before the table is closed, so
   // that no handler goes on with a closed table.
   DismissOpenBox();
+  if (closing_) {  // the window's own close goes on unattended once its box has returned
+    unattended_ = true;
+    return;
+  }
   if (QApplication::activeModalWidget() || TWaitCursor::Running() > 0) {
     QTimer::singleShot(50, this, [this] { CloseUnattended(); });
     return;

@@ -630,6 +630,33 @@ class FrameTest : public QObject {
     }
   }
 
+  // A signal while the boxes of a failed write are up dismisses them, and the table goes beside
+  // the one that cannot be written, nobody asked.
+  void aSignalWhileAFailedWriteIsAskedAboutSavesBeside() {
+    table_->Write(NumberedCustomers(3));
+    Application().SetDialogs(std::make_unique<TQtDialogs>());  // real boxes, for it to find one up
+    {
+      TTestForm form;
+      form.show();
+      std::signal(SIGINT, SIG_DFL);
+      TExitSignals exitSignals([&] { form.CloseUnattended(); });
+      PostLastName(form, "Carter");
+      MakeReadOnly(true);
+      StandardErrorCapture capture;
+      QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+      form.close();
+      QTRY_VERIFY(!form.isVisible());
+      QVERIFY(capture.Text().endsWith("; the table was saved beside it as '" + table_->Root() +
+                                      "/bin//../bigcds/bigcds-edits-1.cds'\n"));
+    }
+    MakeReadOnly(false);
+    QCOMPARE(StoredLastName(), QString("Name1"));
+    QCOMPARE(
+        QString::fromUtf8(
+            LoadTableFile((table_->Root() + "/bigcds/bigcds-edits-1.cds").toStdString()).Str(1, 0)),
+        QString("Carter"));
+  }
+
   // A box still open when the signal comes is dismissed, and its handler finishes before the
   // table is closed under it.
   void aSignalWaitsForTheHandlerOfAnOpenBox() {

@@ -233,6 +233,35 @@ TEST_F(TableFileChanged, AFileRenamedInAfterTheLastCheckIsPutBack) {
   EXPECT_TRUE(Leftovers(folder_).empty());
 }
 
+// The path is followed again before the file is put in place: a link pointed elsewhere while the
+// table was written leaves both files as they were, the one checked and the one it now names.
+TEST(TableFileRelinked, APathThatLeadsElsewhereNowIsRefused) {
+  TempFolder folder;
+  const std::string first = folder.File("first.cds"), second = folder.File("second.cds");
+  SaveTableFile(first, MakeTable(3));
+  SaveTableFile(second, MakeTable(4));
+  const std::string link = folder.File("t.cds");
+  fs::create_symlink("first.cds", link);
+  bool relinked = false;
+  {
+    SyncHook hook([&](int fd) {
+      if (IsRegular(fd) && !relinked) {
+        relinked = true;
+        fs::remove(link);
+        fs::create_symlink("second.cds", link);
+      }
+      return 0;
+    });
+    EXPECT_EQ(ErrorOf([&] { SaveTableFile(link, MakeTable(9)); }),
+              "The table file '" + link +
+                  "' now leads to another place (a link or a folder on the way was changed while "
+                  "the new one was written)");
+  }
+  EXPECT_EQ(LoadTableFile(first).RowCount(), 3u);
+  EXPECT_EQ(LoadTableFile(second).RowCount(), 4u);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"first.cds", "second.cds", "t.cds"}));
+}
+
 // Where the file system cannot exchange two files, the new one is renamed over the old after
 // the last check.
 TEST_F(TableFileChanged, WithoutAnExchangeTheFileIsRenamedInPlace) {
