@@ -8,7 +8,7 @@
 //    expect; a folder, a read-only file, a file with other hard links and anything but a regular
 //    file are refused (a character device or a pipe may be written into instead, when the rules
 //    say so). An old file is opened and locked (flock), so that it can be told apart from any
-//    other once it has been moved.
+//    other once it has been moved; a second writer meanwhile finds it locked and is refused.
 // 2. A temporary file is made beside the real file, unnamed and private until it holds its lock
 //    and its final owner, group and mode, and only then named (MakeTemporaryFile). It is held
 //    locked while it is written, so that another writer's sweep of leftovers leaves it alone.
