@@ -138,30 +138,39 @@ class TFormFrame : public QMainWindow {
   void DisableButtons();
 
   // Closes the window as File > Exit does, without asking anyone, for a signal that ends the
-  // program (nobody may be there to answer a box): posted edits are written back, a table file
-  // that changed since it was opened is left alone and the table saved beside it, and a failure
-  // is reported on standard error. An open box is dismissed first, and the close waits until the
-  // handler that opened it has returned.
+  // program (nobody may be there to answer a box): the table is closed as ExitSave.h says, posted
+  // edits written back or, when that cannot be done, saved beside it or in the state folder, and
+  // what became of them said on standard error. An open box is dismissed first, and the close
+  // waits until the handler that opened it has returned.
   void CloseUnattended();
+  // The same close of the table for a process that is exiting under the window (its display
+  // gone): no box, no event, nothing on screen told.
+  void CloseTableAtExit();
   // Dismisses the box a handler is waiting on, if any, as its Cancel or close button would.
   static void DismissOpenBox();
 
  protected:
   // Writes posted edits back before the window closes. When the table file is no longer the one
-  // loaded the user chooses between writing over it, saving beside it and staying; when the
-  // write fails the error is shown and the user chooses between staying, nothing lost, saving
-  // beside it and closing without saving.
+  // loaded the user chooses between writing over it, saving beside it or elsewhere (a file
+  // chooser) and staying; when the write fails the error is shown and the user chooses between
+  // staying, nothing lost, saving beside it or elsewhere and closing without saving. With no
+  // posted edits nobody is asked: a table whose file has gone is written back, or, when that
+  // fails, the error is shown and the window closes.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   // Closes ClientDataSet1 (CloseForExit when `forExit`, else Close), asking the user what to do
   // when the table file is not the one loaded. False when the user chose to stay; a failed write
-  // raises its error.
+  // of posted edits raises its error.
   bool CloseTable(bool forExit);
-  enum TAfterFailedWrite { kStayAfterFailure, kSaveBesideAfterFailure, kCloseWithoutSaving };
+  enum TAfterFailedWrite {
+    kStayAfterFailure,
+    kSaveBesideAfterFailure,
+    kSaveElsewhereAfterFailure,
+    kCloseWithoutSaving
+  };
   TAfterFailedWrite AskAfterFailedWrite(const std::string& beside);
-  void CloseTableUnattended();
 
   void BuildPanes(const TFrameLayout& layout);
   void BuildMenus();
@@ -189,6 +198,7 @@ class TFormFrame : public QMainWindow {
   QString tableFile_;    // the table named on the command line, absolute; empty for the sample
   bool placed_ = false;  // the first show has placed the window
   bool unattended_ = false;
+  bool closing_ = false;  // closeEvent is asking the user
   TRunningOperation running_;
   TTimingsWindow* timingsWindow_ = nullptr;  // owned through Qt parenting
 };

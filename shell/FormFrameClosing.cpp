@@ -5,12 +5,29 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QTimer>
-#include <cstdio>
 
 #include "Application.h"
 #include "DBErrors.h"
 #include "EventBridge.h"
+#include "ExitSave.h"
 #include "FormFrame.h"
+
+namespace {
+
+QString NameOf(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// Asks where to save the table, suggesting `suggested`; empty when the user cancels.
+std::string ChooseWhereToSave(const std::string& suggested) {
+  QString path = QString::fromStdString(suggested);
+  if (!Application().Dialogs().PromptForFileName(QStringLiteral("Save the table as"),
+                                                 QStringLiteral("Table files (*.cds)"), path))
+    return {};
+  return path.toStdString();
+}
+
+}  // namespace
 
 bool TFormFrame::CloseTable(bool forExit) {
   for (;;) {
@@ -20,65 +37,99 @@ bool TFormFrame::CloseTable(bool forExit) {
     } catch (const ETableFileChanged& changed) {
       // Asked again if the file changes once more before the answer is carried out.
       const std::string beside = ClientDataSet1.BesideFileName();
-      const QString besideName = QFileInfo(QString::fromStdString(beside)).fileName();
-      enum { kStay, kSaveBeside, kOverwrite };
+      const QString besideName = NameOf(beside);
+      const QString question =
+          ClientDataSet1.ChangesPending()
+              ? QStringLiteral(
+                    "Write this window's table over it, save the table beside it as "
+                    "'%1' (nothing is overwritten) or elsewhere, or stay with the "
+                    "changes kept?")
+              : QStringLiteral(
+                    "This window's table has no changes. Write it over that file, "
+                    "save it beside it as '%1' (nothing is overwritten) or elsewhere, "
+                    "or stay with the table open?");
+      enum { kStay, kSaveBeside, kSaveElsewhere, kOverwrite };
       const int answer = Application().Dialogs().Ask(
           Application().Title(),
-          QString::fromStdString(changed.Message()) +
-              QStringLiteral(".\n\nWrite this window's table over it, save the table beside it "
-                             "as '%1' (nothing is overwritten), or stay with the changes kept?")
-                  .arg(besideName),
+          QString::fromStdString(changed.Message()) + QStringLiteral(".\n\n") +
+              question.arg(besideName),
           {QStringLiteral("Stay"), QStringLiteral("Save as %1").arg(besideName),
-           QStringLiteral("Write over it")},
+           QStringLiteral("Save as…"), QStringLiteral("Write over it")},
           kStay, kStay);
       if (answer == kStay) return false;
-      if (answer == kSaveBeside)
-        ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, beside);
-      else
+      if (answer == kOverwrite) {
         ClientDataSet1.SetWriteBack(TWriteBack::wbOverwrite);
+        continue;
+      }
+      const std::string where = answer == kSaveBeside ? beside : ChooseWhereToSave(beside);
+      if (where.empty() && unattended_) return false;  // the chooser was dismissed by a signal
+      if (!where.empty()) ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, where);
+    } catch (const EDBClient& failed) {
+      if (ClientDataSet1.ChangesPending()) throw;
+      // Nothing posted can be lost (the table's file had gone and could not be made again):
+      // the error is shown and the table closed all the same, nobody asked.
+      Application().HandleException(failed);
+      ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
+      forExit ? ClientDataSet1.CloseForExit() : ClientDataSet1.Close();
+      return true;
     }
   }
 }
 
 TFormFrame::TAfterFailedWrite TFormFrame::AskAfterFailedWrite(const std::string& beside) {
-  const QString besideName = QFileInfo(QString::fromStdString(beside)).fileName();
+  const QString besideName = NameOf(beside);
   return static_cast<TAfterFailedWrite>(Application().Dialogs().Ask(
       Application().Title(),
       QStringLiteral("The table could not be written back. Stay, with every change kept, save "
-                     "the table beside it as '%1', or close without saving the changes?")
+                     "the table beside it as '%1' or elsewhere, or close without saving the "
+                     "changes?")
           .arg(besideName),
       {QStringLiteral("Stay"), QStringLiteral("Save as %1").arg(besideName),
-       QStringLiteral("Close without saving")},
+       QStringLiteral("Save as…"), QStringLiteral("Close without saving")},
       kStayAfterFailure, kStayAfterFailure));
 }
 
 void TFormFrame::closeEvent(QCloseEvent* event) {
-  if (unattended_) {
-    CloseTableUnattended();
-    event->accept();
-    return;
-  }
   enum { kOpen, kClosed, kStayed } outcome = kOpen;
-  RunHandler([&] { outcome = CloseTable(true) ? kClosed : kStayed; });
-  // The write failed and its error has been shown. Leaving must stay possible when the table can
-  // never be written, but it is never the answer given by Enter or Escape.
-  while (outcome == kOpen) {
-    const std::string beside = ClientDataSet1.BesideFileName();
-    const TAfterFailedWrite answer = AskAfterFailedWrite(beside);
-    if (answer == kStayAfterFailure) break;
-    RunHandler([&] {
-      if (answer == kSaveBesideAfterFailure)
-        ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, beside);
-      else
-        ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
-      ClientDataSet1.CloseForExit();
-      outcome = kClosed;
-    });
+  if (!unattended_) {
+    // A signal that comes while one of the boxes below is up dismisses it, and the close goes on
+    // unattended (CloseUnattended).
+    closing_ = true;
+    RunHandler([&] { outcome = CloseTable(true) ? kClosed : kStayed; });
+    // The write failed and its error has been shown. Leaving must stay possible when the table
+    // can never be written, but it is never the answer given by Enter or Escape.
+    while (outcome == kOpen && !unattended_) {
+      const std::string beside = ClientDataSet1.BesideFileName();
+      const TAfterFailedWrite answer = AskAfterFailedWrite(beside);
+      if (answer == kStayAfterFailure) break;
+      const std::string where =
+          answer == kSaveElsewhereAfterFailure ? ChooseWhereToSave(beside) : beside;
+      if (where.empty()) continue;
+      RunHandler([&] {
+        if (answer == kCloseWithoutSaving)
+          ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
+        else
+          ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, where);
+        ClientDataSet1.CloseForExit();
+        outcome = kClosed;
+      });
+    }
+    closing_ = false;
+  }
+  if (outcome != kClosed && unattended_) {
+    CloseTableUnattended(ClientDataSet1, Application().Title().toStdString());
+    outcome = kClosed;
   }
   if (outcome == kClosed)
     event->accept();
   else
     event->ignore();
+}
+
+void TFormFrame::CloseTableAtExit() {
+  // The display may be gone and the process is ending: nothing on screen is told of the close.
+  ClientDataSet1.RemoveObserver(&DataSource1);
+  CloseTableUnattended(ClientDataSet1, Application().Title().toStdString());
 }
 
 void TFormFrame::DismissOpenBox() {
@@ -94,36 +145,14 @@ void TFormFrame::CloseUnattended() {
   // A box's handler is still waiting on it: dismissed, it returns before the table is closed, so
   // that no handler goes on with a closed table.
   DismissOpenBox();
+  if (closing_) {  // the window's own close goes on unattended once its box has returned
+    unattended_ = true;
+    return;
+  }
   if (QApplication::activeModalWidget() || TWaitCursor::Running() > 0) {
     QTimer::singleShot(50, this, [this] { CloseUnattended(); });
     return;
   }
   unattended_ = true;
   close();
-}
-
-void TFormFrame::CloseTableUnattended() {
-  const QByteArray program = Application().Title().toUtf8();
-  const auto report = [&](const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", program.constData(), text.c_str());
-  };
-  try {
-    try {
-      ClientDataSet1.CloseForExit();
-      return;
-    } catch (const ETableFileChanged& changed) {
-      const std::string beside = ClientDataSet1.BesideFileName();
-      ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, beside);
-      ClientDataSet1.CloseForExit();
-      report(changed.Message() + "; the table was saved beside it as '" + beside + "'");
-      return;
-    }
-  } catch (const std::exception& error) {
-    report(std::string(error.what()) + "; the changes were not saved");
-  }
-  try {
-    ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
-    ClientDataSet1.CloseForExit();
-  } catch (...) {  // nothing is written; there is nobody left to tell
-  }
 }

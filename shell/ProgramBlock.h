@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "EventBridge.h"
+#include "ExitSave.h"
 #include "ExitSignals.h"
 #include "FormFrame.h"
 
@@ -41,6 +42,8 @@ int RunProgram(int argc, char** argv) {
     form->show();
   });
   if (!form) return 1;
+  // Losing the display ends the process from inside Qt (exit), with no event to close by.
+  const TSaveAtExit saveAtExit([&form] { form->CloseTableAtExit(); });
   if (stopAsked) QTimer::singleShot(0, form.get(), [&form] { form->CloseUnattended(); });
   return app.exec();
 }

@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,7 +18,7 @@
 
 #include "Application.h"
 #include "EventBridge.h"
-#include "Exception.h"
+#include "SaveFile.h"
 #include "TimingsChart.h"
 #include "TimingsLog.h"
 #include "TimingsSummary.h"
@@ -180,13 +179,11 @@ void TTimingsWindow::SaveCsvBtnClick() {
   if (!Application().Dialogs().PromptForFileName(QStringLiteral("Save as CSV"),
                                                  QStringLiteral("CSV files (*.csv)"), path))
     return;
-  // Written to a temporary file beside it and renamed over it: a failure leaves any old file whole.
-  QSaveFile file(path);
+  // Whole or not at all, by the rules of every file the programs write: a failure leaves any old
+  // file whole, and nothing but a regular file is ever replaced.
   const QByteArray bytes = log_.ToCsv().toUtf8();
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(QStringLiteral("Cannot save the timings to %1: %2")
-                        .arg(path, file.errorString())
-                        .toStdString());
+  SaveWholeFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                QStringLiteral("Cannot save the timings to %1").arg(path).toStdString());
 }
 
 void TTimingsWindow::ClearBtnClick() { log_.Clear(); }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The real programs, ended by a signal as a logout, Ctrl+C or `kill` would end them: SIGTERM,
-# SIGHUP and SIGINT close the window as File > Exit does, asking nobody (a table file that is no longer there is
-# not written in its place but saved beside it, and said so on standard error), and a write past
-# a file-size limit is reported there too, instead of SIGXFSZ ending the program half way.
+# The real programs, ended by a signal as a logout, Ctrl+C or `kill` would end them, or by losing
+# their display: SIGTERM, SIGHUP and SIGINT close the window as File > Exit does, asking nobody,
+# and so does the exit Qt's X11 platform makes when the display goes (tried under Xvfb). A table
+# file that is no longer there is written back in its place; where that cannot be done the table
+# goes beside it or to the state folder, and where it went, or why nothing could be saved, is said
+# on standard error. A write past a file-size limit is reported there too, instead of SIGXFSZ
+# ending the program half way.
 # Usage: exit_signals_test.sh TARNWICK OLLIVANE CDSTOOL
 set -uo pipefail
 set -m  # jobs started in the background keep SIGINT, as from an interactive shell
@@ -10,6 +13,7 @@ cdstool=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export QT_QPA_PLATFORM=offscreen
+export XDG_STATE_HOME=$dir/state
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -55,21 +59,67 @@ for program in "$1" "$2"; do
     mv "$dir/bigcds/bigcds.cds" "$dir/bigcds/moved-aside.cds"
     stop "$signal"
     [ "$status" -eq 0 ] || fail "$name exited $status after SIG$signal"
-    grep -qF "is no longer there; the table was saved beside it as" "$dir/err" ||
-      fail "$name after SIG$signal said: $(cat "$dir/err")"
-    [ ! -e "$dir/bigcds/bigcds.cds" ] || fail "$name wrote where the table was moved away from"
-    "$cdstool" info "$dir/bigcds/bigcds-edits-1.cds" >/dev/null ||
-      fail "$name did not save its table beside the old one"
+    ! grep -q "^$name:" "$dir/err" || fail "$name after SIG$signal said: $(cat "$dir/err")"
+    "$cdstool" info "$dir/bigcds/bigcds.cds" >/dev/null ||
+      fail "$name did not write its table back where it was removed from"
+    [ ! -e "$dir/bigcds/bigcds-edits-1.cds" ] || fail "$name saved a copy it did not need"
   done
+
+  # Its folder gone, the table goes to the state folder.
+  start "$program" unlimited || continue
+  rm -r "$dir/bigcds"
+  stop TERM
+  [ "$status" -eq 0 ] || fail "$name exited $status with its folder gone"
+  saved=$dir/state/tarnwick-ollivane/bigcds-edits-1.cds
+  grep -qF "; the table was saved as '$saved'" "$dir/err" ||
+    fail "$name with its folder gone said: $(cat "$dir/err")"
+  "$cdstool" info "$saved" >/dev/null || fail "$name did not save its table in the state folder"
+  [ "$(stat -c %a "$dir/state/tarnwick-ollivane")" = 700 ] || fail "the state folder is not private"
+  rm -r "$dir/state"
 
   start "$program" 64 || continue
   rm "$dir/bigcds/bigcds.cds"
   stop TERM
   [ "$status" -eq 0 ] || fail "$name exited $status past the file-size limit"
-  grep -qF "the file would be too large (File too large); the changes were not saved" "$dir/err" ||
+  grep -qF "the file would be too large (File too large); nothing could be saved" "$dir/err" ||
     fail "$name past the file-size limit said: $(cat "$dir/err")"
-  leftovers=$(ls -A "$dir/bigcds")
+  leftovers=$(find "$dir/bigcds" "$dir/state" -type f)
   [ -z "$leftovers" ] || fail "$name left files past the file-size limit: $leftovers"
+  rm -r "$dir/state"
+
+  # The display goes: Qt's X11 platform ends the process with exit(1), and the table is closed
+  # as it exits, written back where it was removed from, or, its folder gone, saved in the state
+  # folder.
+  if command -v Xvfb >/dev/null; then
+    for gone in table folder; do
+      Xvfb -displayfd 3 -nolisten tcp 3>"$dir/display" 2>/dev/null &
+      server=$!
+      for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+      QT_QPA_PLATFORM=xcb DISPLAY=:$(cat "$dir/display") start "$program" unlimited || {
+        kill "$server"
+        continue
+      }
+      if [ "$gone" = table ]; then rm "$dir/bigcds/bigcds.cds"; else rm -r "$dir/bigcds"; fi
+      sleep 0.3
+      kill -9 "$server"
+      wait "$server" 2>/dev/null
+      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+      wait "$pid"
+      status=$?
+      [ "$status" -eq 1 ] || fail "$name exited $status when its display went"
+      grep -q "X11 connection broke" "$dir/err" || fail "$name lost its display: $(cat "$dir/err")"
+      if [ "$gone" = table ]; then
+        "$cdstool" info "$dir/bigcds/bigcds.cds" >/dev/null ||
+          fail "$name did not write its table back when its display went: $(cat "$dir/err")"
+      else
+        "$cdstool" info "$saved" >/dev/null ||
+          fail "$name did not save its table when its display went: $(cat "$dir/err")"
+        rm -r "$dir/state"
+      fi
+    done
+  else
+    echo "Xvfb is not installed: the lost display is not tried"
+  fi
 
   # No table: the signal comes while the window is still being made, its start-up notice up.
   rm -rf "$dir/bigcds" && mkdir -p "$dir/bigcds"

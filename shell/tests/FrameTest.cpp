@@ -338,10 +338,10 @@ class FrameTest : public QObject {
     const TRecordingDialogs::Shown& question = dialogs_->shown.back();
     QCOMPARE(question.kind, TRecordingDialogs::Shown::Question);
     QCOMPARE(question.text, QString("The table could not be written back. Stay, with every change "
-                                    "kept, save the table beside it as 'bigcds-edits-1.cds', or "
-                                    "close without saving the changes?"));
-    QCOMPARE(question.buttons,
-             QStringList({"Stay", "Save as bigcds-edits-1.cds", "Close without saving"}));
+                                    "kept, save the table beside it as 'bigcds-edits-1.cds' or "
+                                    "elsewhere, or close without saving the changes?"));
+    QCOMPARE(question.buttons, QStringList({"Stay", "Save as bigcds-edits-1.cds", "Save as…",
+                                            "Close without saving"}));
     QCOMPARE(question.defaultButton, 0);
     QCOMPARE(question.escapeButton, 0);
     QVERIFY(form.ClientDataSet1.Active());
@@ -433,11 +433,11 @@ class FrameTest : public QObject {
              QStringList{"The table file '" + FileName(form) +
                          "' has changed since it was opened (another program may have written "
                          "it).\n\nWrite this window's table over it, save the table beside it as "
-                         "'bigcds-edits-1.cds' (nothing is overwritten), or stay with the changes "
-                         "kept?"});
+                         "'bigcds-edits-1.cds' (nothing is overwritten) or elsewhere, or stay with "
+                         "the changes kept?"});
     const TRecordingDialogs::Shown& question = dialogs_->shown.back();
     QCOMPARE(question.buttons,
-             QStringList({"Stay", "Save as bigcds-edits-1.cds", "Write over it"}));
+             QStringList({"Stay", "Save as bigcds-edits-1.cds", "Save as…", "Write over it"}));
     QCOMPARE(question.defaultButton, 0);
     QCOMPARE(question.escapeButton, 0);
     QVERIFY(dialogs_->Errors().isEmpty());
@@ -487,8 +487,8 @@ class FrameTest : public QObject {
     QVERIFY(dialogs_->shown.empty());
   }
 
-  // With nobody to answer: a changed table is left alone and the edits saved beside it; a failed
-  // write is told on standard error.
+  // With nobody to answer: a changed table is left alone and the edits saved beside it, and so
+  // are they when the write fails; told on standard error.
   void unattendedCloseReportsOnStandardError() {
     table_->Write(NumberedCustomers(3));
     const QString beside = table_->Root() + "/bin//../bigcds/bigcds-edits-1.cds";
@@ -516,11 +516,134 @@ class FrameTest : public QObject {
       form.CloseUnattended();
       QVERIFY(!form.isVisible());
       QCOMPARE(capture.Text(), "Tarnwick: Cannot write table file '" + FileName(form) +
-                                   "': the file is read-only; the changes were not saved\n");
+                                   "': the file is read-only; the table was saved beside it as '" +
+                                   table_->Root() + "/bin//../bigcds/bigcds-edits-2.cds'\n");
     }
     MakeReadOnly(false);
     QCOMPARE(StoredLastName(), QString("Name1"));
+    QCOMPARE(StoredText((table_->Root() + "/bigcds/bigcds-edits-2.cds"), 0, 1), QString("Baker"));
     QVERIFY(dialogs_->shown.empty());
+  }
+
+  // Where nothing can go beside the table (its folder has gone), the edits go to the user's state
+  // folder; where they cannot go there either, standard error says why.
+  void unattendedCloseFallsBackToTheStateFolder() {
+    table_->Write(NumberedCustomers(3));
+    const QString state = table_->Root() + "/state";
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    const QString bigcds = table_->Root() + "/bin//../bigcds";
+    for (const bool stateUsable : {true, false}) {
+      table_->Write(NumberedCustomers(3));
+      TTestForm form;
+      form.show();
+      PostLastName(form, "Carter");
+      QVERIFY(QDir(table_->Root() + "/bigcds").removeRecursively());
+      if (!stateUsable) QFile(state).open(QIODevice::WriteOnly);  // a file where the folder goes
+      StandardErrorCapture capture;
+      form.CloseUnattended();
+      QVERIFY(!form.isVisible());
+      const QString failures = "Tarnwick: The table file '" + FileName(form) +
+                               "' is no longer there; Cannot write table file '" + bigcds +
+                               "/bigcds-edits-1.cds': the folder '" + bigcds + "' does not exist; ";
+      const QString saved = state + "/tarnwick-ollivane/bigcds-edits-1.cds";
+      if (stateUsable) {
+        QCOMPARE(capture.Text(), failures + "the table was saved as '" + saved + "'\n");
+        QCOMPARE(StoredText(saved, 0, 1), QString("Carter"));
+        QVERIFY(QDir(state).removeRecursively());
+      } else {
+        QCOMPARE(capture.Text(), failures + "the folder '" + state +
+                                     "/tarnwick-ollivane' cannot be made (Not a directory); "
+                                     "nothing could be saved\n");
+        QFile::remove(state);
+      }
+      QDir().mkpath(table_->Root() + "/bigcds");
+    }
+    qunsetenv("XDG_STATE_HOME");
+    QVERIFY(dialogs_->shown.empty());
+  }
+
+  // With no posted edits File > Close and File > Exit never ask: a table whose file was removed is
+  // written back where it was, and one that another program changed is left as it is.
+  void withoutEditsNothingIsAsked() {
+    for (const bool exit : {false, true}) {
+      table_->Write(NumberedCustomers(3));
+      TTestForm form;
+      form.show();
+      QFile::remove(table_->DataPath());
+      exit ? (void)form.close() : form.Close1->trigger();
+      QVERIFY(!form.ClientDataSet1.Active());
+      QCOMPARE(StoredRecords(table_->DataPath()), 3);
+
+      table_->Write(NumberedCustomers(3));
+      form.Open1->trigger();
+      table_->Write(NumberedCustomers(5));
+      exit ? (void)form.close() : form.Close1->trigger();
+      QVERIFY(!form.ClientDataSet1.Active());
+      QCOMPARE(StoredRecords(table_->DataPath()), 5);
+      QVERIFY(dialogs_->shown.empty());
+    }
+    // Nor when the removed file cannot be written back: the error is shown, the window closes.
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    QVERIFY(QDir(table_->Root() + "/bigcds").removeRecursively());
+    QVERIFY(form.close());
+    QCOMPARE(dialogs_->Errors().size(), 1);
+    QVERIFY(dialogs_->Questions().isEmpty());
+    QDir().mkpath(table_->Root() + "/bigcds");
+  }
+
+  // "Save as…" in either box asks where; a cancelled choice asks the box again.
+  void saveAsAsksWhereToSave() {
+    const QString chosen = table_->Root() + "/elsewhere.cds";
+    for (const bool failedWrite : {true, false}) {
+      table_->Write(NumberedCustomers(3));
+      TTestForm form;
+      form.show();
+      PostLastName(form, "Carter");
+      if (failedWrite)
+        MakeReadOnly(true);
+      else
+        table_->Write(NumberedCustomers(5));
+      dialogs_->QueueAnswer("Save as…");
+      dialogs_->QueueFileName(false, {});
+      dialogs_->QueueAnswer("Save as…");
+      dialogs_->QueueFileName(true, chosen);
+      QVERIFY(form.close());
+      QCOMPARE(dialogs_->Questions().size(), 2);
+      const TRecordingDialogs::Shown& prompt = dialogs_->shown.back();
+      QCOMPARE(prompt.kind, TRecordingDialogs::Shown::FileName);
+      QCOMPARE(prompt.caption, QString("Save the table as"));
+      QCOMPARE(prompt.text, table_->Root() + "/bin//../bigcds/bigcds-edits-1.cds");
+      QCOMPARE(StoredText(chosen, 0, 1), QString("Carter"));
+      MakeReadOnly(false);
+      QFile::remove(chosen);
+      dialogs_->Clear();
+    }
+  }
+
+  // A signal while the boxes of a failed write are up dismisses them, and the table goes beside
+  // the one that cannot be written, nobody asked.
+  void aSignalWhileAFailedWriteIsAskedAboutSavesBeside() {
+    table_->Write(NumberedCustomers(3));
+    Application().SetDialogs(std::make_unique<TQtDialogs>());  // real boxes, for it to find one up
+    {
+      TTestForm form;
+      form.show();
+      std::signal(SIGINT, SIG_DFL);
+      TExitSignals exitSignals([&] { form.CloseUnattended(); });
+      PostLastName(form, "Carter");
+      MakeReadOnly(true);
+      StandardErrorCapture capture;
+      QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+      form.close();
+      QTRY_VERIFY(!form.isVisible());
+      QVERIFY(capture.Text().endsWith("; the table was saved beside it as '" + table_->Root() +
+                                      "/bin//../bigcds/bigcds-edits-1.cds'\n"));
+    }
+    MakeReadOnly(false);
+    QCOMPARE(StoredLastName(), QString("Name1"));
+    QCOMPARE(StoredText((table_->Root() + "/bigcds/bigcds-edits-1.cds"), 0, 1), QString("Carter"));
   }
 
   // A box still open when the signal comes is dismissed, and its handler finishes before the

@@ -1,5 +1,10 @@
 // The record of timed operations, its CSV and summary, the words for how the engine searched,
 // the Timings window, and the table named on the command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -310,6 +315,71 @@ class TimingsTest : public QObject {
     QCOMPARE(window.SummaryGrid->model()->rowCount(), 0);
     QVERIFY(window.Chart->accessibleDescription().contains("no timed operations"));
     QVERIFY(dialogs_->Messages().isEmpty());
+  }
+
+  // Save as CSV replaces nothing but a regular file: a device (or a link to one) and a pipe that
+  // a program reads are written into, a pipe nobody reads is refused rather than waited on, and
+  // a read-only or hard-linked file is refused with its reason, all of them left as they were.
+  void saveAsCsvReplacesNothingButAFile() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.Timings.Append(Timed("Find Key", 500, "\"Smith\"", "Smith found at record 3"));
+    form.Timings1->trigger();
+    TTimingsWindow& window = *form.TimingsWindow();
+    const QByteArray csv = form.Timings.ToCsv().toUtf8();
+    const QString root = table_->Root();
+    const auto save = [&](const QString& path) {
+      dialogs_->Clear();
+      dialogs_->QueueFileName(true, path);
+      window.SaveCsvBtn->click();
+      return dialogs_->Errors().value(0);
+    };
+    const auto type = [](const QString& path) {
+      struct stat info {};
+      ::lstat(path.toUtf8().constData(), &info);
+      return info.st_mode & S_IFMT;
+    };
+
+    QVERIFY(QFile::link("/dev/null", root + "/null.csv"));
+    QCOMPARE(save(root + "/null.csv"), QString());
+    QCOMPARE(type(root + "/null.csv"), mode_t{S_IFLNK});
+    QCOMPARE(type("/dev/null"), mode_t{S_IFCHR});
+    const QString device = root + "/device.csv";  // a device node made for the test
+    if (::mknod(device.toUtf8().constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+      QCOMPARE(save(device), QString());
+      QCOMPARE(type(device), mode_t{S_IFCHR});
+    }
+
+    const QString fifo = root + "/pipe.csv";
+    QCOMPARE(::mkfifo(fifo.toUtf8().constData(), 0644), 0);
+    QCOMPARE(save(fifo),
+             "Cannot save the timings to " + fifo + ": it is a pipe that no program reads from.");
+    const int reader = ::open(fifo.toUtf8().constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QCOMPARE(save(fifo), QString());
+    QByteArray read(csv.size() + 1, '\0');
+    QCOMPARE(::read(reader, read.data(), read.size()), ssize_t(csv.size()));
+    ::close(reader);
+    QCOMPARE(type(fifo), mode_t{S_IFIFO});
+
+    const QString readOnly = root + "/read-only.csv", linked = root + "/linked.csv";
+    for (const QString& path : {readOnly, linked}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("old");
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QCOMPARE(::link(linked.toUtf8().constData(), (root + "/other-name.csv").toUtf8().constData()),
+             0);
+    QCOMPARE(save(readOnly), "Cannot save the timings to " + readOnly + ": the file is read-only.");
+    QCOMPARE(save(linked), "Cannot save the timings to " + linked +
+                               ": the file has other hard links (2 names in all), which would go "
+                               "on holding the old file.");
+    for (const QString& path : {readOnly, linked}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), QByteArray("old"));
+    }
   }
 
   void chartDescribesEveryBarOnItsScale() {

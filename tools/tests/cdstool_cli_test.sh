@@ -87,6 +87,20 @@ expect 2 "a table cannot be written to standard output" -- env -C "$dir" "$cdsto
 expect 2 "a table cannot be written to standard output" -- env -C "$dir" "$cdstool" generate -
 [ ! -e "$dir/-" ] || fail "a table went to a file named '-'"
 
+# A read-only output and one with other hard links are refused before anything is written, as
+# table files are.
+printf 'old\n' >"$dir/read-only.csv"
+chmod 444 "$dir/read-only.csv"
+expect 1 "Cannot write CSV file '$dir/read-only.csv': the file is read-only" -- \
+  "$cdstool" export "$dir/t.cds" "$dir/read-only.csv"
+printf 'old\n' >"$dir/linked.csv"
+ln "$dir/linked.csv" "$dir/other-name.csv"
+expect 1 "Cannot write CSV file '$dir/linked.csv': the file has other hard links (2 names in all)" -- \
+  "$cdstool" export "$dir/t.cds" "$dir/linked.csv"
+for out in read-only.csv linked.csv other-name.csv; do
+  [ "$(cat "$dir/$out")" = old ] || fail "a refused export changed $out"
+done
+
 # A link to a file: the file gets the output and the link stays.
 cp "$dir/t.cds" "$dir/real.cds"
 ln -s real.cds "$dir/table-link.cds"

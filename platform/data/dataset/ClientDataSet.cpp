@@ -80,18 +80,34 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
 void TClientDataSet::WriteBack(Engine& engine) {
   const TWriteBack mode = std::exchange(writeBack_, TWriteBack::wbChecked);
   const std::string besidePath = std::exchange(besidePath_, {});
+  const FileAccess& access = engine.loadedFile.access;  // for a file made where none is
+  std::string path = fileName_;
+  SaveOptions options;
   switch (mode) {
     case TWriteBack::wbChecked:
-      SaveTableFile(fileName_, engine.store, SaveOptions::Over(engine.loadedFile));
+      // Without posted changes the file is written only because it has gone.
+      options = engine.changesPending ? SaveOptions::Over(engine.loadedFile)
+                                      : SaveOptions::WhereNothingIs(access);
       break;
     case TWriteBack::wbOverwrite:
-      SaveTableFile(fileName_, engine.store);
+      if (engine.foundThere == FileThere::kFile)
+        options = SaveOptions::Over(engine.foundFile);
+      else if (engine.foundThere == FileThere::kNothing)
+        options = SaveOptions::WhereNothingIs(access);
       break;
     case TWriteBack::wbBeside:
-      SaveTableFile(besidePath, engine.store, SaveOptions::AsNewFile());
+      path = besidePath;
+      options = SaveOptions::AsNewFile(access);
       break;
     case TWriteBack::wbDiscard:
-      break;
+      engine.changesPending = false;
+      return;
+  }
+  try {
+    SaveTableFile(path, engine.store, options);
+  } catch (const ETableFileChanged&) {
+    engine.foundThere = LookAtPath(fileName_, engine.foundFile);
+    throw;
   }
   engine.changesPending = false;
 }
@@ -105,11 +121,13 @@ void TClientDataSet::SetWriteBack(TWriteBack mode, std::string besidePath) {
   besidePath_ = mode == TWriteBack::wbBeside ? std::move(besidePath) : std::string();
 }
 
-std::string TClientDataSet::BesideFileName() const {
+std::string TClientDataSet::BesideFileName(const std::string& folder) const {
   const std::filesystem::path file(fileName_);
+  const std::filesystem::path in =
+      folder.empty() ? file.parent_path() : std::filesystem::path(folder);
   const std::string stem = file.stem().string(), extension = file.extension().string();
   for (int n = 1;; ++n) {
-    const auto beside = file.parent_path() / (stem + "-edits-" + std::to_string(n) + extension);
+    const auto beside = in / (stem + "-edits-" + std::to_string(n) + extension);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(beside, error)))
       return beside.string();

@@ -81,6 +81,10 @@ class TClientDataSet::Engine : public TClientDataSet::CursorState {
 
   bool changesPending = false;
   TableFileIdentity loadedFile;  // what the table was read from, for the check on writing back
+  // What the last write-back that found FileName changed saw there, for wbOverwrite to write over
+  // that and nothing else (kUnknown: no such write-back yet).
+  FileThere foundThere = FileThere::kUnknown;
+  TableFileIdentity foundFile;
 
   // Reused by searches so that they do not allocate.
   RecordBuffer probe;

@@ -115,18 +115,24 @@ class TClientDataSet {
   // The write goes only over the file that was loaded (the same device, inode, size and
   // modification time): when another program has written or replaced it, when it has gone or
   // can no longer be looked at, ETableFileChanged is raised and nothing is written. The caller
-  // may then choose another write-back (SetWriteBack) and close again.
+  // may then choose another write-back (SetWriteBack) and close again. Without posted changes a
+  // file that has gone is written back where nothing is: a file that appears there meanwhile is
+  // kept and ETableFileChanged raised. A file made where none was takes the mode, owner and group
+  // of the one loaded, as far as this user may give them.
   void Close();
   // Close without AfterClose, for a window that is going away (data sources are still told).
   void CloseForExit();
   // How the next Close or CloseForExit writes back (wbChecked unless set). The setting holds for
-  // that one attempt and is forgotten afterwards, whether it succeeds or not, and on Open. wbBeside
-  // writes to `besidePath`, which must name nothing yet (else the write is refused); wbDiscard
-  // closes without writing. A write refused for being unable to write the file is plain EDBClient.
+  // that one attempt and is forgotten afterwards, whether it succeeds or not, and on Open.
+  // wbOverwrite writes over what the last ETableFileChanged found at FileName, and over nothing
+  // else: when that has changed again, ETableFileChanged is raised again (with none raised since
+  // Open, over whatever is there). wbBeside writes to `besidePath`, which must name nothing yet
+  // (else the write is refused); wbDiscard closes without writing. A write refused for being
+  // unable to write the file is plain EDBClient.
   void SetWriteBack(TWriteBack mode, std::string besidePath = {});
-  // A name beside FileName that names nothing yet, for wbBeside: "<name>-edits-<n><extension>"
-  // in FileName's folder, with the smallest n from 1.
-  std::string BesideFileName() const;
+  // A name that names nothing yet, for wbBeside: "<name>-edits-<n><extension>" of FileName's, in
+  // `folder` (FileName's folder when empty), with the smallest n from 1.
+  std::string BesideFileName(const std::string& folder = {}) const;
   bool Active() const;
   TDataSetState State() const;
   // True when changes were posted since the table was loaded or last written.

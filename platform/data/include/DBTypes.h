@@ -46,7 +46,7 @@ inline constexpr TFilterOptions foNoPartialCompare = 2;  // a trailing '*' is a 
 // How a dataset writes its table back when it closes (TClientDataSet::SetWriteBack).
 enum class TWriteBack : std::uint8_t {
   wbChecked,    // to FileName, only while it is the file that was loaded
-  wbOverwrite,  // to FileName, over whatever is there now
+  wbOverwrite,  // to FileName, over what the last check found there
   wbBeside,     // to a new file that names nothing yet; FileName's file is left alone
   wbDiscard,    // nowhere: the posted changes are dropped
 };

@@ -1,8 +1,8 @@
 #pragma once
-// Thin wrappers over the POSIX file calls the table file needs: an owning descriptor,
-// whole-buffer reads and writes that retry interrupted and partial calls, and the steps of
-// replacing a file through a temporary one beside it. cdstool writes its CSV files with the same
-// steps. Functions that can fail return 0 or the errno of the failure.
+// Thin wrappers over the POSIX file calls that writing a file whole needs (SafeWrite.h puts them
+// together): an owning descriptor, whole-buffer reads and writes that retry interrupted and
+// partial calls, a path resolved by hand, private temporary files and the sweep of those that
+// killed writers left. Functions that can fail return 0 or the errno of the failure.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -31,6 +31,9 @@ class UniqueFd {
 };
 
 std::string ErrnoText(int error);
+// The cause of a failed write as the messages give it: a full disk and a file-size limit said
+// in words, anything else as the system says it.
+std::string WriteErrorText(int error);
 
 // Reads exactly `length` bytes at `offset`. Returns 0, or the errno of the failure (EIO when
 // the file ended early).
@@ -39,39 +42,80 @@ int ReadAt(int fd, std::uint64_t offset, void* dest, std::size_t length);
 // errno of the failure.
 int WriteAllAt(int fd, std::uint64_t offset, const void* data, std::size_t length);
 
+// Writes all of `length` bytes at the file position, as a pipe or a device takes them. Returns 0
+// or the errno of the failure.
+int WriteAll(int fd, const void* data, std::size_t length);
+
 // Asks the kernel to back a large fresh buffer with huge pages, so that filling it takes a few
 // hundred page faults instead of tens of thousands. Only a hint.
 void AdviseHugePages(void* data, std::size_t length);
 
-// Flushes a file's data to the disk: fsync, unless a test has put another function in its place
-// (to see when it is called, or to make it fail). An empty function restores fsync.
+// What a test may put in the place of the file system's own behaviour, so that the races and the
+// missing features of real file systems happen at a moment it knows. Members left empty keep the
+// real behaviour; a default-constructed seam restores it all.
+struct FileSystemSeam {
+  std::function<int(int fd)> sync;      // in place of fsync, to see when it is called or fail it
+  std::function<void()> beforeReplace;  // after the last check, just before the file goes in place
+  bool withoutUnnamedFiles = false;     // as a file system without O_TMPFILE
+  bool withoutExchange = false;         // as one without renameat2's RENAME_EXCHANGE
+};
+void SetFileSystemSeam(FileSystemSeam seam);
+const FileSystemSeam& Seam();
+
+// Flushes a file's data to the disk (fsync, or the seam's function).
 int SyncFile(int fd);
-void SetSyncFunction(std::function<int(int fd)> sync);
 
 // The folder part of `path`: "." without a slash, "/" for a file in the root.
 std::string FolderOf(const std::string& path);
 
-// The path of the file that `path` names once the symbolic links of its last part are followed,
-// so that a file written there replaces the real file, not the link. Relative links are taken
-// from the folder holding the link. The file itself need not exist (a dangling link gives its
-// target). ELOOP after 40 links.
-int ResolveLinks(const std::string& path, std::string& resolved);
+// A path resolved by hand, one part at a time, every symbolic link in it followed as the kernel
+// would follow it, except a link that lies in a sticky folder anyone may write to (/tmp, say)
+// and belongs neither to the folder's owner nor to this user: another user may have put it
+// there to make a write land on a file it names. That is the rule of the kernel's
+// fs.protected_symlinks, applied whatever the setting is.
+struct ResolvedPath {
+  UniqueFd folder;      // the folder that holds the file (or would), open as a path only
+  std::string name;     // the file's name in it
+  std::string display;  // the real file's path, for messages: links of the last part followed
+  bool exists = false;  // something is there; `info` tells what (lstat, so never a link unless
+  struct stat info {};  // the last link was not to be followed)
+};
+// ResolvePath's error for a link that is not followed; `display` then names the link.
+constexpr int kUntrustedLink = -1;
+// 0, an errno (ENOENT or ENOTDIR when a folder on the way is missing; ELOOP after 40 links), or
+// kUntrustedLink. With `followLast` false a link in the last part is left as it is.
+int ResolvePath(const std::string& path, ResolvedPath& resolved, bool followLast = true);
 
-// A name for a temporary file beside `target`, in `folder`: ".<name>.tmp-<pid>-<clock>-<count>".
-// The dot keeps it out of listings and the process id tells whether its writer still runs.
-std::string TemporaryName(const std::string& folder, const std::string& target);
-// Removes the temporary files in `folder` whose writers no longer run (killed before they could
-// clean up). Files of running processes and every other name are left alone; failures are
-// ignored, since a leftover is only untidy.
-void RemoveStaleTemporaryFiles(const std::string& folder);
+// A name for a temporary file beside the file `target` names: ".<name>.tmp-<pid>-<clock>-<count>".
+// The dot keeps it out of listings.
+std::string TemporaryName(const std::string& target);
+// Makes a file in `folder` that nobody else can open, and holds it locked (flock) before it has
+// a name: unnamed (O_TMPFILE) with mode 0600, then `prepare` runs on it to give it its owner,
+// group and final mode, and only then is it linked in under a name of TemporaryName's. Where the
+// file system has no unnamed files it is made under such a name with mode 0600 and `prepare`
+// follows the lock. Either way nothing has been written to it yet. An error `prepare` returns is
+// returned; on failure nothing is left in the folder.
+struct TemporaryFile {
+  UniqueFd fd;       // open for reading and writing; holds the lock
+  std::string name;  // its name in the folder
+};
+int MakeTemporaryFile(int folder, const std::string& target,
+                      const std::function<int(int fd)>& prepare, TemporaryFile& made);
+// Removes the temporary files in `folder` that no writer holds any more (writers killed before
+// they could clean up): a file is removed only when its lock can be taken, whatever process or
+// PID namespace its writer runs in. Every other name is left alone; failures are ignored, since a
+// leftover is only untidy.
+void RemoveStaleTemporaryFiles(int folder);
 
-// Gives the file open as `fd` the permission bits of `like` and, as far as this user may set
-// them, its owner and group (the group alone when the owner cannot be given away).
-int KeepOwnerAndMode(int fd, const struct stat& like);
-// Whether this user may write the file, by its permissions. A file with no write permission for
-// anyone is read-only for root as well, who could write it regardless.
-bool MayWrite(const std::string& path, const struct stat& info);
+// Gives the file open as `fd` the permission bits `mode` and, as far as this user may set them,
+// the owner and group (the group alone when the owner cannot be given away).
+int GiveOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode);
+// The permission bits a file made by this process gets: 0666 less the umask.
+mode_t NewFileMode();
+// Whether this user may write the file `name` in `folder`, by its permissions. A file with no
+// write permission for anyone is read-only for root as well, who could write it regardless.
+bool MayWrite(int folder, const std::string& name, const struct stat& info);
 // Syncs the folder, so that a rename in it is durable.
-void SyncFolder(const std::string& folder);
+void SyncFolder(int folder);
 
 }  // namespace tablefile

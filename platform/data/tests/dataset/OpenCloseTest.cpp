@@ -4,6 +4,7 @@
 
 #include "DBErrors.h"
 #include "DataSetTestTable.h"
+#include "tablefile/PosixFile.h"
 #include "tablefile/TableFile.h"
 
 namespace fs = std::filesystem;
@@ -106,19 +107,97 @@ TEST_F(OpenCloseTest, PostedChangesAreWrittenOnClose) {
   EXPECT_EQ(ds.RecordCount(), 7);
 }
 
-// A vanished file is written again once the caller says so: it may have been moved aside on
-// purpose.
-TEST_F(OpenCloseTest, AVanishedFileIsWrittenAgainWhenAskedTo) {
+void PostLastName(TClientDataSet& ds, const std::string& name) {
+  ds.Edit();
+  ds.FieldByName("LastName").SetAsString(name);
+  ds.Post();
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A vanished file is written again, with the edits, once the caller says so: it may have been
+// moved aside on purpose.
+TEST_F(OpenCloseTest, AVanishedFileWithEditsIsWrittenAgainWhenAskedTo) {
   OpenCustomers();
+  PostLastName(ds, "Edited");
   fs::remove(path);
   EXPECT_EQ(ChangedError([&] { ds.Close(); }), "The table file '" + path + "' is no longer there");
   EXPECT_TRUE(ds.Active());
   EXPECT_FALSE(fs::exists(path));
   ds.SetWriteBack(TWriteBack::wbOverwrite);
   ds.Close();
-  EXPECT_TRUE(fs::exists(path));
   ds.Open();
   EXPECT_EQ(ds.RecordCount(), 8);
+  EXPECT_EQ(Current("LastName"), "Edited");
+}
+
+// Without edits nothing can be lost: a vanished file is written back unasked, where nothing is.
+// A file that takes its place while the table is written is kept, and the caller told.
+TEST_F(OpenCloseTest, AVanishedFileWithoutEditsIsWrittenBackWhereNothingIs) {
+  OpenCustomers();
+  fs::remove(path);
+  ds.Close();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(LoadTableFile(path).RowCount(), 8u);
+
+  ds.Open();
+  fs::remove(path);
+  tablefile::FileSystemSeam seam;
+  seam.sync = [&](int) {
+    if (!fs::exists(path)) std::ofstream(path) << "another program's file";
+    return 0;
+  };
+  tablefile::SetFileSystemSeam(std::move(seam));
+  const std::string changed = ChangedError([&] { ds.Close(); });
+  tablefile::SetFileSystemSeam({});
+  EXPECT_EQ(changed, "The table file '" + path +
+                         "' has changed since it was opened (another program may have written it)");
+  EXPECT_TRUE(ds.Active());
+  EXPECT_EQ(FileText(path), "another program's file");
+  // Told to write over it, the table replaces what was found there.
+  ds.SetWriteBack(TWriteBack::wbOverwrite);
+  ds.Close();
+  EXPECT_EQ(LoadTableFile(path).RowCount(), 8u);
+}
+
+// "Write over it" is an answer about the file that was found: when another program writes the
+// file once more before it is carried out, the caller is asked again.
+TEST_F(OpenCloseTest, WriteOverItReplacesOnlyTheFileThatWasFound) {
+  OpenCustomers();
+  PostLastName(ds, "Mine");
+  ColumnStore other = Customers();
+  other.SetString(1, 0, "Other");
+  SaveTableFile(path, other);
+  EXPECT_NE(ChangedError([&] { ds.Close(); }), "no error");
+  other.SetString(1, 0, "Other again");
+  SaveTableFile(path, other);
+  ds.SetWriteBack(TWriteBack::wbOverwrite);
+  EXPECT_NE(ChangedError([&] { ds.Close(); }), "no error");
+  EXPECT_EQ(LoadTableFile(path).Str(1, 0), "Other again");
+  ds.SetWriteBack(TWriteBack::wbOverwrite);
+  ds.Close();
+  EXPECT_EQ(LoadTableFile(path).Str(1, 0), "Mine");
+}
+
+// A copy saved beside a private table is private too: it takes the table's mode, also when the
+// table itself has gone.
+TEST_F(OpenCloseTest, ACopySavedBesideTakesTheTablesMode) {
+  SaveTableFile(path, Customers());
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  ds.SetFileName(path);
+  ds.Open();
+  PostLastName(ds, "Edited");
+  fs::remove(path);
+  const std::string beside = ds.BesideFileName();
+  ds.SetWriteBack(TWriteBack::wbBeside, beside);
+  ds.Close();
+  EXPECT_EQ(fs::status(beside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(LoadTableFile(beside).Str(1, 0), "Edited");
+  EXPECT_EQ(ds.BesideFileName(folder.File("elsewhere")),
+            folder.File("elsewhere/table-edits-1.cds"));
 }
 
 // Two datasets on one file, as two programs would be: the second to close is told, and each

@@ -12,15 +12,43 @@
 #include "tablefile/TableFile.h"
 
 namespace fs = std::filesystem;
+using tablefile::FolderOf;
 
 namespace {
 
+tablefile::FileSystemSeam WithSync(std::function<int(int)> sync) {
+  tablefile::FileSystemSeam seam;
+  seam.sync = std::move(sync);
+  return seam;
+}
+
+tablefile::FileSystemSeam BeforeReplacing(std::function<void()> act, bool withoutExchange) {
+  tablefile::FileSystemSeam seam;
+  seam.beforeReplace = std::move(act);
+  seam.withoutExchange = withoutExchange;
+  return seam;
+}
+
 // Puts `sync` in the place of fsync for one test.
-class SyncHook {
+class SyncHook : public SeamInPlace {
  public:
-  explicit SyncHook(std::function<int(int)> sync) { tablefile::SetSyncFunction(std::move(sync)); }
-  ~SyncHook() { tablefile::SetSyncFunction({}); }
+  explicit SyncHook(std::function<int(int)> sync) : SeamInPlace(WithSync(std::move(sync))) {}
 };
+
+// Runs `act` after the last check, just before the new file is put in place.
+class BeforeReplace : public SeamInPlace {
+ public:
+  explicit BeforeReplace(std::function<void()> act, bool withoutExchange = false)
+      : SeamInPlace(BeforeReplacing(std::move(act), withoutExchange)) {}
+};
+
+// Another program's way of replacing a file: a whole new one renamed over it. The new one is
+// made at once; the rename is the returned action.
+std::function<void()> ReplaceByRename(const std::string& path, const ColumnStore& table) {
+  const std::string other = FolderOf(path) + "/other-program.cds";
+  SaveTableFile(other, table);
+  return [other, path] { fs::rename(other, path); };
+}
 
 bool IsRegular(int fd) {
   struct stat info {};
@@ -131,19 +159,115 @@ TEST_F(TableFileChanged, AFileThatCanNoLongerBeLookedAt) {
   EXPECT_EQ(LoadTableFile(path).RowCount(), 4u);
 }
 
-// The check is made again after the long part of the write, just before the rename.
+// The check is made again after the long part of the write, just before the file is put in
+// place: a program that wrote the file meanwhile, in place or by a rename, is caught.
 TEST_F(TableFileChanged, AChangeWhileTheTableIsWrittenIsCaught) {
-  bool otherWriter = false;
-  SyncHook hook([&](int fd) {
-    if (IsRegular(fd) && !otherWriter) {
-      otherWriter = true;  // its own sync comes back here
-      SaveTableFile(path_, MakeTable(2));
+  const std::vector<std::pair<const char*, std::function<void()>>> others = {
+      {"in place", [&] { WriteBytes(path_, ReadBytes(path_) + "more"); }},
+      {"by a rename", ReplaceByRename(path_, MakeTable(2))},
+  };
+  for (const auto& [how, write] : others) {
+    SCOPED_TRACE(how);
+    SaveTableFile(path_, MakeTable(4));
+    LoadTableFile(path_, &loaded_);
+    bool written = false;
+    std::string there;
+    {
+      SyncHook hook([&](int fd) {
+        if (IsRegular(fd) && !written) {
+          written = true;
+          write();
+          there = ReadBytes(path_);
+        }
+        return 0;
+      });
+      EXPECT_EQ(SaveChecked(), Changed("has changed since it was opened (another program may "
+                                       "have written it)"));
     }
-    return 0;
-  });
-  EXPECT_EQ(SaveChecked(), Changed("has changed since it was opened (another program may have "
-                                   "written it)"));
-  EXPECT_EQ(LoadTableFile(path_).RowCount(), 2u);
+    EXPECT_EQ(ReadBytes(path_), there);
+    EXPECT_TRUE(Leftovers(folder_).empty());
+  }
+}
+
+// A writer holds the file it replaces locked until it is done: a second writer meanwhile is
+// refused rather than left to find, too late, that its table went over the first one's.
+TEST_F(TableFileChanged, ASecondWriterMeanwhileIsRefused) {
+  std::string second;
+  {
+    SyncHook hook([&](int fd) {
+      if (IsRegular(fd) && second.empty())
+        second = ErrorOf([&] { SaveTableFile(path_, MakeTable(2)); });
+      return 0;
+    });
+    EXPECT_EQ(SaveChecked(), "written");
+  }
+  EXPECT_EQ(second, "Cannot write table file '" + path_ +
+                        "': another program is writing the file at this "
+                        "moment");
+  EXPECT_EQ(LoadTableFile(path_).RowCount(), 9u);
+  EXPECT_TRUE(Leftovers(folder_).empty());
+}
+
+// A file renamed over the table after the last check comes out of the exchange, is put back
+// and the change reported; the new table is not left in its place.
+TEST_F(TableFileChanged, AFileRenamedInAfterTheLastCheckIsPutBack) {
+  std::string there;
+  {
+    BeforeReplace hook([&, rename = ReplaceByRename(path_, MakeTable(2))] {
+      rename();
+      there = ReadBytes(path_);
+    });
+    EXPECT_EQ(SaveChecked(), Changed("has changed since it was opened (another program may have "
+                                     "written it)"));
+  }
+  EXPECT_EQ(ReadBytes(path_), there);
+  EXPECT_TRUE(Leftovers(folder_).empty());
+  // So is one put in the place of a file replaced without a check of its identity.
+  {
+    BeforeReplace hook(ReplaceByRename(path_, MakeTable(3)));
+    EXPECT_EQ(ErrorOf([&] { SaveTableFile(path_, MakeTable(9)); }),
+              "The table file '" + path_ +
+                  "' was replaced by another file while the new one was written");
+  }
+  EXPECT_EQ(LoadTableFile(path_).RowCount(), 3u);
+  EXPECT_TRUE(Leftovers(folder_).empty());
+}
+
+// The path is followed again before the file is put in place: a link pointed elsewhere while the
+// table was written leaves both files as they were, the one checked and the one it now names.
+TEST(TableFileRelinked, APathThatLeadsElsewhereNowIsRefused) {
+  TempFolder folder;
+  const std::string first = folder.File("first.cds"), second = folder.File("second.cds");
+  SaveTableFile(first, MakeTable(3));
+  SaveTableFile(second, MakeTable(4));
+  const std::string link = folder.File("t.cds");
+  fs::create_symlink("first.cds", link);
+  bool relinked = false;
+  {
+    SyncHook hook([&](int fd) {
+      if (IsRegular(fd) && !relinked) {
+        relinked = true;
+        fs::remove(link);
+        fs::create_symlink("second.cds", link);
+      }
+      return 0;
+    });
+    EXPECT_EQ(ErrorOf([&] { SaveTableFile(link, MakeTable(9)); }),
+              "The table file '" + link +
+                  "' now leads to another place (a link or a folder on the way was changed while "
+                  "the new one was written)");
+  }
+  EXPECT_EQ(LoadTableFile(first).RowCount(), 3u);
+  EXPECT_EQ(LoadTableFile(second).RowCount(), 4u);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"first.cds", "second.cds", "t.cds"}));
+}
+
+// Where the file system cannot exchange two files, the new one is renamed over the old after
+// the last check.
+TEST_F(TableFileChanged, WithoutAnExchangeTheFileIsRenamedInPlace) {
+  BeforeReplace hook([] {}, true);
+  EXPECT_EQ(SaveChecked(), "written");
+  EXPECT_EQ(LoadTableFile(path_).RowCount(), 9u);
   EXPECT_TRUE(Leftovers(folder_).empty());
 }
 

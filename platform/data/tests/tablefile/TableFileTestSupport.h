@@ -11,6 +11,7 @@
 
 #include "TableFileReseal.h"
 #include "store/ColumnStore.h"
+#include "tablefile/PosixFile.h"
 
 class TempFolder {
  public:
@@ -98,4 +99,15 @@ class DamagedFileTest : public ::testing::Test {
   std::string path_ = folder_.File("damaged.cds");
   std::string good_;
   Layout layout_;
+};
+
+// Puts `seam` in the place of the file system's own behaviour for as long as it lives.
+class SeamInPlace {
+ public:
+  explicit SeamInPlace(tablefile::FileSystemSeam seam) {
+    tablefile::SetFileSystemSeam(std::move(seam));
+  }
+  ~SeamInPlace() { tablefile::SetFileSystemSeam({}); }
+  SeamInPlace(const SeamInPlace&) = delete;
+  SeamInPlace& operator=(const SeamInPlace&) = delete;
 };

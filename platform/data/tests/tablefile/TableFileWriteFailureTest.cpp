@@ -113,7 +113,7 @@ TEST_F(TableFileWriteFailure, StaleTemporaryFileIsNeitherReadNorInTheWay) {
   const ColumnStore table = MakeTable(40);
   SaveTableFile(path_, table);
   EXPECT_EQ(Dump(LoadTableFile(path_)), Dump(table));
-  EXPECT_EQ(ReadBytes(stale), "half a table");
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"t.cds"});  // nobody held it
 }
 
 TEST_F(TableFileWriteFailure, RewriteKeepsThePermissionsOfTheOldFile) {

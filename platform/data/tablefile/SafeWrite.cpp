@@ -1,0 +1,284 @@
+#include "tablefile/SafeWrite.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include "DBErrors.h"
+#include "SaveFile.h"
+
+namespace tablefile {
+namespace {
+
+using Expect = WriteRules::Expect;
+
+constexpr const char* kChangedSinceOpened =
+    "has changed since it was opened (another program may have written it)";
+constexpr const char* kReplacedMeanwhile =
+    "was replaced by another file while the new one was written";
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameFolder(int a, int b) {
+  struct stat first {
+  }, second{};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && SameFile(first, second);
+}
+
+// Closes the descriptor on a thread of its own; closes it here when no thread can be started.
+// The last descriptor of a replaced file frees its blocks, which takes long for a large file on
+// a disk that discards them.
+void CloseInBackground(UniqueFd fd) {
+  if (!fd.Valid()) return;
+  try {
+    std::thread([owned = std::move(fd)]() mutable { owned.Close(); }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+}  // namespace
+
+TableFileIdentity IdentityOf(const struct stat& info) {
+  TableFileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::int64_t>(info.st_size);
+  identity.modifiedNs =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  identity.access = {static_cast<std::uint32_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
+  return identity;
+}
+
+void SafeWrite::Refuse(const WriteRules& rules, const std::string& cause) {
+  throw EDBClient(rules.refusal + ": " + cause);
+}
+
+void SafeWrite::Changed(const WriteRules& rules, const std::string& what) {
+  if (rules.changed.empty()) Refuse(rules, "it " + what);
+  throw ETableFileChanged(rules.changed + " " + what);
+}
+
+void SafeWrite::Fail(const std::string& cause) const { Refuse(rules_, cause); }
+
+void SafeWrite::Unresolved(const WriteRules& rules, int error, const ResolvedPath& at) {
+  if (error == kUntrustedLink)
+    Refuse(rules, "the symbolic link '" + at.display +
+                      "' is not followed: it is in a folder that anyone may write to, and "
+                      "another user made it");
+  const bool missing = error == ENOENT || error == ENOTDIR;
+  if (rules.expect == Expect::kThisFile)
+    Changed(rules,
+            missing ? "is no longer there" : "can no longer be read (" + ErrnoText(error) + ")");
+  if (missing) Refuse(rules, "the folder '" + FolderOf(at.display) + "' does not exist");
+  Refuse(rules, ErrnoText(error));
+}
+
+SafeWrite::Target SafeWrite::Examine(const std::string& path, const WriteRules& rules) {
+  Target target;
+  ResolvedPath& at = target.at;
+  if (const int error = ResolvePath(path, at, rules.expect != Expect::kNewName))
+    Unresolved(rules, error, at);
+  switch (rules.expect) {
+    case Expect::kNewName:
+      if (at.exists) Refuse(rules, "a file of that name exists already");
+      break;
+    case Expect::kNothing:
+      if (at.exists) Changed(rules, kChangedSinceOpened);
+      break;
+    case Expect::kThisFile:
+      if (!at.exists) Changed(rules, "is no longer there");
+      if (IdentityOf(at.info) != rules.identity) Changed(rules, kChangedSinceOpened);
+      break;
+    case Expect::kAnyFile:
+      break;
+  }
+  if (!at.exists) return target;
+  const struct stat& info = at.info;
+  if (S_ISDIR(info.st_mode)) Refuse(rules, "it is a folder, not a file");
+  if (!S_ISREG(info.st_mode)) {
+    if (rules.special != WriteRules::Special::kRefuse &&
+        (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+      return target;
+    Refuse(rules, "it is not a regular file");
+  }
+  if (!MayWrite(at.folder.Get(), at.name, info)) Refuse(rules, "the file is read-only");
+  if (info.st_nlink > 1)
+    Refuse(rules, "the file has other hard links (" + std::to_string(info.st_nlink) +
+                      " names in all), which would go on holding the old " + rules.contents);
+  // Held open and locked from here on, so that it can be known again once it has been moved. A
+  // file this user may write but not read is replaced without that.
+  target.old = UniqueFd(::openat(at.folder.Get(), at.name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (target.old.Valid()) {
+    struct stat opened {};
+    if (::fstat(target.old.Get(), &opened) != 0 || !SameFile(opened, info))
+      Changed(rules, rules.expect == Expect::kThisFile ? kChangedSinceOpened : kReplacedMeanwhile);
+    if (::flock(target.old.Get(), LOCK_EX | LOCK_NB) != 0)
+      Refuse(rules, "another program is writing the file at this moment");
+  }
+  return target;
+}
+
+void SafeWrite::Check(const std::string& path, const WriteRules& rules) { Examine(path, rules); }
+
+SafeWrite::SafeWrite(const std::string& path, WriteRules rules)
+    : path_(path), rules_(std::move(rules)) {
+  Target target = Examine(path_, rules_);
+  target_ = std::move(target.at);
+  old_ = std::move(target.old);
+  if (target_.exists && !S_ISREG(target_.info.st_mode))
+    OpenToWriteInto();
+  else
+    MakeTemporary();
+}
+
+SafeWrite::~SafeWrite() {
+  if (!placed_ && !temporaryName_.empty())
+    ::unlinkat(target_.folder.Get(), temporaryName_.c_str(), 0);
+}
+
+void SafeWrite::OpenToWriteInto() {
+  const bool pipe = S_ISFIFO(target_.info.st_mode);
+  const bool wait = rules_.special == WriteRules::Special::kWriteInto;
+  // A pipe waits here for its reader unless the rules ask not to.
+  fd_ = UniqueFd(::openat(target_.folder.Get(), target_.name.c_str(),
+                          O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)));
+  if (!fd_.Valid()) {
+    if (pipe && errno == ENXIO) Fail("it is a pipe that no program reads from");
+    Fail("it cannot be written to (" + ErrnoText(errno) + ")");
+  }
+  if (!wait) ::fcntl(fd_.Get(), F_SETFL, ::fcntl(fd_.Get(), F_GETFL) & ~O_NONBLOCK);
+  struct stat opened {};
+  if (::fstat(fd_.Get(), &opened) != 0 || !SameFile(opened, target_.info))
+    Changed(rules_, kReplacedMeanwhile);
+}
+
+void SafeWrite::MakeTemporary() {
+  const int folder = target_.folder.Get();
+  RemoveStaleTemporaryFiles(folder);
+  int prepareError = 0;
+  TemporaryFile made;
+  const int error = MakeTemporaryFile(
+      folder, target_.name, [&](int fd) { return prepareError = Prepare(fd); }, made);
+  if (error == 0) {
+    fd_ = std::move(made.fd);
+    temporaryName_ = std::move(made.name);
+    return;
+  }
+  if (error == prepareError)
+    Fail((target_.exists ? "the old file's permissions cannot be given to the new one ("
+                         : "the permissions cannot be given to the new file (") +
+         ErrnoText(error) + ")");
+  const std::string where = "the folder '" + FolderOf(target_.display) + "'";
+  if (error == ENOENT || error == ENOTDIR) Fail(where + " does not exist");
+  if (error == EACCES || error == EPERM || error == EROFS)
+    Fail(where + " cannot be written to (" + ErrnoText(error) + ")");
+  Fail(WriteErrorText(error));
+}
+
+int SafeWrite::Prepare(int fd) const {
+  const struct stat& old = target_.info;
+  if (target_.exists) return GiveOwnerAndMode(fd, old.st_uid, old.st_gid, old.st_mode);
+  if (rules_.like)
+    return GiveOwnerAndMode(fd, rules_.like->owner, rules_.like->group, rules_.like->mode);
+  return ::fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
+}
+
+void SafeWrite::Commit() {
+  if (WritesInto()) return;
+  if (const int error = SyncFile(fd_.Get())) Fail(WriteErrorText(error));
+  // Closed to hear of a late write error, the lock kept through a second descriptor.
+  UniqueFd lock(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+  if (lock.Valid() && !fd_.Close()) Fail(WriteErrorText(errno));
+  // The write took a while; the path may lead elsewhere by now.
+  CheckStillTheTarget();
+  if (const auto& beforeReplace = Seam().beforeReplace) beforeReplace();
+  PutInPlace();
+  // Makes the rename itself durable. The new file is in place by now, so a failure here is not
+  // reported as a failed write.
+  SyncFolder(target_.folder.Get());
+  CloseInBackground(std::move(old_));
+}
+
+void SafeWrite::CheckStillTheTarget() const {
+  ResolvedPath now;
+  if (const int error = ResolvePath(path_, now, rules_.expect != Expect::kNewName))
+    Unresolved(rules_, error, now);
+  if (!SameFolder(now.folder.Get(), target_.folder.Get()) || now.name != target_.name)
+    Changed(rules_,
+            "now leads to another place (a link or a folder on the way was changed while the "
+            "new one was written)");
+  if (!target_.exists) {
+    if (!now.exists) return;
+    if (rules_.expect == Expect::kNewName) Fail("a file of that name exists already");
+    Changed(rules_, kChangedSinceOpened);
+  }
+  const bool same = now.exists && SameFile(now.info, target_.info);
+  if (rules_.expect == Expect::kThisFile) {
+    if (!now.exists) Changed(rules_, "is no longer there");
+    if (!same || IdentityOf(now.info) != rules_.identity) Changed(rules_, kChangedSinceOpened);
+  } else if (!same) {
+    Changed(rules_, kReplacedMeanwhile);
+  }
+}
+
+void SafeWrite::PutInPlace() {
+  const int folder = target_.folder.Get();
+  const char* temporary = temporaryName_.c_str();
+  const char* name = target_.name.c_str();
+  if (!target_.exists) {
+    // A link never replaces: a file that took the name after the last check is kept.
+    if (::linkat(folder, temporary, folder, name, 0) != 0) {
+      const int error = errno;
+      if (error != EEXIST) Fail(ErrnoText(error));
+      if (rules_.expect == Expect::kNewName) Fail("a file of that name exists already");
+      Changed(rules_, kChangedSinceOpened);
+    }
+    ::unlinkat(folder, temporary, 0);
+    placed_ = true;
+    return;
+  }
+  const bool thisFile = rules_.expect == Expect::kThisFile;
+  if (!Seam().withoutExchange) {
+    if (::renameat2(folder, temporary, folder, name, RENAME_EXCHANGE) == 0) {
+      // What came out must be the file that was checked: another may have been renamed into its
+      // place after the last check.
+      struct stat out {};
+      if (::fstatat(folder, temporary, &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+          SameFile(out, target_.info)) {
+        ::unlinkat(folder, temporary, 0);
+        placed_ = true;
+        return;
+      }
+      if (::renameat2(folder, temporary, folder, name, RENAME_EXCHANGE) == 0)
+        Changed(rules_, thisFile ? kChangedSinceOpened : kReplacedMeanwhile);
+      placed_ = true;  // the other file is under the temporary name now, and stays
+      Fail("another file was put in its place while the new one was written, and is now '" +
+           FolderOf(target_.display) + "/" + temporaryName_ + "'");
+    }
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) Fail(ErrnoText(error));
+  }
+  // No exchange on this file system: renamed over the file after the last check.
+  if (::renameat(folder, temporary, folder, name) != 0) Fail(ErrnoText(errno));
+  placed_ = true;
+}
+
+}  // namespace tablefile
+
+void SaveWholeFile(const std::string& path, std::string_view bytes, const std::string& what) {
+  tablefile::WriteRules rules;
+  rules.refusal = what;
+  rules.special = tablefile::WriteRules::Special::kWriteIntoIfRead;
+  tablefile::SafeWrite output(path, std::move(rules));
+  if (const int error = tablefile::WriteAll(output.Fd(), bytes.data(), bytes.size()))
+    output.Fail(tablefile::WriteErrorText(error));
+  output.Commit();
+}
