@@ -41,7 +41,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Opens the table file TABLE, or without it the sample table at\n"
       "<program folder>/../bigcds/bigcds.cds. Edits posted in the window are written back\n"
-      "to the table that was opened. cdstool import makes a table file from a CSV file."));
+      "to the table that was opened. A CSV file (TABLE ending in .csv) is offered for import\n"
+      "into a table file beside it, as cdstool import makes one, which is then opened. A table\n"
+      "or CSV file dropped on the window opens there in the same way."));
   // Not addHelpOption(): the --help-all it adds lists Qt's options only where a QGuiApplication
   // exists, and making one needs a display.
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},

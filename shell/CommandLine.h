@@ -1,10 +1,10 @@
 #pragma once
 // The programs' command line, `Tarnwick [TABLE]` and `Ollivane [TABLE]`, read by
-// QCommandLineParser. With TABLE the program opens that table file in place of
-// <program folder>/../bigcds/bigcds.cds; without it nothing changes. -h or --help asks for the
-// usage. "--" ends the options, so that a file whose name starts with "-" can be named. Qt's own
-// options (-platform, -style and the rest of those the application object takes) are let through
-// for the QApplication, which reads them from argv itself.
+// QCommandLineParser. With TABLE the program opens that table file (or imports that CSV file,
+// FormFrame.h) in place of <program folder>/../bigcds/bigcds.cds; without it nothing changes. -h or
+// --help asks for the usage. "--" ends the options, so that a file whose name starts with "-" can
+// be named. Qt's own options (-platform, -style and the rest of those the application object takes)
+// are let through for the QApplication, which reads them from argv itself.
 #include <QString>
 #include <QStringList>
 

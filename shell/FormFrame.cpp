@@ -37,7 +37,8 @@ TFormFrame::TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWi
       layout_(layout),
       tableFile_(tableFile.isEmpty() ? QString() : QFileInfo(tableFile).absoluteFilePath()) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(layout_.caption);
+  ShowCaption();
+  setAcceptDrops(true);
   // The designed font; where it is not installed Qt picks the nearest at the same size.
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
