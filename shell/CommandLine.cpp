@@ -34,6 +34,8 @@ constexpr TQtOption kQtOptions[] = {
 
 }  // namespace
 
+QString ProgramVersion() { return QStringLiteral(PROGRAM_VERSION); }
+
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   // Qt's options are single-dash words (-platform), not bundles of one-letter options.
@@ -49,6 +51,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays help on commandline options."));
   parser.addOption(help);
+  QCoreApplication::setApplicationVersion(ProgramVersion());
+  const QCommandLineOption version = parser.addVersionOption();
   for (const TQtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name), QString(),
                               QString::fromLatin1(qt.valueName));
@@ -65,6 +69,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   line.usage = parser.helpText();
   if (parser.isSet(help)) {
     line.action = TCommandLine::Help;
+    return line;
+  }
+  if (parser.isSet(version)) {
+    line.action = TCommandLine::Version;
     return line;
   }
   const QStringList tables = parser.positionalArguments();

@@ -52,6 +52,7 @@ struct TFrameLayout {
   std::vector<int> statusPanelWidths;  // the last panel stretches whatever its width
   QString programName;                 // first word of the About text
   QString aboutLine;                   // second paragraph of the About text
+  QString icon;                        // the window's icon: an SVG file, as a Qt resource
 };
 
 class TFormFrame : public QMainWindow {

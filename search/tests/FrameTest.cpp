@@ -116,6 +116,11 @@ void TarnwickFrameTest::focusChainFollowsDesign() {
 void TarnwickFrameTest::aboutBoxDescribesTarnwick() {
   TarnwickWindow window;
   QCOMPARE(window.form->windowTitle(), QString("ClientDataSet Search Demonstration"));
+  // The desktop entry's icon, drawn at the sizes window systems ask for.
+  const QIcon icon = window.form->windowIcon();
+  QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+  QCOMPARE(icon.pixmap(64, 64).toImage().pixelColor(40, 38).alpha(), 255);  // the lens
+  QCOMPARE(icon.pixmap(64, 64).toImage().pixelColor(60, 4).alpha(), 0);
   QCOMPARE(window.form->Panel1->height(), 141);
   window.form->About1->trigger();
   QCOMPARE(window.dialogs->Messages().size(), 1);
