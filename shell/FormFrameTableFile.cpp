@@ -82,9 +82,12 @@ void TFormFrame::ImportCsv(const QString& csvFile, const QString& tableFile, boo
   const QString csvName = NameOf(csvFile), tableName = NameOf(tableFile);
   TProgressWindow progress(this, QStringLiteral("ImportProgress"),
                            QStringLiteral("Import of the CSV file"));
-  // The import reads the file twice, reporting bytes of both readings together.
-  const ColumnStore table = ImportCsvFile(
-      csvFile.toStdString(), ImportOptions{}, [&](std::uint64_t done, std::uint64_t total) {
+  // The delimiter of the header's line (a list separated by ';' is common where a comma is the
+  // decimal point). The import reads the file twice, reporting bytes of both readings together.
+  ImportOptions options;
+  options.delimiter = 0;
+  const ColumnStore table =
+      ImportCsvFile(csvFile.toStdString(), options, [&](std::uint64_t done, std::uint64_t total) {
         const std::uint64_t size = total / 2;
         progress.Report(
             done < size

@@ -127,8 +127,16 @@ class TableFileTest : public QObject {
     QCOMPARE(form.windowTitle(), kSearchCaption + " - people.cds");
   }
 
+  // With the delimiter of its first line: a list separated by ';' too.
+  void csvImportedWithCdstoolsTypesAndOpened_data() {
+    QTest::addColumn<QString>("csv");
+    QTest::newRow("commas") << kPeopleCsv;
+    QTest::newRow("semicolons") << QStringLiteral(
+        "Id;Name;Joined;Balance\n1;Ann;2024-01-05;12.5\n2;Bo;;-3\n");
+  }
   void csvImportedWithCdstoolsTypesAndOpened() {
-    WriteText(Csv(), kPeopleCsv);
+    QFETCH(QString, csv);
+    WriteText(Csv(), csv);
     dialogs_->QueueAnswer("Import");
     TTestForm form(SearchFrame(), Csv());
     QVERIFY(dialogs_->Errors().isEmpty());
