@@ -3,6 +3,7 @@
 // one described in Fixture.h.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ class TarnwickFrameTest : public QObject {
   void startUpOpensTable();
   void missingDataFileAtStart();
   void dataFilePutInPlaceLater();
+  void aCsvFileNamedIsImportedAndSearched();
   void closeAndOpenSwitchStates();
   void closeWritesOnlyPostedChanges_data();
   void closeWritesOnlyPostedChanges();
@@ -174,6 +176,33 @@ void TarnwickFrameTest::missingDataFileAtStart() {
   QVERIFY(!QFileInfo::exists(window.folder.TablePath()));
   QVERIFY(AllEnabled(form, false));
   QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
+}
+
+// The real window, given a CSV file as on the command line: imported once the user agrees, it
+// is the window's table, its fields in the index list and the caption naming it.
+void TarnwickFrameTest::aCsvFileNamedIsImportedAndSearched() {
+  TProgramFolder folder;
+  folder.WriteTable();
+  Application().SetExeName(folder.ExePath());
+  TRecordingDialogs* dialogs = InstallRecordingDialogs();
+  const QString csv = QFileInfo(folder.TablePath()).absolutePath() + "/people.csv";
+  QFile file(csv);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("Id;Name;Balance\n1;Ann;2,5\n2;Bo;3\n");
+  file.close();
+  dialogs->QueueAnswer("Import");
+  TForm1 form(csv);
+  QCOMPARE(dialogs->Questions().size(), 1);
+  QVERIFY(dialogs->Errors().isEmpty());
+  QCOMPARE(form.windowTitle(), QString("ClientDataSet Search Demonstration - people.cds"));
+  QVERIFY(AllEnabled(form, true));
+  QCOMPARE(form.IndexOnComboBox->count(), 3);
+  QCOMPARE(form.IndexOnComboBox->itemText(1), QString("Name"));
+  QCOMPARE(GridHeaders(form).front(), QString("Search in Field"));
+  PickIndex(form, "Name");
+  form.ScanForEdit->setText("Bo");
+  form.FindKeyBtn->click();
+  QCOMPARE(form.ClientDataSet1.FieldByName("Id").AsString(), std::string("2"));
 }
 
 void TarnwickFrameTest::dataFilePutInPlaceLater() {
