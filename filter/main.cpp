@@ -20,6 +20,7 @@ TFrameLayout OllivaneFrame() {
       .programName = QStringLiteral("Ollivane"),
       .aboutLine =
           QStringLiteral("Demonstration of how to filter a ClientDataSet based on its data."),
+      .icon = QStringLiteral(":/icons/ollivane.svg"),
   };
 }
 

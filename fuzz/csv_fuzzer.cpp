@@ -56,9 +56,12 @@ void CheckRecords(const std::string& bytes, char delimiter) {
   if (Read(Write(records, delimiter), delimiter) != records) __builtin_trap();
 }
 
+// A list separated by ';' is read with decimal commas and day-first dates allowed, the forms
+// such lists often come with, so that both readings are fuzzed.
 ColumnStore Import(const std::string& csv, char delimiter) {
   std::istringstream input(csv);
-  return ImportCsv(input, ImportOptions{delimiter, {}});
+  const bool otherForms = delimiter == ';';
+  return ImportCsv(input, ImportOptions{delimiter, {}, {otherForms, otherForms}});
 }
 
 std::string Export(const ColumnStore& table, char delimiter) {

@@ -19,6 +19,7 @@ TFrameLayout TarnwickFrame() {
       .statusPanelWidths = {120, 120, 225, 50},
       .programName = QStringLiteral("Tarnwick"),
       .aboutLine = QStringLiteral("Demonstration of how to search a ClientDataSet for data."),
+      .icon = QStringLiteral(":/icons/tarnwick.svg"),
   };
 }
 

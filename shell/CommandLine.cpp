@@ -34,6 +34,8 @@ constexpr TQtOption kQtOptions[] = {
 
 }  // namespace
 
+QString ProgramVersion() { return QStringLiteral(PROGRAM_VERSION); }
+
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   // Qt's options are single-dash words (-platform), not bundles of one-letter options.
@@ -41,12 +43,16 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Opens the table file TABLE, or without it the sample table at\n"
       "<program folder>/../bigcds/bigcds.cds. Edits posted in the window are written back\n"
-      "to the table that was opened. cdstool import makes a table file from a CSV file."));
+      "to the table that was opened. A CSV file (TABLE ending in .csv) is offered for import\n"
+      "into a table file beside it, as cdstool import makes one, which is then opened. A table\n"
+      "or CSV file dropped on the window opens there in the same way."));
   // Not addHelpOption(): the --help-all it adds lists Qt's options only where a QGuiApplication
   // exists, and making one needs a display.
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Displays help on commandline options."));
   parser.addOption(help);
+  QCoreApplication::setApplicationVersion(ProgramVersion());
+  const QCommandLineOption version = parser.addVersionOption();
   for (const TQtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name), QString(),
                               QString::fromLatin1(qt.valueName));
@@ -63,6 +69,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   line.usage = parser.helpText();
   if (parser.isSet(help)) {
     line.action = TCommandLine::Help;
+    return line;
+  }
+  if (parser.isSet(version)) {
+    line.action = TCommandLine::Version;
     return line;
   }
   const QStringList tables = parser.positionalArguments();

@@ -2,9 +2,12 @@
 
 #include <QFileInfo>
 #include <QFrame>
+#include <QIcon>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include "DBGrid.h"
@@ -30,6 +33,23 @@ QSplitter* MakeSplitter(const char* name, Qt::Orientation orientation, QWidget* 
   return splitter;
 }
 
+// The icon drawn at the sizes window systems ask for, so that none depends on finding Qt's SVG
+// plugin at run time.
+QIcon IconFromSvg(const QString& svgFile) {
+  QSvgRenderer renderer(svgFile);
+  QIcon icon;
+  if (!renderer.isValid()) return icon;
+  for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 }  // namespace
 
 TFormFrame::TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWidget* parent)
@@ -37,7 +57,9 @@ TFormFrame::TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWi
       layout_(layout),
       tableFile_(tableFile.isEmpty() ? QString() : QFileInfo(tableFile).absoluteFilePath()) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(layout_.caption);
+  ShowCaption();
+  if (!layout_.icon.isEmpty()) setWindowIcon(IconFromSvg(layout_.icon));
+  setAcceptDrops(true);
   // The designed font; where it is not installed Qt picks the nearest at the same size.
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);

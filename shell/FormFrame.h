@@ -38,6 +38,8 @@
 #include "TimingsLog.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QShowEvent;
 class TTimingsWindow;
 
@@ -50,13 +52,15 @@ struct TFrameLayout {
   std::vector<int> statusPanelWidths;  // the last panel stretches whatever its width
   QString programName;                 // first word of the About text
   QString aboutLine;                   // second paragraph of the About text
+  QString icon;                        // the window's icon: an SVG file, as a Qt resource
 };
 
 class TFormFrame : public QMainWindow {
   Q_OBJECT
  public:
   // `tableFile` is the table named on the command line, relative to the folder the program
-  // started in; empty opens the sample table.
+  // started in; empty opens the sample table. A CSV file (a name ending in ".csv") is offered for
+  // import into a table file beside it, which is then opened (OpenTable).
   TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWidget* parent = nullptr);
   ~TFormFrame() override;
 
@@ -99,9 +103,13 @@ class TFormFrame : public QMainWindow {
   virtual void About1Click();
 
   QString AboutText() const;
-  // The data file: the one named on the command line, made absolute, else the executable's
-  // folder (with its trailing "/") followed by "/../bigcds/bigcds.cds".
+  // The data file: the one named on the command line or dropped on the window, made absolute,
+  // else the executable's folder (with its trailing "/") followed by "/../bigcds/bigcds.cds".
   QString DataFilePath() const;
+  // A file dropped on the window, opened as File > Open would after File > Close (and its
+  // questions about posted edits) has closed the table open now; a CSV file is first offered for
+  // import as at start-up, and nothing changes when the user declines.
+  void OpenDroppedFile(const QString& path);
 
   // The stopwatch on StatusBar1; inside a timed click, also the row of Timings.
   void StartTiming();
@@ -158,6 +166,10 @@ class TFormFrame : public QMainWindow {
   // fails, the error is shown and the window closes.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A local file dragged over the window is accepted, and dropped it goes to OpenDroppedFile once
+  // the drop is over.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Closes ClientDataSet1 (CloseForExit when `forExit`, else Close), asking the user what to do
@@ -176,8 +188,20 @@ class TFormFrame : public QMainWindow {
   void BuildMenus();
   void ArrangeTabOrder();
   // Opens ClientDataSet1, its progress shown in a window of its own when it takes long
-  // (OpenProgress.h).
+  // (OpenProgress.h). When its FileName is a CSV file the user is first asked whether to import
+  // it into a table file beside it (EAbort when not), which then becomes the table.
   void OpenTable();
+  // What the user makes of a CSV file, for its table file beside it.
+  enum TCsvChoice { kCancelCsv, kImportCsv, kReplaceWithCsv, kOpenExistingTable };
+  TCsvChoice AskAboutCsv(const QString& csvFile, const QString& tableFile);
+  // Imports `csvFile` with cdstool's type rules into `tableFile` (over what is there when
+  // `replace`), its progress shown when it takes long.
+  void ImportCsv(const QString& csvFile, const QString& tableFile, bool replace);
+  // The table the window opens from now on (absolute), as FileName and in the caption.
+  void SetTableFile(const QString& tableFile);
+  // The designed caption, followed by " - " and the file's name when a table was named or
+  // dropped.
+  void ShowCaption();
   std::vector<QPushButton*> OwnButtons() const;
   // Runs a timed click's handler; the row is added when it ends, however it ends.
   void RunTimed(const QString& caption, const std::function<void()>& handler);
@@ -195,7 +219,7 @@ class TFormFrame : public QMainWindow {
   };
 
   TFrameLayout layout_;
-  QString tableFile_;    // the table named on the command line, absolute; empty for the sample
+  QString tableFile_;    // the table named or dropped, absolute; empty for the sample
   bool placed_ = false;  // the first show has placed the window
   bool unattended_ = false;
   bool closing_ = false;  // closeEvent is asking the user

@@ -24,6 +24,13 @@ QString TFormFrame::DataFilePath() const {
   return ExeFolder() + QStringLiteral("/../bigcds/bigcds.cds");
 }
 
+void TFormFrame::ShowCaption() {
+  setWindowFilePath(tableFile_);
+  setWindowTitle(tableFile_.isEmpty()
+                     ? layout_.caption
+                     : layout_.caption + QStringLiteral(" - ") + QFileInfo(tableFile_).fileName());
+}
+
 void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
   ArrangeTabOrder();
   RunHandler([&] {
@@ -43,11 +50,6 @@ void TFormFrame::RunStartUp(const std::function<void()>& continuation) {
     OpenTable();
     if (continuation) continuation();
   });
-}
-
-void TFormFrame::OpenTable() {
-  const TOpenProgress progress(ClientDataSet1, this);
-  ClientDataSet1.Open();
 }
 
 // The window's own buttons: those of a window it owns (the Timings window) follow the table's

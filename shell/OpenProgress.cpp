@@ -19,53 +19,64 @@ std::int64_t SteadyMilliseconds() {
       .count();
 }
 
+}  // namespace
+
 QString MiB(std::uint64_t bytes) {
   return QLocale::c().toString(static_cast<qulonglong>((bytes + (1 << 19)) >> 20));
 }
 
-}  // namespace
-
-TOpenProgress::TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock)
-    : dataSet_(dataSet),
-      owner_(owner),
+TProgressWindow::TProgressWindow(QWidget* owner, QString name, QString barAccessibleName,
+                                 Clock clock)
+    : owner_(owner),
+      name_(std::move(name)),
+      barAccessibleName_(std::move(barAccessibleName)),
       clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
-      start_(clock_()),
-      fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
-  dataSet_.OnOpenProgress = std::bind_front(&TOpenProgress::Report, this);
-}
+      start_(clock_()) {}
 
-TOpenProgress::~TOpenProgress() {
-  dataSet_.OnOpenProgress = nullptr;
-  delete window_.data();
-}
+TProgressWindow::~TProgressWindow() { delete window_.data(); }
 
-void TOpenProgress::Show() {
+void TProgressWindow::Show() {
   window_ = new QWidget(owner_, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  window_->setObjectName(QStringLiteral("OpenProgress"));
+  window_->setObjectName(name_);
   window_->setWindowTitle(Application().Title());
   window_->setWindowModality(Qt::ApplicationModal);
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   auto* layout = new QVBoxLayout(window_);
   text_ = new QLabel(window_);
-  text_->setObjectName(QStringLiteral("OpenProgressText"));
+  text_->setObjectName(name_ + QStringLiteral("Text"));
   text_->setMinimumWidth(320);
   bar_ = new QProgressBar(window_);
-  bar_->setObjectName(QStringLiteral("OpenProgressBar"));
-  bar_->setAccessibleName(QStringLiteral("Read of the table file"));
+  bar_->setObjectName(name_ + QStringLiteral("Bar"));
+  bar_->setAccessibleName(barAccessibleName_);
   bar_->setRange(0, 1000);
   layout->addWidget(text_);
   layout->addWidget(bar_);
   window_->show();
 }
 
-void TOpenProgress::Report(std::uint64_t done, std::uint64_t total) {
+void TProgressWindow::Report(const QString& text, std::uint64_t done, std::uint64_t total) {
   if (!window_ && clock_() - start_ < kShowAfterMs) return;
   if (!window_) Show();
-  text_->setText(
+  text_->setText(text);
+  bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
+  // Painted now: the work holds this thread until it ends.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+TOpenProgress::TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock)
+    : dataSet_(dataSet),
+      window_(owner, QStringLiteral("OpenProgress"), QStringLiteral("Read of the table file"),
+              std::move(clock)),
+      fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
+  dataSet_.OnOpenProgress = std::bind_front(&TOpenProgress::Report, this);
+}
+
+TOpenProgress::~TOpenProgress() { dataSet_.OnOpenProgress = nullptr; }
+
+void TOpenProgress::Report(std::uint64_t done, std::uint64_t total) {
+  window_.Report(
       done < total
           ? QStringLiteral("Reading %1: %2 of %3 MiB").arg(fileName_, MiB(done), MiB(total))
-          : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName_, MiB(total)));
-  bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
-  // Painted now: the open holds this thread until it ends.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName_, MiB(total)),
+      done, total);
 }

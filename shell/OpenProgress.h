@@ -1,12 +1,12 @@
 #pragma once
-// TOpenProgress: for the length of one Open of a dataset, how much of its table file has been
-// read, in a small window of its own. The window comes up only once the open has taken a second,
-// so that a quick open shows nothing and a long one never looks hung; it goes when the open ends
-// (the object's scope), however it ends.
+// Progress of long work that holds the window's thread: opening a table file, importing a CSV
+// file. TProgressWindow is a small window of its own that comes up only once the work has taken
+// a second, so that quick work shows nothing and long work never looks hung; it goes when the
+// work ends (the object's scope), however it ends. TOpenProgress shows one Open of a dataset in
+// it: how much of its table file has been read.
 //
-// The dataset reports on the thread that opens, which is the window's; between reports the
-// window is repainted with user input held back, so that the user can start nothing else during
-// the open.
+// Reports come on the thread that works, which is the window's; between reports the window is
+// repainted with user input held back, so that the user can start nothing else meanwhile.
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -18,10 +18,42 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 
-class TOpenProgress {
+class TProgressWindow {
  public:
   static constexpr std::int64_t kShowAfterMs = 1000;
   using Clock = std::function<std::int64_t()>;  // milliseconds, from any fixed point
+
+  // The window is owned by `owner` and named `name`, its text `name` + "Text" and its bar
+  // `name` + "Bar", which assistive technology calls `barAccessibleName`.
+  TProgressWindow(QWidget* owner, QString name, QString barAccessibleName, Clock clock = {});
+  ~TProgressWindow();
+  TProgressWindow(const TProgressWindow&) = delete;
+  TProgressWindow& operator=(const TProgressWindow&) = delete;
+
+  // `text` and the bar at `done` of `total`, once the work has taken kShowAfterMs.
+  void Report(const QString& text, std::uint64_t done, std::uint64_t total);
+  // The window, once shown; for tests.
+  QWidget* Window() const { return window_; }
+
+ private:
+  void Show();
+
+  QWidget* owner_;
+  QString name_, barAccessibleName_;
+  Clock clock_;
+  std::int64_t start_;
+  QPointer<QWidget> window_;
+  QLabel* text_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+};
+
+// "12" for 12 MiB, rounded.
+QString MiB(std::uint64_t bytes);
+
+class TOpenProgress {
+ public:
+  static constexpr std::int64_t kShowAfterMs = TProgressWindow::kShowAfterMs;
+  using Clock = TProgressWindow::Clock;
 
   // Reports of `dataSet` reach the window, owned by `owner`, until destruction.
   TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock = {});
@@ -29,19 +61,12 @@ class TOpenProgress {
   TOpenProgress(const TOpenProgress&) = delete;
   TOpenProgress& operator=(const TOpenProgress&) = delete;
 
-  // The window, once shown; for tests.
-  QWidget* Window() const { return window_; }
+  QWidget* Window() const { return window_.Window(); }
 
  private:
   void Report(std::uint64_t done, std::uint64_t total);
-  void Show();
 
   TClientDataSet& dataSet_;
-  QWidget* owner_;
-  Clock clock_;
-  std::int64_t start_;
+  TProgressWindow window_;
   QString fileName_;
-  QPointer<QWidget> window_;
-  QLabel* text_ = nullptr;
-  QProgressBar* bar_ = nullptr;
 };

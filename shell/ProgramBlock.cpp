@@ -22,6 +22,8 @@ TCommandLine ReadCommandLine(int argc, char** argv) {
   const TCommandLine line = ParseCommandLine(QCoreApplication::arguments());
   if (line.action == TCommandLine::Help)
     Print(stdout, line.usage);
+  else if (line.action == TCommandLine::Version)
+    Print(stdout, QCoreApplication::applicationName() + u' ' + ProgramVersion() + u'\n');
   else if (line.action == TCommandLine::Fail)
     Print(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + line.error + u'\n' +
                       line.usage);

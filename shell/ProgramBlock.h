@@ -13,16 +13,18 @@
 #include "FormFrame.h"
 
 // Reads the command line on a core application of its own, gone before the QApplication is
-// made, so that --help needs no display. The usage goes to standard output when help was asked
-// for; a command line that makes no sense is reported on standard error, with the usage.
+// made, so that --help and --version need no display. The usage or the version goes to standard
+// output when asked for; a command line that makes no sense is reported on standard error, with the
+// usage.
 TCommandLine ReadCommandLine(int argc, char** argv);
 
 template <class Form>
 int RunProgram(int argc, char** argv) {
   const TCommandLine line = ReadCommandLine(argc, argv);
-  if (line.action == TCommandLine::Help) return 0;
+  if (line.action == TCommandLine::Help || line.action == TCommandLine::Version) return 0;
   if (line.action == TCommandLine::Fail) return 2;
   QApplication app(argc, argv);
+  QApplication::setApplicationVersion(ProgramVersion());
   Application();  // the application object exists before the window
   std::unique_ptr<Form> form;
   // SIGTERM, SIGHUP and SIGINT close the window as File > Exit does, with nobody asked. One that
@@ -39,6 +41,8 @@ int RunProgram(int argc, char** argv) {
   });
   RunHandler([&] {
     form = std::make_unique<Form>(line.tablePath);
+    // Boxes with no window to take it from carry the program's icon too.
+    QApplication::setWindowIcon(form->windowIcon());
     form->show();
   });
   if (!form) return 1;

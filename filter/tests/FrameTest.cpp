@@ -70,6 +70,10 @@ class FrameTest : public QObject {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.form.get()));
     QCOMPARE(form->windowTitle(), QStringLiteral("ClientDataSet Filter Demonstration"));
+    QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(form->windowIcon().pixmap(64, 64).toImage().pixelColor(43, 35).alpha(),
+             255);  // funnel
+    QCOMPARE(form->windowIcon().pixmap(64, 64).toImage().pixelColor(62, 2).alpha(), 0);
     QCOMPARE(form->width(), 667);
     QCOMPARE(form->height() - form->menuBar()->height(), 460);
     QCOMPARE(form->Panel1->height(), 292);

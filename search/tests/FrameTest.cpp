@@ -3,6 +3,7 @@
 // one described in Fixture.h.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@ class TarnwickFrameTest : public QObject {
   void startUpOpensTable();
   void missingDataFileAtStart();
   void dataFilePutInPlaceLater();
+  void aCsvFileNamedIsImportedAndSearched();
   void closeAndOpenSwitchStates();
   void closeWritesOnlyPostedChanges_data();
   void closeWritesOnlyPostedChanges();
@@ -115,6 +117,11 @@ void TarnwickFrameTest::focusChainFollowsDesign() {
 void TarnwickFrameTest::aboutBoxDescribesTarnwick() {
   TarnwickWindow window;
   QCOMPARE(window.form->windowTitle(), QString("ClientDataSet Search Demonstration"));
+  // The desktop entry's icon, drawn at the sizes window systems ask for.
+  const QIcon icon = window.form->windowIcon();
+  QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+  QCOMPARE(icon.pixmap(64, 64).toImage().pixelColor(40, 38).alpha(), 255);  // the lens
+  QCOMPARE(icon.pixmap(64, 64).toImage().pixelColor(60, 4).alpha(), 0);
   QCOMPARE(window.form->Panel1->height(), 141);
   window.form->About1->trigger();
   QCOMPARE(window.dialogs->Messages().size(), 1);
@@ -168,6 +175,33 @@ void TarnwickFrameTest::missingDataFileAtStart() {
   QVERIFY(!QFileInfo::exists(window.folder.TablePath()));
   QVERIFY(AllEnabled(form, false));
   QVERIFY(form.Open1->isEnabled() && form.Close1->isEnabled());
+}
+
+// The real window, given a CSV file as on the command line: imported once the user agrees, it
+// is the window's table, its fields in the index list and the caption naming it.
+void TarnwickFrameTest::aCsvFileNamedIsImportedAndSearched() {
+  TProgramFolder folder;
+  folder.WriteTable();
+  Application().SetExeName(folder.ExePath());
+  TRecordingDialogs* dialogs = InstallRecordingDialogs();
+  const QString csv = QFileInfo(folder.TablePath()).absolutePath() + "/people.csv";
+  QFile file(csv);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("Id;Name;Balance\n1;Ann;2,5\n2;Bo;3\n");
+  file.close();
+  dialogs->QueueAnswer("Import");
+  TForm1 form(csv);
+  QCOMPARE(dialogs->Questions().size(), 1);
+  QVERIFY(dialogs->Errors().isEmpty());
+  QCOMPARE(form.windowTitle(), QString("ClientDataSet Search Demonstration - people.cds"));
+  QVERIFY(AllEnabled(form, true));
+  QCOMPARE(form.IndexOnComboBox->count(), 3);
+  QCOMPARE(form.IndexOnComboBox->itemText(1), QString("Name"));
+  QCOMPARE(GridHeaders(form).front(), QString("Search in Field"));
+  PickIndex(form, "Name");
+  form.ScanForEdit->setText("Bo");
+  form.FindKeyBtn->click();
+  QCOMPARE(form.ClientDataSet1.FieldByName("Id").AsString(), std::string("2"));
 }
 
 void TarnwickFrameTest::dataFilePutInPlaceLater() {

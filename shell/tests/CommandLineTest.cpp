@@ -27,6 +27,10 @@ class CommandLineTest : public QObject {
     row("help", {"--help"}, TCommandLine::Help, "", "");
     row("help, short", {"-h"}, TCommandLine::Help, "", "");
     row("help wins over a mistake", {"--fast", "a.cds", "b.cds", "-h"}, TCommandLine::Help, "", "");
+    row("version", {"--version"}, TCommandLine::Version, "", "");
+    row("version, short", {"-v"}, TCommandLine::Version, "", "");
+    row("version wins over a mistake", {"--fast", "-v"}, TCommandLine::Version, "", "");
+    row("help wins over the version", {"-v", "--help"}, TCommandLine::Help, "", "");
     row("Qt's options are left to the application",
         {"-platform", "offscreen", "-reverse", "my.cds"}, TCommandLine::Run, "my.cds", "");
     row("Qt's option with its value after '='", {"--style=fusion", "my.cds"}, TCommandLine::Run,
@@ -60,6 +64,7 @@ class CommandLineTest : public QObject {
              qPrintable(usage));
     QVERIFY(usage.contains("<program folder>/../bigcds/bigcds.cds"));
     QVERIFY(usage.contains("\n  -h, --help "));
+    QVERIFY(usage.contains("\n  -v, --version "));
     QVERIFY(usage.contains("\n  TABLE "));
     QVERIFY(!usage.contains("platform"));  // Qt's options are let through, not offered
     QVERIFY(usage.endsWith('\n'));

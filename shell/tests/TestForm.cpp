@@ -7,7 +7,8 @@ TFrameLayout SearchFrame() {
           141,
           {120, 120, 225, 50},
           "Tarnwick",
-          "Demonstration of how to search a ClientDataSet for data."};
+          "Demonstration of how to search a ClientDataSet for data.",
+          ""};
 }
 
 TFrameLayout FilterFrame() {
@@ -17,7 +18,8 @@ TFrameLayout FilterFrame() {
           292,
           {120, 120, 180, 50},
           "Ollivane",
-          "Demonstration of how to filter a ClientDataSet based on its data."};
+          "Demonstration of how to filter a ClientDataSet based on its data.",
+          ""};
 }
 
 TTestForm::TTestForm(const TFrameLayout& variant, const QString& tableFile)

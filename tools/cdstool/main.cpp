@@ -1,13 +1,15 @@
-// cdstool: makes, inspects, imports and exports table files.
+// cdstool: makes, inspects, imports and exports table files. `cdstool --help` lists the
+// commands, `cdstool COMMAND --help` gives one's usage.
 //
 //   cdstool generate [--records N] [--seed S] OUTPUT   writes the sample customer table
 //   cdstool info FILE                                  checks a table file and describes it
-//   cdstool import [--types NAME:TYPE,...] [--delimiter C] INPUT.csv OUTPUT
-//                                                      makes a table file of a CSV file
+//   cdstool import [--types NAME:TYPE,...] [--delimiter C] [--decimal-comma] [--day-first]
+//                  INPUT.csv OUTPUT                    makes a table file of a CSV file
 //   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output;
 //                                                      a device or a pipe is written into)
 #include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -33,19 +35,11 @@ constexpr std::uint32_t kMaxRecords = 100'000'000;  // CustNo stays a 32-bit int
 constexpr std::uint32_t kProgressFrom = 200'000;
 constexpr std::uint64_t kProgressFromBytes = 16 << 20;
 
-using Args = std::vector<std::string_view>;
-
-int Usage() {
-  std::fputs(
-      "usage: cdstool generate [--records N] [--seed S] OUTPUT\n"
-      "       cdstool info FILE\n"
-      "       cdstool import [--types NAME:TYPE,...] [--delimiter C] INPUT.csv OUTPUT\n"
-      "       cdstool export FILE OUTPUT.csv   (OUTPUT.csv '-': standard output)\n"
-      "types: integer, float, date, boolean, text; a field not named is given the first of\n"
-      "integer, float, date and boolean that all its values are, else text\n",
-      stderr);
-  return 2;
-}
+constexpr const char* kTypesHelp =
+    "Types: integer, float, date, boolean, text. A field not named in --types is given the first\n"
+    "of integer, float, date and boolean that all its values are, else text; for a field that\n"
+    "became text although most of its values are numbers or dates, import says which value kept\n"
+    "it text.";
 
 int CommandLineError(const std::string& message) {
   std::fprintf(stderr, "cdstool: %s\n", message.c_str());
@@ -71,11 +65,15 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// "1 record", "2 records", "1,000 records".
+std::string Count(std::uint64_t count, const char* noun) {
+  return WithSeparators(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 void ReportWritten(std::uint64_t records, const std::string& path,
                    std::chrono::steady_clock::time_point start) {
-  std::fprintf(stderr, "cdstool: wrote %s records to %s in %.1f s\n",
-               WithSeparators(records).c_str(), path == "-" ? "standard output" : path.c_str(),
-               SecondsSince(start));
+  std::fprintf(stderr, "cdstool: wrote %s to %s in %.1f s\n", Count(records, "record").c_str(),
+               path == "-" ? "standard output" : path.c_str(), SecondsSince(start));
 }
 
 // A table file is binary and must be a file that programs can open; "-" would make a file named
@@ -95,31 +93,26 @@ bool RefuseSameFile(const std::string& input, const std::string& output) {
   return true;
 }
 
-int Generate(const Args& args) {
+struct GenerateCommand {
+  std::string records, seed, output;
+};
+
+int Generate(const GenerateCommand& command) {
   std::uint32_t records = kDefaultSampleRecords;
   std::uint64_t seed = kDefaultSampleSeed;
-  std::string output;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "--records" || args[i] == "--seed") && i + 1 < args.size()) {
-      const std::string_view value = args[++i];
-      if (args[i - 1] == "--records") {
-        const auto parsed = ParseNumber<std::uint32_t>(value);
-        if (!parsed || *parsed > kMaxRecords)
-          return CommandLineError("--records takes a whole number from 0 to " +
-                                  std::to_string(kMaxRecords));
-        records = *parsed;
-      } else {
-        const auto parsed = ParseNumber<std::uint64_t>(value);
-        if (!parsed) return CommandLineError("--seed takes a whole number");
-        seed = *parsed;
-      }
-    } else if (output.empty() && !args[i].starts_with("--")) {
-      output = args[i];
-    } else {
-      return Usage();
-    }
+  const std::string& output = command.output;
+  if (!command.records.empty()) {
+    const auto parsed = ParseNumber<std::uint32_t>(command.records);
+    if (!parsed || *parsed > kMaxRecords)
+      return CommandLineError("--records takes a whole number from 0 to " +
+                              std::to_string(kMaxRecords));
+    records = *parsed;
   }
-  if (output.empty()) return Usage();
+  if (!command.seed.empty()) {
+    const auto parsed = ParseNumber<std::uint64_t>(command.seed);
+    if (!parsed) return CommandLineError("--seed takes a whole number");
+    seed = *parsed;
+  }
   if (RefuseStandardOutput(output)) return 2;
   CheckTableFileTarget(output);
 
@@ -218,46 +211,99 @@ std::optional<char> ParseDelimiter(std::string_view text) {
   return text[0];
 }
 
-int Import(const Args& args) {
-  ImportOptions options;
-  std::string typeList;  // of every --types, so that a field typed twice is caught across them
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--types" && i + 1 < args.size()) {
-      (typeList += typeList.empty() ? "" : ",") += args[++i];
-    } else if (args[i] == "--delimiter" && i + 1 < args.size()) {
-      const auto delimiter = ParseDelimiter(args[++i]);
-      if (!delimiter)
-        return CommandLineError("--delimiter takes one character or 'tab', not a quote");
-      options.delimiter = *delimiter;
-    } else if (args[i].starts_with("--") || paths.size() == 2) {
-      return Usage();
-    } else {
-      paths.emplace_back(args[i]);
-    }
+// NAME:TYPE as a shell takes it: in quotes when the name holds more than letters, digits and
+// "_.-".
+std::string TypeArgument(const std::string& name, const char* type) {
+  const std::string argument = name + ":" + type;
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+  });
+  if (plain && !name.empty()) return argument;
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Why a field that is mostly numbers or dates became text: the first value that kept it text,
+// and what would read it, if an option would.
+std::string WhatKeptItText(const FieldOutcome& field, const TValueForms& forms) {
+  const TFieldType mostly = *field.mostly;
+  const std::string& value = field.firstMisfit;
+  std::string why = "line " + std::to_string(field.misfitLine) + ": " + QuotedValue(value) + " " +
+                    WhyNot(mostly, value);
+  if (mostly != TFieldType::ftDate && !forms.decimalComma &&
+      ParseFloat(value, {.decimalComma = true}))
+    return why + "; --types " + TypeArgument(field.name, "float") + " with --decimal-comma?";
+  if (mostly == TFieldType::ftDate && !forms.dayFirst && ParseDate(value, {.dayFirst = true}))
+    return why + " but one written day first; --types " + TypeArgument(field.name, "date") +
+           " with --day-first?";
+  return why;
+}
+
+std::string DelimiterName(char delimiter) {
+  return delimiter == '\t' ? "tab" : "'" + std::string(1, delimiter) + "'";
+}
+
+void ReportFields(const ImportReport& report, const ImportOptions& options) {
+  for (const FieldOutcome& field : report.fields) {
+    std::string line = field.name + ": " + FieldTypeWord(field.type);
+    if (field.given)
+      line += " (as given)";
+    else if (field.mostly)
+      line += " (" + WhatKeptItText(field, options.forms) + ")";
+    std::fprintf(stderr, "cdstool: %s\n", line.c_str());
   }
-  if (paths.size() != 2) return Usage();
+  if (report.otherDelimiter) {
+    const std::string other = DelimiterName(*report.otherDelimiter);
+    std::fprintf(stderr,
+                 "cdstool: warning: with the delimiter %s every line is one field, while %s is on "
+                 "every line (the header would have %zu fields); --delimiter %s?\n",
+                 DelimiterName(options.delimiter).c_str(), other.c_str(), report.splitFields,
+                 other.c_str());
+  }
+}
+
+struct ImportCommand {
+  std::vector<std::string>
+      types;  // every --types, so that a field typed twice is caught across them
+  std::string delimiter;
+  bool decimalComma = false, dayFirst = false;
+  std::string input, output;
+};
+
+int Import(const ImportCommand& command) {
+  ImportOptions options;
+  if (!command.delimiter.empty()) {
+    const auto delimiter = ParseDelimiter(command.delimiter);
+    if (!delimiter)
+      return CommandLineError("--delimiter takes one character or 'tab', not a quote");
+    options.delimiter = *delimiter;
+  }
+  std::string typeList;
+  for (const std::string& types : command.types) (typeList += typeList.empty() ? "" : ",") += types;
   options.types = ParseTypeList(typeList);
-  const std::string &input = paths[0], &output = paths[1];
+  options.forms = {.decimalComma = command.decimalComma, .dayFirst = command.dayFirst};
+  const std::string &input = command.input, &output = command.output;
   if (RefuseStandardOutput(output)) return 2;
   if (RefuseSameFile(input, output)) return 1;
   CheckTableFileTarget(output);
 
   const auto start = std::chrono::steady_clock::now();
   ColumnStore table;
+  ImportReport report;
   {
     ProgressLine progress(FileBytes(input) >= kProgressFromBytes);
-    table = ImportCsvFile(input, options, [&](std::uint64_t done, std::uint64_t total) {
-      progress.ShowPercent((done * 2 < total ? "checking " : "reading ") + input, done, total);
-    });
+    table = ImportCsvFile(
+        input, options,
+        [&](std::uint64_t done, std::uint64_t total) {
+          progress.ShowPercent((done * 2 < total ? "checking " : "reading ") + input, done, total);
+        },
+        &report);
     SaveOptions save;
     save.progress = progress.Stage("writing the file");
     SaveTableFile(output, table, save);
   }
-  std::string fields;
-  for (const FieldDef& field : table.Fields())
-    fields += (fields.empty() ? "" : ", ") + field.name + " " + FieldTypeWord(field.type);
-  std::fprintf(stderr, "cdstool: fields: %s\n", fields.c_str());
+  ReportFields(report, options);
   ReportWritten(table.RowCount(), output, start);
   return 0;
 }
@@ -265,7 +311,11 @@ int Import(const Args& args) {
 int Export(const std::string& input, const std::string& output) {
   if (RefuseSameFile(input, output)) return 1;
   const auto start = std::chrono::steady_clock::now();
-  const ColumnStore table = LoadTableFile(input);
+  ColumnStore table;
+  {
+    ProgressLine progress(FileBytes(input) >= kProgressFromBytes);
+    table = LoadTableFile(input, nullptr, progress.Stage("reading " + input));
+  }
   {
     ProgressLine progress(table.LiveRowCount() >= kProgressFrom);
     ExportCsvFile(table, output, progress.Stage("writing records"));
@@ -274,21 +324,98 @@ int Export(const std::string& input, const std::string& output) {
   return 0;
 }
 
+// A command line that makes no sense: what is wrong, then the usage of the command it names (of
+// cdstool without one), on standard error.
+int CommandLineMistake(const CLI::App& app, const CLI::ParseError& error) {
+  std::fprintf(stderr, "cdstool: %s\n", error.what());
+  const auto commands = app.get_subcommands();
+  const std::string usage = commands.empty() ? app.help() : commands.front()->help("cdstool");
+  std::fputs(usage.c_str(), stderr);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is reported and its
   // temporary file removed, instead of the signal ending the program half way.
   std::signal(SIGXFSZ, SIG_IGN);
-  const Args args(argv + 1, argv + argc);
+  CLI::App app("Makes, inspects, imports and exports table files.", "cdstool");
+  app.set_version_flag("--version", std::string("cdstool ") + PROGRAM_VERSION);
+  app.require_subcommand(1);
+
+  GenerateCommand generate;
+  CLI::App* generateCommand = app.add_subcommand("generate", "Writes the sample customer table");
+  generateCommand
+      ->add_option("--records", generate.records,
+                   "Records to write, from 0 to " + std::to_string(kMaxRecords) + " (default " +
+                       std::to_string(kDefaultSampleRecords) + ")")
+      ->type_name("N");
+  generateCommand
+      ->add_option("--seed", generate.seed,
+                   "Seed of the generator; a seed gives the same table every time (default " +
+                       std::to_string(kDefaultSampleSeed) + ")")
+      ->type_name("S");
+  generateCommand->add_option("OUTPUT", generate.output, "The table file to write")
+      ->required()
+      ->type_name("");
+
+  std::string infoFile;
+  CLI::App* infoCommand = app.add_subcommand(
+      "info", "Checks a table file and describes its fields and how each is held");
+  infoCommand->add_option("FILE", infoFile, "The table file")->required()->type_name("");
+
+  ImportCommand import;
+  CLI::App* importCommand = app.add_subcommand(
+      "import", "Makes a table file of a CSV file whose first line names the fields");
+  importCommand
+      ->add_option("--types", import.types,
+                   "The types of the fields named, in place of inferred ones (may be given more "
+                   "than once)")
+      ->type_name("NAME:TYPE,...")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  importCommand
+      ->add_option("--delimiter", import.delimiter,
+                   "The character between fields, or 'tab' (default ',')")
+      ->type_name("C");
+  importCommand->add_flag("--decimal-comma", import.decimalComma,
+                          "Floats may have a decimal comma: '1,5' is 1.5");
+  importCommand->add_flag("--day-first", import.dayFirst,
+                          "Dates may be written day first: DD.MM.YYYY, DD/MM/YYYY or DD-MM-YYYY");
+  importCommand->add_option("INPUT.csv", import.input, "The CSV file (UTF-8)")
+      ->required()
+      ->type_name("");
+  importCommand
+      ->add_option("OUTPUT", import.output, "The table file to write; one there is replaced")
+      ->required()
+      ->type_name("");
+  importCommand->footer(kTypesHelp);
+
+  std::string exportFile, exportOutput;
+  CLI::App* exportCommand = app.add_subcommand("export", "Writes a table as CSV");
+  exportCommand->add_option("FILE", exportFile, "The table file")->required()->type_name("");
+  exportCommand
+      ->add_option("OUTPUT.csv", exportOutput,
+                   "The CSV file to write, all or nothing; '-' is standard output, and a device or "
+                   "a pipe is written into")
+      ->required()
+      ->type_name("");
+
+  // After the commands, which would take it over as their own.
+  app.footer("Run cdstool COMMAND --help for a command's options.");
+
   try {
-    if (args.size() >= 1 && args[0] == "generate")
-      return Generate(Args(args.begin() + 1, args.end()));
-    if (args.size() >= 1 && args[0] == "import") return Import(Args(args.begin() + 1, args.end()));
-    if (args.size() == 2 && args[0] == "info") return Info(std::string(args[1]));
-    if (args.size() == 3 && args[0] == "export")
-      return Export(std::string(args[1]), std::string(args[2]));
-    return Usage();
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version print on standard output and succeed.
+    return error.get_exit_code() == 0 ? app.exit(error) : CommandLineMistake(app, error);
+  }
+  try {
+    if (*generateCommand) return Generate(generate);
+    if (*infoCommand) return Info(infoFile);
+    if (*importCommand) return Import(import);
+    return Export(exportFile, exportOutput);
   } catch (const Exception& error) {
     std::fprintf(stderr, "cdstool: %s\n", error.what());
     return 1;

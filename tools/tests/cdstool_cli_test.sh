@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cdstool's commands from the command line, import and export above all: exit codes, messages,
-# and outputs that a failed command leaves as they were.
+# the help of each command, progress on a terminal, and outputs that a failed command leaves as
+# they were.
 # Usage: cdstool_cli_test.sh CDSTOOL
 set -uo pipefail
 cdstool=$(realpath "$1")
@@ -20,8 +21,10 @@ expect() {
 }
 
 printf 'Id,Name,Joined,Balance,Zip\n1,"Zoë, ""Z""",2024-01-05,12.50,01234\n2,東京,,-3,\n' >"$dir/in.csv"
-expect 0 "fields: Id integer, Name text, Joined date, Balance float, Zip text" -- \
-  "$cdstool" import "$dir/in.csv" "$dir/t.cds"
+expect 0 "wrote 2 records to $dir/t.cds in " -- "$cdstool" import "$dir/in.csv" "$dir/t.cds"
+printf 'cdstool: %s\n' "Id: integer" "Name: text" "Joined: date" "Balance: float" "Zip: text" \
+  "wrote 2 records to $dir/t.cds in" >"$dir/expected.txt"
+sed 's/ in [0-9.]* s$/ in/' "$dir/err" | cmp -s - "$dir/expected.txt" || fail "import said: $(cat "$dir/err")"
 expect 0 "Records  2" -- "$cdstool" info "$dir/t.cds"
 cp "$dir/out" "$dir/info.txt"
 grep -q "Zip  *text" "$dir/info.txt" || fail "info does not show Zip as text"
@@ -34,10 +37,33 @@ cmp -s "$dir/back.csv" "$dir/expected.csv" || fail "export to a file differs"
 
 # Types and delimiter from the command line.
 printf 'Zip;Code\n01234;1\n' >"$dir/semi.csv"
-expect 0 "fields: Zip integer, Code text" -- \
+expect 0 "Zip: integer (as given)" -- \
   "$cdstool" import --delimiter ';' --types Zip:integer --types code:TEXT "$dir/semi.csv" "$dir/s.cds"
+grep -qx "cdstool: Code: text (as given)" "$dir/err" || fail "import --types said: $(cat "$dir/err")"
+expect 0 "wrote 1 record to $dir/s.cds in " -- \
+  "$cdstool" import --delimiter=';' --types=Zip:integer "$dir/semi.csv" "$dir/s.cds"
 printf 'A\tB\n1\t2\n' >"$dir/tab.csv"
-expect 0 "fields: A integer, B integer" -- "$cdstool" import --delimiter tab "$dir/tab.csv" "$dir/s.cds"
+expect 0 "B: integer" -- "$cdstool" import --delimiter tab "$dir/tab.csv" "$dir/s.cds"
+
+# What kept a field of numbers or dates text, and the options that read other forms.
+printf 'Id,Balance,Joined,Credit Limit\n1,12.50,2024-01-05,1\n2,3,02.01.2024,2\n3,"1,5",2024-01-07,"2,5"\n' >"$dir/forms.csv"
+expect 0 "Balance: text (line 4: '1,5' is not a float; --types Balance:float with --decimal-comma?)" -- \
+  "$cdstool" import "$dir/forms.csv" "$dir/f.cds"
+grep -qxF "cdstool: Joined: text (line 3: '02.01.2024' is not a date (YYYY-MM-DD) but one written day first; --types Joined:date with --day-first?)" "$dir/err" ||
+  fail "import did not explain Joined: $(cat "$dir/err")"
+grep -qxF "cdstool: Credit Limit: text (line 4: '2,5' is not an integer; --types 'Credit Limit:float' with --decimal-comma?)" "$dir/err" ||
+  fail "import did not explain Credit Limit: $(cat "$dir/err")"
+expect 0 "Joined: date" -- "$cdstool" import --decimal-comma --day-first "$dir/forms.csv" "$dir/f.cds"
+grep -qx "cdstool: Balance: float" "$dir/err" || fail "--decimal-comma did not read Balance: $(cat "$dir/err")"
+expect 0 "wrote 3 records" -- "$cdstool" export "$dir/f.cds" -
+grep -qx "3,1.5,2024-01-07,2.5" "$dir/out" && grep -qx "2,3.0,2024-01-02,2.0" "$dir/out" ||
+  fail "decimal commas and day-first dates read as: $(cat "$dir/out")"
+
+# A delimiter that makes one field of every line, where another would split them.
+expect 0 "warning: with the delimiter ';' every line is one field, while ',' is on every line (the header would have 5 fields); --delimiter ','?" -- \
+  "$cdstool" import --delimiter ';' "$dir/in.csv" "$dir/s.cds"
+expect 1 "holds a ';', which separates field names in lists; is ';' the delimiter?" -- \
+  "$cdstool" import "$dir/semi.csv" "$dir/s.cds"
 
 # A failed import or export leaves the output as it was, and nothing beside it.
 cp "$dir/t.cds" "$dir/keep.cds"
@@ -104,7 +130,7 @@ done
 # A link to a file: the file gets the output and the link stays.
 cp "$dir/t.cds" "$dir/real.cds"
 ln -s real.cds "$dir/table-link.cds"
-expect 0 "fields:" -- "$cdstool" import --delimiter ';' "$dir/semi.csv" "$dir/table-link.cds"
+expect 0 "wrote 1 record" -- "$cdstool" import --delimiter ';' "$dir/semi.csv" "$dir/table-link.cds"
 [ -L "$dir/table-link.cds" ] || fail "import replaced the link to its output"
 expect 0 "Records  1" -- "$cdstool" info "$dir/real.cds"
 cp "$dir/expected.csv" "$dir/real.csv"
@@ -134,10 +160,41 @@ expect 0 "wrote 2 records" -- "$cdstool" export "$dir/t.cds" "$dir/back.csv"
 leftovers=$(find "$dir" -name '.*tmp*')
 [ -z "$leftovers" ] || fail "the temporary files of ended writers were kept: $leftovers"
 
-# Command-line mistakes.
-expect 2 "usage:" -- "$cdstool" import "$dir/in.csv"
-expect 2 "usage:" -- "$cdstool" import --colour "$dir/in.csv" "$dir/x.cds"
-expect 2 "usage:" -- "$cdstool" export "$dir/t.cds"
+# Progress on a terminal, and the time taken at the end; none in a log.
+if command -v script >/dev/null; then
+  script -qec "$cdstool generate --records 400000 $dir/p.cds" /dev/null >"$dir/terminal" </dev/null
+  grep -q "generating records: [0-9]*%" "$dir/terminal" || fail "generate showed no progress on a terminal"
+  grep -q "wrote 400,000 records to $dir/p.cds in [0-9.]* s" "$dir/terminal" || fail "generate: $(cat "$dir/terminal")"
+  script -qec "$cdstool export $dir/p.cds $dir/p.csv" /dev/null >"$dir/terminal" </dev/null
+  grep -q "writing records: [0-9]*%" "$dir/terminal" || fail "export showed no progress on a terminal"
+fi
+expect 0 "wrote 400,000 records" -- "$cdstool" export "$dir/p.cds" "$dir/p.csv"
+! grep -q "%" "$dir/err" || fail "export showed progress in a log: $(cat "$dir/err")"
+
+# Help for cdstool and each command on standard output; the version.
+for command in "" generate info import export; do
+  for help in --help -h; do
+    # shellcheck disable=SC2086  # no command: no word
+    "$cdstool" $command $help >"$dir/out" 2>"$dir/err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "cdstool $command $help exited $status"
+    [ ! -s "$dir/err" ] || fail "cdstool $command $help wrote on standard error: $(cat "$dir/err")"
+    grep -q "^Usage: cdstool ${command:+$command }\[OPTIONS\]" "$dir/out" ||
+      fail "cdstool $command $help printed: $(cat "$dir/out")"
+  done
+done
+grep -q -- "--decimal-comma" <("$cdstool" import --help) || fail "import --help does not name --decimal-comma"
+expect 0 "cdstool 1." -- "$cdstool" --version
+
+# Command-line mistakes: what is wrong, then the usage, on standard error.
+expect 2 "Usage: cdstool [OPTIONS] SUBCOMMAND" -- "$cdstool"
+expect 2 "A subcommand is required" -- "$cdstool"
+expect 2 "Usage: cdstool import [OPTIONS] INPUT.csv OUTPUT" -- "$cdstool" import "$dir/in.csv"
+[ ! -s "$dir/out" ] || fail "a mistake was reported on standard output"
+expect 2 "cdstool: The following argument was not expected: --colour" -- \
+  "$cdstool" import --colour "$dir/in.csv" "$dir/x.cds"
+expect 2 "Usage: cdstool export" -- "$cdstool" export "$dir/t.cds"
+expect 2 "Usage: cdstool" -- "$cdstool" colour
 expect 2 "--delimiter takes one character or 'tab', not a quote" -- \
   "$cdstool" import --delimiter '"' "$dir/in.csv" "$dir/x.cds"
 expect 1 "--types: 'Id:money': the type is integer, float, date, boolean or text" -- \

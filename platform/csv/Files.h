@@ -1,6 +1,6 @@
 #pragma once
-// The files cdstool reads and writes besides table files. Errors throw Exception with a message
-// that starts with `what` ("Cannot read CSV file 'x.csv': ...").
+// The files CSV import reads and export writes besides table files. Errors throw Exception with a
+// message that starts with `what` ("Cannot read CSV file 'x.csv': ...").
 #include <fstream>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -52,6 +53,38 @@ std::optional<Decimal> ToDecimal(std::string_view number) {
   return decimal;
 }
 
+// "1,5" as "1.5"; empty when `text` is not in the decimal-comma form (one "," and no ".").
+std::string WithDecimalPoint(std::string_view text) {
+  if (std::count(text.begin(), text.end(), ',') != 1 || text.find('.') != std::string_view::npos)
+    return {};
+  std::string point(text);
+  point[point.find(',')] = '.';
+  return point;
+}
+
+// Day, month and year of "DD.MM.YYYY" with ".", "/" or "-" between them, the same both times.
+std::optional<std::int32_t> ParseDayFirstDate(std::string_view text) {
+  const auto number = [&](std::size_t from, std::size_t to) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + from, text.data() + to, value);
+    return error == std::errc() && end == text.data() + to && to > from && IsDigit(text[from])
+               ? value
+               : -1;
+  };
+  const std::size_t first = text.find_first_of("./-");
+  if (first == std::string_view::npos || first == 0 || first > 2) return std::nullopt;
+  const std::size_t second = text.find(text[first], first + 1);
+  if (second == std::string_view::npos || second - first - 1 == 0 || second - first - 1 > 2 ||
+      text.size() - second - 1 != 4)
+    return std::nullopt;
+  const int day = number(0, first), month = number(first + 1, second),
+            year = number(second + 1, text.size());
+  if (day < 0 || month < 0 || year < 0) return std::nullopt;
+  const auto date = EncodeDate(year, month, day);
+  if (!date) return std::nullopt;
+  return static_cast<std::int32_t>(*date);
+}
+
 }  // namespace
 
 std::optional<TFieldType> TypeFromWord(std::string_view word) {
@@ -68,12 +101,17 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
   return static_cast<std::int32_t>(*value);
 }
 
-std::optional<double> ParseFloat(std::string_view text) { return TryStrToFloat(text); }
+std::optional<double> ParseFloat(std::string_view text, const TValueForms& forms) {
+  if (forms.decimalComma)
+    if (const std::string point = WithDecimalPoint(text); !point.empty())
+      return TryStrToFloat(point);
+  return TryStrToFloat(text);
+}
 
-std::optional<std::int32_t> ParseDate(std::string_view text) {
+std::optional<std::int32_t> ParseDate(std::string_view text, const TValueForms& forms) {
   if (text.find(' ') != std::string_view::npos) return std::nullopt;  // no time of day
   const auto day = TryStrToDate(text);
-  if (!day) return std::nullopt;
+  if (!day) return forms.dayFirst ? ParseDayFirstDate(text) : std::nullopt;
   return static_cast<std::int32_t>(*day);
 }
 
@@ -96,17 +134,19 @@ std::string WhyNot(TFieldType type, std::string_view text) {
   return "is not a value";
 }
 
-bool InfersAs(TFieldType type, std::string_view text) {
+bool InfersAs(TFieldType type, std::string_view text, const TValueForms& forms) {
   switch (type) {
     case TFieldType::ftInteger:
       return !HasLeadingZero(text) && ParseInteger(text);
     case TFieldType::ftFloat: {
       if (HasLeadingZero(text)) return false;
-      const auto value = ParseFloat(text);
-      return value && ToDecimal(text) == ToDecimal(FloatToStr(*value));
+      const std::string point = forms.decimalComma ? WithDecimalPoint(text) : std::string();
+      const std::string_view number = point.empty() ? text : std::string_view(point);
+      const auto value = ParseFloat(number);
+      return value && ToDecimal(number) == ToDecimal(FloatToStr(*value));
     }
     case TFieldType::ftDate:
-      return ParseDate(text).has_value();
+      return ParseDate(text, forms).has_value();
     case TFieldType::ftBoolean:
       return ParseBoolean(text).has_value();
     case TFieldType::ftString:

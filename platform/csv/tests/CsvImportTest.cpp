@@ -14,7 +14,7 @@ namespace {
 
 ColumnStore Import(const std::string& csv, const std::string& types = "") {
   std::istringstream input(csv);
-  return ImportCsv(input, ImportOptions{',', ParseTypeList(types)});
+  return ImportCsv(input, ImportOptions{',', ParseTypeList(types), {}});
 }
 
 std::string ImportError(const std::string& csv, const std::string& types = "") {
@@ -182,6 +182,128 @@ TEST(CsvImport, ErrorsNameTheLineAndColumn) {
             "line 1: the header has 10001 fields, more than the 10000 a table may have");
   // The limits themselves are accepted.
   EXPECT_EQ(Import(std::string(255, 'n') + "\n1\n").Field(0).name.size(), 255u);
+}
+
+TEST(CsvImport, OtherFormsOfFloatsAndDatesWhenAllowed) {
+  const TValueForms both{.decimalComma = true, .dayFirst = true};
+  const struct {
+    std::string cell;
+    TValueForms forms;
+    const char* type;
+    const char* value;  // as export writes it
+  } cases[] = {
+      {"\"1,5\"", {}, "text", "\"1,5\""},           {"\"1,5\"", both, "float", "1.5"},
+      {"\"-0,25\"", both, "float", "-0.25"},        {"1.5", both, "float", "1.5"},
+      {"\"1.234,5\"", both, "text", "\"1.234,5\""}, {"\"1,2,3\"", both, "text", "\"1,2,3\""},
+      {"02.01.2024", {}, "text", "02.01.2024"},     {"02.01.2024", both, "date", "2024-01-02"},
+      {"2/1/2024", both, "date", "2024-01-02"},     {"31-12-1999", both, "date", "1999-12-31"},
+      {"2024-01-05", both, "date", "2024-01-05"},   {"30.02.2024", both, "text", "30.02.2024"},
+      {"02.01-2024", both, "text", "02.01-2024"},   {"02.01.24", both, "text", "02.01.24"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream input("X\n" + c.cell + "\n");
+    const ColumnStore table = ImportCsv(input, ImportOptions{',', {}, c.forms});
+    EXPECT_EQ(FieldTypeWord(table.Field(0).type), std::string(c.type)) << c.cell;
+    EXPECT_EQ(Export(table), "X\n" + std::string(c.value) + "\n") << c.cell;
+  }
+  // Given types read them too, and refuse them when not allowed.
+  std::istringstream input("Balance;Joined\n1,5;02.01.2024\n");
+  const ColumnStore given =
+      ImportCsv(input, ImportOptions{';', ParseTypeList("Balance:float,Joined:date"), both});
+  EXPECT_EQ(Export(given), "Balance,Joined\n1.5,2024-01-02\n");
+  EXPECT_EQ(ImportError("Joined\n02.01.2024\n", "Joined:date"),
+            "line 2, column 1 (Joined): '02.01.2024' is not a date (YYYY-MM-DD)");
+}
+
+// A field that became text although most of its values are numbers or dates says which value
+// kept it text, and where.
+TEST(CsvImport, ReportsWhatKeptAFieldText) {
+  const struct {
+    std::vector<std::string> cells;
+    TValueForms forms;
+    const char* type;    // the field's
+    const char* mostly;  // "" for none
+    const char* misfit;
+    std::uint64_t line;
+  } cases[] = {
+      {{"12.50", "\"1,5\"", "3"}, {}, "text", "float", "1,5", 3},
+      {{"\"1,5\"", "\"2,5\""}, {}, "text", "float", "1,5", 2},
+      {{"1", "2", "\"1,5\""}, {}, "text", "integer", "1,5", 4},
+      {{"02.01.2024", "2024-01-03"}, {}, "text", "date", "02.01.2024", 2},
+      {{"n/a", "1", "2", "3"}, {}, "text", "integer", "n/a", 2},
+      {{"1", "x", "y"}, {}, "text", "", "", 0},
+      {{"Ann", "Bo"}, {}, "text", "", "", 0},
+      {{"1", "2"}, {}, "integer", "", "", 0},
+      {{"true", "false", "x"}, {}, "text", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    std::string csv = "X\n";
+    for (const std::string& cell : c.cells) csv += cell + "\n";
+    std::istringstream input(csv);
+    ImportReport report;
+    ImportCsv(input, ImportOptions{',', {}, c.forms}, {}, &report);
+    ASSERT_EQ(report.fields.size(), 1u);
+    const FieldOutcome& field = report.fields[0];
+    EXPECT_EQ(field.name, "X");
+    EXPECT_FALSE(field.given);
+    EXPECT_EQ(FieldTypeWord(field.type), std::string(c.type)) << csv;
+    EXPECT_EQ(field.mostly ? FieldTypeWord(*field.mostly) : "", std::string(c.mostly)) << csv;
+    EXPECT_EQ(field.firstMisfit, c.misfit) << csv;
+    EXPECT_EQ(field.misfitLine, c.line) << csv;
+  }
+  // Counting stops where text clearly outnumbers numbers, so a text field costs little more.
+  std::string csv = "X\n";
+  for (int i = 0; i < 100; ++i) csv += "name" + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i) csv += std::to_string(i) + "\n";
+  std::istringstream input(csv);
+  ImportReport report;
+  ImportCsv(input, ImportOptions{}, {}, &report);
+  EXPECT_FALSE(report.fields[0].mostly);
+}
+
+TEST(CsvImport, NoticesAnotherDelimiterThatWouldSplitEveryLine) {
+  const struct {
+    std::string csv;
+    char given;
+    char other;  // 0 for none
+    std::size_t fields;
+  } cases[] = {
+      {"Id,Name,Balance\n1,Ann,2\n\n2,Bo,3\n", ';', ',', 3},
+      {"Id|Name\n1|Ann\n", ',', '|', 2},
+      {"Id,Name\n1,Ann\nBo\n", ';', 0, 0},  // not on every line
+      {"Id;Name\n1;Ann\n", ';', 0, 0},      // split already
+      {"Id\n1\n", ',', 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::istringstream input(c.csv);
+    ImportReport report;
+    ImportCsv(input, ImportOptions{c.given, {}, {}}, {}, &report);
+    EXPECT_EQ(report.otherDelimiter.value_or(0), c.other) << c.csv;
+    EXPECT_EQ(report.splitFields, c.fields) << c.csv;
+  }
+  // A header of one field holding ';' or a tab is refused with a question.
+  EXPECT_EQ(ImportError("Id;Name\n1;Ann\n"),
+            "line 1, column 1: the field name 'Id;Name' holds a ';', which separates field names "
+            "in lists; is ';' the delimiter?");
+  EXPECT_EQ(ImportError("Id\tName\n1\tAnn\n"),
+            "line 1, column 1: the field name holds a line break or another control character; is "
+            "tab the delimiter?");
+}
+
+TEST(CsvImport, SniffsTheDelimiterOfTheFirstLine) {
+  const struct {
+    const char* csv;
+    char delimiter;
+  } cases[] = {
+      {"Id,Name\n", ','}, {"Id;Name\n1,5;x\n", ';'}, {"Id\tName\n", '\t'},
+      {"Id|Name\n", '|'}, {"\"a;b\",c\n", ','},      {"Id\n", ','},
+      {"", ','},
+  };
+  for (const auto& c : cases) {
+    std::istringstream input(c.csv);
+    EXPECT_EQ(SniffDelimiter(input), c.delimiter) << c.csv;
+    EXPECT_EQ(input.tellg(), 0) << c.csv;
+  }
 }
 
 TEST(CsvImport, TypeListsOnTheCommandLine) {
