@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the benchmarks need (only those missing).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libxxhash-dev libutf8proc-dev clang libclang-rt-14-dev clang-format)
+          libbenchmark-dev libsqlite3-dev libxxhash-dev libutf8proc-dev clang libclang-rt-14-dev clang-format
+          fonts-liberation2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 
 #include "DBGrid.h"
 #include "DBNavigator.h"
+#include "DesignedFont.h"
 #include "EventBridge.h"
 #include "StatusBar.h"
 #include "TimingsWindow.h"
@@ -38,10 +39,7 @@ TFormFrame::TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWi
       tableFile_(tableFile.isEmpty() ? QString() : QFileInfo(tableFile).absoluteFilePath()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(layout_.caption);
-  // The designed font; where it is not installed Qt picks the nearest at the same size.
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(DesignedFont());
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
