@@ -6,6 +6,7 @@
 #include <QStylePainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "TimingsLog.h"
@@ -234,6 +235,8 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
   const int axisTop = area.top() + LegendHeight();
   const int barsTop = axisTop + AxisHeight();
   const int barsBottom = barsTop + static_cast<int>(operations.size()) * RowHeight();
+  // A decade's label that would run into the one before it is left out, its line kept.
+  int labelsEnd = std::numeric_limits<int>::min();
   for (int power = scale.low; power <= scale.high; ++power) {
     const int x = plotLeft + (power - scale.low) * plotWidth / (scale.high - scale.low);
     painter.setPen(colours.color(QPalette::Mid));
@@ -241,8 +244,10 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
     painter.setPen(colours.color(QPalette::Text));
     const QString label = DecadeText(power);
     const int width = metrics.horizontalAdvance(label);
+    if (x - width / 2 < labelsEnd + metrics.averageCharWidth()) continue;
     painter.drawText(QRect(x - width / 2, axisTop, width, metrics.height()), Qt::AlignCenter,
                      label);
+    labelsEnd = x - width / 2 + width;
   }
 
   for (std::size_t row = 0; row < operations.size(); ++row) {

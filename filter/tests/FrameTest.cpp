@@ -101,6 +101,8 @@ class FrameTest : public QObject {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.form.get()));
     QCOMPARE(form->Label1->width(), 46);
+    for (const QWidget* control : form->Panel1->findChildren<QWidget*>())  // the group box's too
+      QVERIFY2(control->font() == form->font(), qPrintable(control->objectName()));
     for (int col = 0; col < 3; ++col)
       QVERIFY2(form->StringGrid1->FixedCellTextFits(col, 0),
                qPrintable(form->StringGrid1->Cell(col, 0)));

@@ -108,6 +108,8 @@ void TarnwickFrameTest::designedTextsFitTheDesignedGeometry() {
   QCOMPARE(form.font().pixelSize(), 11);
   QCOMPARE(form.Label1->width(), 46);
   QCOMPARE(form.Label2->width(), 126);
+  for (const QWidget* control : form.Panel1->findChildren<QWidget*>())
+    QVERIFY2(control->font() == form.font(), qPrintable(control->objectName()));
   const QStringList stopwatch = {"Starting tick: 1085761", "Ending tick: 1085761",
                                  "Duration (in milliseconds): 4294967295"};
   for (int panel = 0; panel < stopwatch.size(); ++panel) {
