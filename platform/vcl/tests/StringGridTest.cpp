@@ -71,7 +71,10 @@ class StringGridTest : public QObject {
       QVERIFY(cell && cell->tableCellInterface());
       const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
       QCOMPARE(headers.size(), 1);
-      QCOMPARE(headers[0]->text(QAccessible::Name), captions[col]);
+      const QString header = headers[0]->text(QAccessible::Name);
+      // Qt makes the header cell afresh for each call and leaves it to the caller.
+      QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(headers[0]));
+      QCOMPARE(header, captions[col]);
     }
     // A caption written later, and a fixed column's names as the rows' headers.
     grid.SetCell(1, 0, "Start Range");
