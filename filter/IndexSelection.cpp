@@ -62,7 +62,7 @@ void TForm1::SelectIndexBtnClick() {
 }
 
 void TForm1::IndexFieldNamesEditChange() {
-  ClientDataSet1.SetIndexFieldNames(IndexFieldNamesEdit->text().toStdString());
+  ApplyIndex(IndexFieldNamesEdit->text());
   ShowIndexFieldsInGrid();
 }
 

@@ -86,11 +86,14 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target Tarnwick Ollivane sample_table
 mkdir -p "$root/docs"
 unset QT_QPA_PLATFORM
-shoot() {  # program, window caption, picture, [demonstration, client area height]
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --shoot "$build/bin/$1" "$2" "$root/docs/$3" "${@:4}"
-  echo "screenshots: wrote docs/$3 ($(stat -c %s "$root/docs/$3") bytes)"
+# The Timings windows on a screen wide enough for them beside the main window at their full size.
+shoot() {  # screen, program, window caption, picture, [demonstration, client area height]
+  xvfb-run -a -s "-screen 0 ${1}x24" "$0" --shoot "$build/bin/$2" "$3" "$root/docs/$4" "${@:5}"
+  echo "screenshots: wrote docs/$4 ($(stat -c %s "$root/docs/$4") bytes)"
 }
-shoot Tarnwick "ClientDataSet Search Demonstration" tarnwick.png
-shoot Ollivane "ClientDataSet Filter Demonstration" ollivane.png
-shoot Tarnwick "ClientDataSet Search Demonstration" tarnwick-timings.png demonstrate_tarnwick 410
-shoot Ollivane "ClientDataSet Filter Demonstration" ollivane-timings.png demonstrate_ollivane 460
+shoot 1280x1024 Tarnwick "ClientDataSet Search Demonstration" tarnwick.png
+shoot 1280x1024 Ollivane "ClientDataSet Filter Demonstration" ollivane.png
+shoot 1920x1080 Tarnwick "ClientDataSet Search Demonstration" tarnwick-timings.png \
+  demonstrate_tarnwick 410
+shoot 1920x1080 Ollivane "ClientDataSet Filter Demonstration" ollivane-timings.png \
+  demonstrate_ollivane 460

@@ -41,9 +41,7 @@ void TForm1::BuildSearchControls() {
   ConnectTimed(GotoKeyBtn, this, &TForm1::GotoKeyBtnClick);
 }
 
-void TForm1::IndexOnComboBoxChange() {
-  ClientDataSet1.SetIndexFieldNames(IndexOnComboBox->currentText().toStdString());
-}
+void TForm1::IndexOnComboBoxChange() { ApplyIndex(IndexOnComboBox->currentText()); }
 
 TField& TForm1::ChosenField() { return ClientDataSet1.Fields(IndexOnComboBox->currentIndex()); }
 
@@ -85,7 +83,8 @@ void TForm1::ScanBtnClick() {
     }
     EndTiming();
   }
-  NoteHow(CursorScanHowText(found ? ClientDataSet1.RecNo() : ClientDataSet1.RecordCount()));
+  NoteHow(CursorScanHowText(found ? ClientDataSet1.RecNo() : ClientDataSet1.RecordCount()),
+          TTimedMethod::tmScan);
   ReportSearch(found);
 }
 

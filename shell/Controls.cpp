@@ -40,7 +40,11 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 }
 
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place) {
-  auto* box = PlaceGrowing(new QCheckBox(caption, parent), name, place);
+  auto* box = new QCheckBox(caption, parent);
+  // Taken, not inherited: under a style sheet (Ollivane's group box draws its frame with one) a
+  // child is given the application's font, not the window's.
+  box->setFont(parent->font());
+  PlaceGrowing(box, name, place);
   box->setAccessibleName(caption);
   return box;
 }

@@ -12,6 +12,7 @@
 
 #include "DBGrid.h"
 #include "DBNavigator.h"
+#include "DesignedFont.h"
 #include "EventBridge.h"
 #include "StatusBar.h"
 #include "TimingsWindow.h"
@@ -60,10 +61,7 @@ TFormFrame::TFormFrame(const TFrameLayout& layout, const QString& tableFile, QWi
   ShowCaption();
   if (!layout_.icon.isEmpty()) setWindowIcon(IconFromSvg(layout_.icon));
   setAcceptDrops(true);
-  // The designed font; where it is not installed Qt picks the nearest at the same size.
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(DesignedFont());
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);

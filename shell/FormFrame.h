@@ -128,11 +128,16 @@ class TFormFrame : public QMainWindow {
   // What the running timed operation was given, as the Timings window shows it.
   void NoteInput(const QString& input);
   // How the running operation did its work, where the window did it rather than the engine.
-  void NoteHow(const QString& how);
+  void NoteHow(const QString& how, TTimedMethod method);
   // ShowMessage, and the text becomes the running operation's outcome.
   void Notice(const QString& text);
   // The index in force, for an input: "index LastName" or "no index".
   QString IndexInForce() const;
+  // ClientDataSet1.IndexFieldNames := `fieldNames`, the window's index choice. Not timed by the
+  // stopwatch (the status panels keep their texts), but listed in Timings as "Index On" with its
+  // duration from the fine clock and how the engine ordered the records, or the error that
+  // refused the list; a choice that changes nothing (the same list, a closed table) adds no row.
+  void ApplyIndex(const QString& fieldNames);
 
   // Start-up: puts the focus chain in the frame's order (Panel2's controls, Panel4's, then
   // Panel3's, each keeping its own order), binds ClientDataSet1 to the data file, shows the
@@ -215,6 +220,7 @@ class TFormFrame : public QMainWindow {
     std::uint64_t searchCall = 0;  // ClientDataSet1's search count at StartTiming
     TSearchCounters search;        // its last search at EndTiming
     QString how, notice;
+    TTimedMethod method = TTimedMethod::tmOther;  // with `how`
     TTimedOperation row;
   };
 

@@ -1,4 +1,5 @@
 // The stopwatch of the frame and the record of timed operations that View > Timings shows.
+#include <QStringList>
 #include <QTime>
 #include <utility>
 
@@ -24,7 +25,7 @@ QString PlainCaption(const QString& caption) {
 
 void TFormFrame::Timings1Click() {
   if (!timingsWindow_) timingsWindow_ = new TTimingsWindow(Timings, this);
-  timingsWindow_->ShowBeside(this);
+  timingsWindow_->ShowBeside(this, Panel1);
 }
 
 void TFormFrame::StartTiming() {
@@ -47,11 +48,43 @@ void TFormFrame::EndTiming() {
 
 void TFormFrame::NoteInput(const QString& input) { running_.row.input = input; }
 
-void TFormFrame::NoteHow(const QString& how) { running_.how = how; }
+void TFormFrame::NoteHow(const QString& how, TTimedMethod method) {
+  running_.how = how;
+  running_.method = method;
+}
 
 void TFormFrame::Notice(const QString& text) {
   running_.notice = text;
   ShowMessage(text);
+}
+
+void TFormFrame::ApplyIndex(const QString& fieldNames) {
+  TTimedOperation row;
+  row.clock = QTime::currentTime();
+  row.operation = QStringLiteral("Index On");
+  row.input = fieldNames.isEmpty() ? QStringLiteral("no index") : fieldNames;
+  row.method = TTimedMethod::tmIndexBuild;
+  const TIndexBuildNote& note = ClientDataSet1.LastIndexBuild();
+  const std::uint64_t build = note.build;
+  const std::uint64_t start = FineClockNanoseconds();
+  try {
+    ClientDataSet1.SetIndexFieldNames(fieldNames.toStdString());
+  } catch (const std::exception& error) {
+    row.failed = true;
+    row.outcome = QStringLiteral("Error: ") + ErrorBoxText(QString::fromUtf8(error.what()));
+    Timings.Append(std::move(row));
+    throw;
+  }
+  const std::uint64_t end = FineClockNanoseconds();
+  if (note.build == build) return;
+  row.nanoseconds = end - start;
+  row.outcome = fieldNames.isEmpty() ? QStringLiteral("the table's own order")
+                                     : QStringLiteral("ordered by ") + fieldNames;
+  QStringList names;
+  for (int field = 0; field < ClientDataSet1.FieldCount(); ++field)
+    names << QString::fromStdString(ClientDataSet1.Fields(field).FieldName());
+  row.how = IndexBuildHowText(note, names);
+  Timings.Append(std::move(row));
 }
 
 QString TFormFrame::IndexInForce() const {
@@ -86,12 +119,15 @@ void TFormFrame::AddTimedRow(const std::exception* error) {
     row.outcome = running_.notice.isEmpty() ? StatusBar1->PanelText(3) : running_.notice;
   }
   if (running_.ended) {
-    if (!running_.how.isEmpty())
+    if (!running_.how.isEmpty()) {
       row.how = running_.how;
-    else if (running_.search.call != running_.searchCall)
+      row.method = running_.method;
+    } else if (running_.search.call != running_.searchCall) {
       row.how = HowText(running_.search, QString::fromStdString(ClientDataSet1.IndexFieldNames()));
-    else
+      row.method = MethodOf(running_.search);
+    } else {
       row.how = NothingSearchedText();
+    }
   }
   Timings.Append(std::move(row));
 }

@@ -1,5 +1,7 @@
 #include "ProgramBlock.h"
 
+#include <QApplication>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <cstdio>
 #include <vector>
@@ -28,4 +30,17 @@ TCommandLine ReadCommandLine(int argc, char** argv) {
     Print(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + line.error + u'\n' +
                       line.usage);
   return line;
+}
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+  static const char kBridgeOff[] = "NO_AT_BRIDGE";
+  const bool wasSet = qEnvironmentVariableIsSet(kBridgeOff);
+  const QByteArray was = qgetenv(kBridgeOff);
+  qputenv(kBridgeOff, "1");
+  auto app = std::make_unique<QApplication>(argc, argv);
+  if (wasSet)
+    qputenv(kBridgeOff, was);
+  else
+    qunsetenv(kBridgeOff);
+  return app;
 }

@@ -18,12 +18,19 @@
 // usage.
 TCommandLine ReadCommandLine(int argc, char** argv);
 
+// The application, made with GTK's own accessibility bridge held off. Qt's GTK platform theme
+// (QT_QPA_PLATFORMTHEME=gtk3) starts GTK, whose bridge would register the program a second time
+// with the desktop's accessibility registry, as an application without windows, beside the one
+// Qt registers: a screen reader that takes the first finds nothing in it. The environment is
+// given back as it was once the theme has started, for the programs started later (the browser).
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
+
 template <class Form>
 int RunProgram(int argc, char** argv) {
   const TCommandLine line = ReadCommandLine(argc, argv);
   if (line.action == TCommandLine::Help || line.action == TCommandLine::Version) return 0;
   if (line.action == TCommandLine::Fail) return 2;
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
   QApplication::setApplicationVersion(ProgramVersion());
   Application();  // the application object exists before the window
   std::unique_ptr<Form> form;
@@ -49,5 +56,5 @@ int RunProgram(int argc, char** argv) {
   // Losing the display ends the process from inside Qt (exit), with no event to close by.
   const TSaveAtExit saveAtExit([&form] { form->CloseTableAtExit(); });
   if (stopAsked) QTimer::singleShot(0, form.get(), [&form] { form->CloseUnattended(); });
-  return app.exec();
+  return app->exec();
 }

@@ -36,7 +36,56 @@ QString FilterText(const TSearchCounters& c) {
            GroupedNumber(c.kept));
 }
 
+QString SortStepText(const TIndexSortStep& step, const QStringList& fieldNames) {
+  QStringList names;
+  for (const int field : step.fields) names << fieldNames.value(field);
+  const QString fields = names.join(u';');
+  const QString keys = QStringLiteral("%1-bit keys of %2").arg(step.keyBits).arg(fields);
+  switch (step.kind) {
+    case TIndexSortKind::isCounting:
+      if (step.distinct > 0)
+        return QStringLiteral("counting sort of %1 of %2")
+            .arg(Counted(step.distinct, "code", "codes"), fields);
+      return QStringLiteral("counting sort of ") + keys;
+    case TIndexSortKind::isRadix:
+      return QStringLiteral("radix sort of %1 in %2")
+          .arg(keys, Counted(static_cast<std::uint64_t>(step.passes), "pass", "passes"));
+    case TIndexSortKind::isRadixInPlace:
+      return QStringLiteral("in-place radix sort of ") + keys;
+    case TIndexSortKind::isTextPrefix:
+      return QStringLiteral("radix sort of the texts of %1 by their first 16 bytes").arg(fields);
+  }
+  return {};
+}
+
 }  // namespace
+
+TTimedMethod MethodOf(const TSearchCounters& c) {
+  switch (c.kind) {
+    case TSearchKind::skKeySearch:
+      return TTimedMethod::tmBinarySearch;
+    case TSearchKind::skRecordScan:
+      return TTimedMethod::tmLocate;
+    case TSearchKind::skView:
+      if (c.filtered) return TTimedMethod::tmFilter;
+      return c.ranged ? TTimedMethod::tmRange : TTimedMethod::tmOther;
+    case TSearchKind::skFindScan:
+    case TSearchKind::skFindInList:
+      return TTimedMethod::tmFilter;
+    case TSearchKind::skNone:
+    case TSearchKind::skStored:
+      break;
+  }
+  return TTimedMethod::tmOther;
+}
+
+QString IndexBuildHowText(const TIndexBuildNote& note, const QStringList& fieldNames) {
+  const QString records = Counted(note.records, "record", "records");
+  if (note.steps.empty()) return QStringLiteral("no index: the table's own order of ") + records;
+  QStringList steps;
+  for (const TIndexSortStep& step : note.steps) steps << SortStepText(step, fieldNames);
+  return steps.join(QStringLiteral(", then ")) + QStringLiteral(" over ") + records;
+}
 
 QString GroupedNumber(std::uint64_t number) {
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qulonglong>(number));

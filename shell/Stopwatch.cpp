@@ -41,6 +41,8 @@ void SetTickSource(TickSource source) {
   Ticks() = source ? std::move(source) : TickSource(timeGetTime);
 }
 
+std::uint64_t FineClockNanoseconds() { return FineClock()(); }
+
 void SetFineClockSource(FineClockSource source) {
   FineClock() = source ? std::move(source) : FineClockSource(HighResolutionNanoseconds);
 }

@@ -28,6 +28,9 @@ struct TMeasurement {
   std::uint64_t nanoseconds = 0;
 };
 
+// The fine clock's reading now, in nanoseconds, for what is timed without the stopwatch.
+std::uint64_t FineClockNanoseconds();
+
 // StartTick := tick, then the fine clock's reading, back to back.
 void StartTiming();
 // The fine clock's reading, then EndTick := tick, back to back, so that the fine interval lies

@@ -6,6 +6,8 @@
 #include <QStylePainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "TimingsLog.h"
 
@@ -48,7 +50,73 @@ QString BarLabel(int row, const TTimedOperation& op) {
   return QString::number(row + 1) + QStringLiteral("  ") + op.operation;
 }
 
+// The legend's entries, in this order.
+constexpr TTimedMethod kLegend[] = {TTimedMethod::tmScan,   TTimedMethod::tmBinarySearch,
+                                    TTimedMethod::tmRange,  TTimedMethod::tmFilter,
+                                    TTimedMethod::tmLocate, TTimedMethod::tmIndexBuild,
+                                    TTimedMethod::tmOther};
+
+int SwatchSize(const QFontMetrics& metrics) { return metrics.ascent(); }
+
+// Where each legend entry goes in a line `width` wide, from (0, 0): a swatch and its name,
+// wrapped to a new line when the next would not fit.
+std::vector<QRect> LegendPlaces(const QFontMetrics& metrics, int width) {
+  std::vector<QRect> places;
+  int x = 0, y = 0;
+  const int lineHeight = metrics.height() + 2;
+  for (const TTimedMethod method : kLegend) {
+    const int entry = SwatchSize(metrics) + 4 + metrics.horizontalAdvance(MethodName(method));
+    if (x > 0 && x + entry > width) {
+      x = 0;
+      y += lineHeight;
+    }
+    places.emplace_back(x, y, entry, lineHeight);
+    x += entry + 2 * kGap;
+  }
+  return places;
+}
+
 }  // namespace
+
+QColor MethodColour(TTimedMethod method) {
+  switch (method) {
+    case TTimedMethod::tmScan:
+      return QColor(0xD5, 0x5E, 0x00);  // vermillion
+    case TTimedMethod::tmBinarySearch:
+      return QColor(0x00, 0x72, 0xB2);  // blue
+    case TTimedMethod::tmRange:
+      return QColor(0x56, 0xB4, 0xE9);  // sky blue
+    case TTimedMethod::tmFilter:
+      return QColor(0x00, 0x9E, 0x73);  // bluish green
+    case TTimedMethod::tmLocate:
+      return QColor(0xCC, 0x79, 0xA7);  // reddish purple
+    case TTimedMethod::tmIndexBuild:
+      return QColor(0xE6, 0x9F, 0x00);  // orange
+    case TTimedMethod::tmOther:
+      break;
+  }
+  return QColor(0x99, 0x99, 0x99);  // grey
+}
+
+QString MethodName(TTimedMethod method) {
+  switch (method) {
+    case TTimedMethod::tmScan:
+      return QStringLiteral("scan");
+    case TTimedMethod::tmBinarySearch:
+      return QStringLiteral("binary search");
+    case TTimedMethod::tmRange:
+      return QStringLiteral("range");
+    case TTimedMethod::tmFilter:
+      return QStringLiteral("filter");
+    case TTimedMethod::tmLocate:
+      return QStringLiteral("locate, record by record");
+    case TTimedMethod::tmIndexBuild:
+      return QStringLiteral("index build");
+    case TTimedMethod::tmOther:
+      break;
+  }
+  return QStringLiteral("other");
+}
 
 QString DurationText(std::uint64_t nanoseconds) {
   const double us = static_cast<double>(nanoseconds) / kNanosecondsPerMicrosecond;
@@ -72,8 +140,18 @@ int TTimingsChart::RowHeight() const { return fontMetrics().height() + 8; }
 
 int TTimingsChart::AxisHeight() const { return fontMetrics().height() + kGap; }
 
+int TTimingsChart::LegendHeight() const {
+  const std::vector<QRect> places = LegendPlaces(fontMetrics(), width() - 2 * kMargin);
+  return places.back().bottom() + 1 + kGap;
+}
+
 int TTimingsChart::ContentHeight() const {
-  return kMargin * 2 + AxisHeight() + std::max(log_.rowCount(), 1) * RowHeight();
+  return kMargin * 2 + LegendHeight() + AxisHeight() + std::max(log_.rowCount(), 1) * RowHeight();
+}
+
+void TTimingsChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  setMinimumHeight(ContentHeight());  // the legend may take another line
 }
 
 QSize TTimingsChart::sizeHint() const { return {480, ContentHeight()}; }
@@ -101,7 +179,10 @@ QString TTimingsChart::Description() const {
   for (std::size_t row = 0; row < operations.size(); ++row) {
     const TTimedOperation& op = operations[row];
     text += u' ' + BarLabel(static_cast<int>(row), op) + QStringLiteral(": ") +
-            (op.nanoseconds ? DurationText(*op.nanoseconds) : QStringLiteral("failed")) + u'.';
+            (op.nanoseconds ? DurationText(*op.nanoseconds) : QStringLiteral("failed"));
+    if (op.nanoseconds && op.method != TTimedMethod::tmOther)
+      text += QStringLiteral(", ") + MethodName(op.method);
+    text += u'.';
   }
   return text;
 }
@@ -139,9 +220,23 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
     return plotLeft + static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * plotWidth));
   };
 
-  // The decades: a line each, labelled above the bars.
-  const int barsTop = area.top() + AxisHeight();
+  // The legend, then the decades: a line each, labelled above the bars.
+  const int swatch = SwatchSize(metrics);
+  const std::vector<QRect> legend = LegendPlaces(metrics, area.width());
+  for (std::size_t i = 0; i < legend.size(); ++i) {
+    const QRect place = legend[i].translated(area.topLeft());
+    const QRect box(place.left(), place.top() + (place.height() - swatch) / 2, swatch, swatch);
+    painter.fillRect(box, MethodColour(kLegend[i]));
+    painter.setPen(colours.color(QPalette::Text));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawText(place.adjusted(swatch + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     MethodName(kLegend[i]));
+  }
+  const int axisTop = area.top() + LegendHeight();
+  const int barsTop = axisTop + AxisHeight();
   const int barsBottom = barsTop + static_cast<int>(operations.size()) * RowHeight();
+  // A decade's label that would run into the one before it is left out, its line kept.
+  int labelsEnd = std::numeric_limits<int>::min();
   for (int power = scale.low; power <= scale.high; ++power) {
     const int x = plotLeft + (power - scale.low) * plotWidth / (scale.high - scale.low);
     painter.setPen(colours.color(QPalette::Mid));
@@ -149,8 +244,10 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
     painter.setPen(colours.color(QPalette::Text));
     const QString label = DecadeText(power);
     const int width = metrics.horizontalAdvance(label);
-    painter.drawText(QRect(x - width / 2, area.top(), width, metrics.height()), Qt::AlignCenter,
+    if (x - width / 2 < labelsEnd + metrics.averageCharWidth()) continue;
+    painter.drawText(QRect(x - width / 2, axisTop, width, metrics.height()), Qt::AlignCenter,
                      label);
+    labelsEnd = x - width / 2 + width;
   }
 
   for (std::size_t row = 0; row < operations.size(); ++row) {
@@ -168,9 +265,10 @@ void TTimingsChart::paintEvent(QPaintEvent*) {
       continue;
     }
     const int end = xOf(static_cast<double>(*op.nanoseconds) / kNanosecondsPerMicrosecond);
-    painter.fillRect(QRect(plotLeft, top + 3, std::max(end - plotLeft, 1), RowHeight() - 6),
-                     colours.color(QPalette::Highlight));
+    const QRect bar(plotLeft, top + 3, std::max(end - plotLeft, 1), RowHeight() - 6);
+    painter.fillRect(bar, MethodColour(op.method));
     painter.setPen(colours.color(QPalette::Text));
+    painter.drawRect(bar.adjusted(0, 0, -1, -1));
     painter.drawText(QRect(end + 4, top, line.right() - end - 4, RowHeight()),
                      Qt::AlignLeft | Qt::AlignVCenter, DurationText(*op.nanoseconds));
   }

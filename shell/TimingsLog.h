@@ -9,6 +9,17 @@
 #include <optional>
 #include <vector>
 
+// How the engine did an operation, as the Timings window's chart colours its bar.
+enum class TTimedMethod {
+  tmOther,         // nothing searched, a filter stored, the whole view
+  tmScan,          // a scan through the cursor, record by record
+  tmBinarySearch,  // a binary search in the index
+  tmRange,         // a range's bounds found in the index
+  tmFilter,        // the filter evaluated over the view, or a find among its matches
+  tmLocate,        // Locate or Lookup comparing the view's records one by one
+  tmIndexBuild,    // the records sorted for a new index
+};
+
 struct TTimedOperation {
   QTime clock;        // when it started, by the wall clock
   QString operation;  // the button's caption, without its '&'
@@ -19,6 +30,7 @@ struct TTimedOperation {
   std::optional<std::uint32_t> milliseconds;  // as status panel 2 shows it
   std::optional<std::uint64_t> nanoseconds;   // from the high-resolution clock
   QString how;                                // how the engine did it
+  TTimedMethod method = TTimedMethod::tmOther;
 };
 
 class TTimingsLog : public QAbstractTableModel {

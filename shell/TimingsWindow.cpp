@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -62,7 +63,8 @@ TTimingsWindow::TTimingsWindow(TTimingsLog& log, QWidget* owner)
   layout->addWidget(BuildPanes());
   layout->addLayout(BuildButtons());
   SetDesignedTabOrder();
-  resize(1180, 560);
+  setMinimumSize(kMinimumSize);
+  resize(kPreferredSize);
 }
 
 QSplitter* TTimingsWindow::BuildPanes() {
@@ -163,7 +165,9 @@ void TTimingsWindow::SetDesignedTabOrder() {
 
 void TTimingsWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  OperationsGrid->resizeRowsToContents();
+  FollowNewRows();
+  // Once more when the layout has settled: the chart's height follows its width.
+  QTimer::singleShot(0, this, &TTimingsWindow::FollowNewRows);
 }
 
 void TTimingsWindow::FollowNewRows() {
@@ -188,20 +192,47 @@ void TTimingsWindow::SaveCsvBtnClick() {
 
 void TTimingsWindow::ClearBtnClick() { log_.Clear(); }
 
-void TTimingsWindow::ShowBeside(QWidget* owner) {
+QRect TimingsPlacement(const QRect& available, const QRect& mainFrame, const QRect& inputPane,
+                       QSize preferred, QSize minimum) {
+  const int height = std::min(preferred.height(), available.height());
+  const int top = std::clamp(mainFrame.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - height));
+  const int rightRoom = available.right() - mainFrame.right();
+  const int leftRoom = mainFrame.left() - available.left();
+  if (rightRoom >= preferred.width())
+    return {mainFrame.right() + 1, top, preferred.width(), height};
+  if (leftRoom >= preferred.width())
+    return {mainFrame.left() - preferred.width(), top, preferred.width(), height};
+  if (std::max(rightRoom, leftRoom) >= minimum.width()) {
+    if (rightRoom >= leftRoom) return {mainFrame.right() + 1, top, rightRoom, height};
+    return {available.left(), top, leftRoom, height};
+  }
+  // Across the main window's width, as wide as preferred where the area allows.
+  const int width = std::min(preferred.width(), available.width());
+  const int left = std::clamp(mainFrame.left(), available.left(),
+                              std::max(available.left(), available.right() + 1 - width));
+  const int below = available.bottom() - mainFrame.bottom();
+  if (below >= minimum.height())
+    return {left, mainFrame.bottom() + 1, width, std::min(preferred.height(), below)};
+  const int paneBottom = inputPane.bottom() + 1;
+  return {left, paneBottom, width,
+          std::clamp(available.bottom() + 1 - paneBottom, minimum.height(), preferred.height())};
+}
+
+void TTimingsWindow::ShowBeside(QWidget* owner, const QWidget* inputPane) {
   if (!placed_) {
     placed_ = true;
-    const QRect main = owner->frameGeometry();
     const QScreen* screen = owner->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    QPoint place(main.right() + 1, main.top());
-    if (!room.isEmpty()) {
-      if (place.x() + width() > room.right() && main.left() - width() >= room.left())
-        place.setX(main.left() - width());  // no room on the right: on the left
-      place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - width())));
-      place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - height())));
-    }
-    move(place);
+    const QRect main = owner->frameGeometry();
+    const QRect pane(inputPane->mapToGlobal(QPoint(0, 0)), inputPane->size());
+    // This window's frame is not known before it is shown: taken to be the main window's.
+    const QRect client = owner->geometry();
+    const QMargins frame(client.left() - main.left(), client.top() - main.top(),
+                         main.right() - client.right(), main.bottom() - client.bottom());
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect place = TimingsPlacement(screen ? screen->availableGeometry() : main, main, pane,
+                                         kPreferredSize + frameSize, kMinimumSize + frameSize);
+    setGeometry(place.marginsRemoved(frame));
   }
   show();
   raise();

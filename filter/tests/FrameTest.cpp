@@ -98,6 +98,26 @@ class FrameTest : public QObject {
         "\n\r\n\rDemonstration of how to filter a ClientDataSet based on its data.\n\r\n\r")));
   }
 
+  // In the designed font (or one condensed to its widths) the range grid's headers and the
+  // usual texts of the status panels fit.
+  void designedTextsFitTheDesignedGeometry() {
+    TStartedForm form;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.form.get()));
+    QCOMPARE(form->Label1->width(), 46);
+    for (const QWidget* control : form->Panel1->findChildren<QWidget*>())  // the group box's too
+      QVERIFY2(control->font() == form->font(), qPrintable(control->objectName()));
+    for (int col = 0; col < 3; ++col)
+      QVERIFY2(form->StringGrid1->FixedCellTextFits(col, 0),
+               qPrintable(form->StringGrid1->Cell(col, 0)));
+    const QStringList texts = {"Starting tick: 1085761", "Ending tick: 1085761",
+                               "Duration (in milliseconds): 99999", "1000000 of 1000000 records"};
+    for (int panel = 0; panel < texts.size(); ++panel) {
+      form->StatusBar1->SetPanelText(panel, texts[panel]);
+      QVERIFY2(form->StatusBar1->PanelTextFits(panel), qPrintable(texts[panel]));
+    }
+  }
+
   void controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");

@@ -54,7 +54,16 @@ class TimingsTest : public QObject {
     QCOMPARE(LastRow(*form).input,
              QString("State >= 'CO' and State <= 'MA'; no options; filtering on"));
     QCOMPARE(LastRow(*form).how, QString("no range or filter: all 10 records, nothing searched"));
-    QCOMPARE(form->Timings.rowCount(), 5);  // Select Index and Cancel Range are not timed
+    // The index choice is listed, not timed; Cancel Range is neither.
+    QCOMPARE(form->Timings.rowCount(), 6);
+    const auto& rows = form->Timings.Operations();
+    QCOMPARE(rows[0].operation, QString("Index On"));
+    QCOMPARE(rows[0].input, QString("State;City"));
+    QCOMPARE(rows[0].method, TTimedMethod::tmIndexBuild);
+    const QList<TTimedMethod> methods = {TTimedMethod::tmIndexBuild, TTimedMethod::tmRange,
+                                         TTimedMethod::tmRange,      TTimedMethod::tmOther,
+                                         TTimedMethod::tmFilter,     TTimedMethod::tmOther};
+    for (int row = 0; row < methods.size(); ++row) QCOMPARE(rows[row].method, methods[row]);
   }
 
   void findsSayHowFarTheyLookedAndWhatTheyFound() {
@@ -89,11 +98,12 @@ class TimingsTest : public QObject {
     form->SetRangeBtn->click();  // no index: a notice, nothing timed
     ChooseIndex(*form, "State");
     form->ApplyRangeBtn->click();  // an empty grid: a notice, nothing timed
-    QCOMPARE(form->Timings.rowCount(), 0);
+    QCOMPARE(form->Timings.rowCount(), 1);
+    QCOMPARE(LastRow(*form).operation, QString("Index On"));  // listed, not timed
 
     form->ApplyDropFilterBtn->click();
     ApplyExpression(*form, "State = ");
-    QCOMPARE(form->Timings.rowCount(), 2);
+    QCOMPARE(form->Timings.rowCount(), 3);
     QCOMPARE(LastRow(*form).operation, QString("Apply Filter Expression"));
     QVERIFY(LastRow(*form).failed);
     QCOMPARE(LastRow(*form).outcome, "Error: " + Recorder().Errors().back());

@@ -1,11 +1,14 @@
 #include "DBGrid.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
 #include "DataSource.h"
+#include "DesktopDates.h"
 #include "EventBridge.h"
 
 namespace {
@@ -53,6 +57,17 @@ class TTextSizeValidator : public QValidator {
  private:
   int size_;
 };
+
+// The widest text a date takes in the desktop's format: each month's name and each weekday's,
+// with two-digit days.
+int WidestDesktopDate(const QFontMetrics& metrics) {
+  int widest = 0;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 22; day <= 28; ++day)
+      widest = std::max(widest, metrics.horizontalAdvance(QLocale().toString(
+                                    QDate(2000, month, day), DesktopDateFormat())));
+  return widest;
+}
 
 }  // namespace
 
@@ -116,6 +131,7 @@ class TDBGridDelegate : public QStyledItemDelegate {
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
   setModel(model_);
   setItemDelegate(new TDBGridDelegate(this));
+  setAccessibleName(QStringLiteral("Data grid"));
   // A million rows cost nothing only when every row has the same fixed height and no header
   // measures its contents.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -142,12 +158,22 @@ TDBGrid::~TDBGrid() {
 void TDBGrid::SizeColumns() {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
-  const int charWidth = fontMetrics().averageCharWidth();
+  const QFontMetrics metrics = fontMetrics();
+  const int charWidth = metrics.averageCharWidth();
+  // What a cell takes around its text: the style's margins either side and the grid line.
+  const int cellMargins =
+      2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+  int dateWidth = 0;
   for (int col = 0; col < model_->columnCount(); ++col) {
     const TField& field = dataSet->Fields(col);
     const int chars =
         std::max<int>(field.DisplayWidth(), static_cast<int>(field.FieldName().size()));
-    setColumnWidth(col, charWidth * (std::min(chars, 40) + 2));
+    int width = charWidth * (std::min(chars, 40) + 2);
+    if (field.DataType() == TFieldType::ftDate) {
+      if (dateWidth == 0) dateWidth = WidestDesktopDate(metrics) + cellMargins;
+      width = std::max(width, dateWidth);
+    }
+    setColumnWidth(col, std::max(width, horizontalHeader()->sectionSizeHint(col)));
   }
 }
 

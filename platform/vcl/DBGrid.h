@@ -1,5 +1,6 @@
 #pragma once
-// TDBGrid: shows the data source's dataset as a table and edits it in place.
+// TDBGrid: shows the data source's dataset as a table and edits it in place. Assistive technology
+// knows it as "Data grid", its columns by their fields' names.
 //
 // Rows are records; the record indicator in the row header marks the current one (an arrow
 // while browsing, another mark while it is being edited, another while inserted). The grid
@@ -75,7 +76,9 @@ class TDBGrid : public QTableView {
   // the cursor goes to the chosen record, wherever posting moved the rows.
   void MoveToRow(int row);
   void FollowCursor(int row);
-  void SizeColumns();  // from the fields' display widths
+  // From the fields' display widths; a date column as wide as the widest date in the desktop's
+  // format, every column at least as wide as its title.
+  void SizeColumns();
 
   TDataSetModel* model_;    // owned by the grid
   bool following_ = false;  // set while the grid moves its own selection to the cursor

@@ -5,35 +5,68 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 constexpr int kSizingGrip = 3;  // pixels either side of a grid line that take a drag
 constexpr int kMinColumnWidth = 4;
+constexpr int kFixedTextIndent = 2;    // where the platform's grid writes a fixed cell's text
+constexpr int kNarrowestStretch = 90;  // in percent of the grid font's widths
+
+int StretchOf(const QFont& font) {
+  return font.stretch() == QFont::AnyStretch ? 100 : font.stretch();
+}
+
+}  // namespace
 
 // Writes the editor's text into the cell at every keystroke, so that Cell() reads what is on
 // screen even while the editor is still open (a button's shortcut does not take the focus).
-class LiveCellDelegate : public QStyledItemDelegate {
+// Paints the fixed cells' texts as the platform's grid places them.
+class TStringGridDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TStringGridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-      auto* self = const_cast<LiveCellDelegate*>(this);
+      auto* self = const_cast<TStringGridDelegate*>(this);
       connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
     }
     return editor;
   }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (!grid_->IsFixed(index.column(), index.row())) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QString text = std::exchange(cell.text, QString());
+    const QWidget* widget = cell.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);  // the background
+    painter->save();
+    painter->setFont(grid_->FixedCellFont(index.column(), index.row()));
+    painter->setPen(cell.palette.color(QPalette::ButtonText));
+    painter->drawText(cell.rect.adjusted(kFixedTextIndent, 0, -1, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+  }
+
+ private:
+  TStringGrid* grid_;
 };
 
-}  // namespace
-
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
-  setItemDelegate(new LiveCellDelegate(this));
+  setItemDelegate(new TStringGridDelegate(this));
   // Fixed rows and columns are ordinary cells styled as headers, so that cell addresses count
   // them as the platform's grid does; Qt's own headers stay hidden.
   horizontalHeader()->hide();
@@ -45,6 +78,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::AllEditTriggers);
   setTabKeyNavigation(true);
   viewport()->setMouseTracking(true);  // the sizing cursor over a fixed row's grid lines
+  connect(this, &QTableWidget::itemChanged, this, &TStringGrid::FollowFixedCell);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TStringGrid::FollowFixedCells);
   SetColCount(5);
   SetRowCount(5);
 }
@@ -115,9 +150,76 @@ void TStringGrid::StyleCells() {
       cell->setBackground(fixed ? headerBrush : cellBrush);
     }
   }
+  FollowFixedCells();
   const QModelIndex current = currentIndex();
   if (!current.isValid() || IsFixed(current.column(), current.row()))
     SetCurrentCell(fixedCols_, fixedRows_);
+}
+
+int TStringGrid::FixedTextWidth(int col) const {
+  return columnWidth(col) - kFixedTextIndent - 2;  // the grid line, and a pixel before it
+}
+
+QFont TStringGrid::FixedCellFont(int col, int row) const {
+  const QString text = Cell(col, row);
+  const int room = FixedTextWidth(col);
+  QFont fitted = font();
+  const int width = QFontMetrics(fitted).horizontalAdvance(text);
+  if (width <= room || width == 0) return fitted;
+  const int stretch = StretchOf(fitted);
+  const int narrowest = (stretch * kNarrowestStretch + 99) / 100;
+  for (int s = std::max(stretch * room / width, narrowest); s >= narrowest; --s) {
+    fitted.setStretch(s);
+    if (QFontMetrics(fitted).horizontalAdvance(text) <= room) return fitted;
+  }
+  return fitted;
+}
+
+bool TStringGrid::FixedCellTextFits(int col, int row) const {
+  return QFontMetrics(FixedCellFont(col, row)).horizontalAdvance(Cell(col, row)) <=
+         FixedTextWidth(col);
+}
+
+void TStringGrid::FollowFixedCell(const QTableWidgetItem* cell) {
+  if (!cell || followingFixed_) return;
+  const int col = cell->column();
+  const int row = cell->row();
+  if (col < 0 || row < 0 || !IsFixed(col, row)) return;
+  followingFixed_ = true;
+  const QString text = cell->text();
+  if (row == 0 && fixedRows_ > 0) {
+    if (QTableWidgetItem* header = horizontalHeaderItem(col))
+      header->setText(text);
+    else
+      setHorizontalHeaderItem(col, new QTableWidgetItem(text));
+  }
+  if (col == 0 && row >= fixedRows_) {
+    if (QTableWidgetItem* header = verticalHeaderItem(row))
+      header->setText(text);
+    else
+      setVerticalHeaderItem(row, new QTableWidgetItem(text));
+  }
+  const QString whole = FixedCellTextFits(col, row) ? QString() : text;
+  QTableWidgetItem* item = this->item(row, col);
+  item->setToolTip(whole);
+  item->setData(Qt::AccessibleDescriptionRole, whole);
+  followingFixed_ = false;
+}
+
+void TStringGrid::FollowFixedCells() {
+  // Without a header row or column the headers count, as Qt's do.
+  for (int col = 0; col < ColCount(); ++col)
+    if (fixedRows_ == 0) delete takeHorizontalHeaderItem(col);
+  for (int row = 0; row < RowCount(); ++row)
+    if (fixedCols_ == 0 || row < fixedRows_) delete takeVerticalHeaderItem(row);
+  for (int row = 0; row < RowCount(); ++row)
+    for (int col = 0; col < ColCount(); ++col)
+      if (IsFixed(col, row)) FollowFixedCell(item(row, col));
+}
+
+void TStringGrid::changeEvent(QEvent* event) {
+  QTableWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FollowFixedCells();
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -31,6 +31,7 @@ class TarnwickFrameTest : public QObject {
 
   void windowLayout_data();
   void windowLayout();
+  void designedTextsFitTheDesignedGeometry();
   void focusChainFollowsDesign();
   void aboutBoxDescribesTarnwick();
   void startUpOpensTable();
@@ -97,6 +98,33 @@ void TarnwickFrameTest::windowLayout() {
   if (!text.isEmpty()) QCOMPARE(control->property("text").toString(), text);
   // What assistive technology reads: a button's or label's caption, an input's label.
   QVERIFY(!control->accessibleName().isEmpty() || !control->property("text").toString().isEmpty());
+}
+
+// In the designed font (or one condensed to its widths) the designed sizes hold the designed
+// texts: the two labels at their designed widths, the stopwatch's panels, the criteria grid's
+// headers. The longest outcome is cut by panel 3 and shows whole as its tooltip.
+void TarnwickFrameTest::designedTextsFitTheDesignedGeometry() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  QCOMPARE(form.font().pixelSize(), 11);
+  QCOMPARE(form.Label1->width(), 46);
+  QCOMPARE(form.Label2->width(), 126);
+  for (const QWidget* control : form.Panel1->findChildren<QWidget*>())
+    QVERIFY2(control->font() == form.font(), qPrintable(control->objectName()));
+  const QStringList stopwatch = {"Starting tick: 1085761", "Ending tick: 1085761",
+                                 "Duration (in milliseconds): 4294967295"};
+  for (int panel = 0; panel < stopwatch.size(); ++panel) {
+    form.StatusBar1->SetPanelText(panel, stopwatch[panel]);
+    QVERIFY2(form.StatusBar1->PanelTextFits(panel), qPrintable(stopwatch[panel]));
+  }
+  const QString nearest = "The nearest match to Zzzz found at record 1000000";
+  form.StatusBar1->SetPanelText(3, nearest);
+  if (!form.StatusBar1->PanelTextFits(3)) QCOMPARE(form.StatusBar1->Panel(3)->toolTip(), nearest);
+  QCOMPARE(GridHeaders(form),
+           QStringList({"Search in Field", "Search For (in Field)", "Return Field (Lookup only)"}));
+  for (int col = 0; col < 3; ++col)
+    QVERIFY2(form.StringGrid1->FixedCellTextFits(col, 0),
+             qPrintable(form.StringGrid1->Cell(col, 0)));
 }
 
 // The window's own controls, then the navigator's one stop (its first button that is on, Next on

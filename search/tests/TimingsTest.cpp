@@ -19,6 +19,8 @@
 #include "TimingsWindow.h"
 #include "main.h"
 
+Q_DECLARE_METATYPE(TTimedMethod)
+
 namespace {
 
 const TTimedOperation& LastRow(const TForm1& form) { return form.Timings.Operations().back(); }
@@ -34,6 +36,7 @@ class TarnwickTimingsTest : public QObject {
   void locateAndLookupSayTheirCriteriaAndWay();
   void aFailedSearchAddsItsError();
   void aClickThatTimesNothingAddsNoRow();
+  void anIndexChoiceIsListedNotTimed();
   void timingsWindowFollowsTheSearchesAndSavesThem();
 };
 
@@ -42,24 +45,27 @@ void TarnwickTimingsTest::eachSearchAddsOneRow_data() {
   QTest::addColumn<QString>("operation");
   QTest::addColumn<QString>("outcome");
   QTest::addColumn<QString>("how");
+  QTest::addColumn<TTimedMethod>("method");
   const QString binary = "binary search in the index on LastName, 3 steps over 5 records";
   // In LastName order: Adams, Brown, Jones, Smith, Smith.
   QTest::newRow("scan") << "ScanBtn"
                         << "Start Scan"
                         << "Smith found at record 4"
-                        << "scan of 4 records through the cursor";
+                        << "scan of 4 records through the cursor" << TTimedMethod::tmScan;
   QTest::newRow("find key") << "FindKeyBtn"
                             << "Find Key"
-                            << "Smith found at record 4" << binary;
+                            << "Smith found at record 4" << binary << TTimedMethod::tmBinarySearch;
   QTest::newRow("find nearest") << "FindNearestBtn"
                                 << "Find Nearest"
-                                << "The nearest match to Smith found at record 4" << binary;
+                                << "The nearest match to Smith found at record 4" << binary
+                                << TTimedMethod::tmBinarySearch;
   QTest::newRow("goto key") << "GotoKeyBtn"
                             << "Goto Key"
-                            << "Smith found at record 4" << binary;
+                            << "Smith found at record 4" << binary << TTimedMethod::tmBinarySearch;
   QTest::newRow("goto nearest") << "GotoNearestBtn"
                                 << "Goto Nearest"
-                                << "The nearest match to Smith found at record 4" << binary;
+                                << "The nearest match to Smith found at record 4" << binary
+                                << TTimedMethod::tmBinarySearch;
 }
 
 void TarnwickTimingsTest::eachSearchAddsOneRow() {
@@ -67,17 +73,19 @@ void TarnwickTimingsTest::eachSearchAddsOneRow() {
   QFETCH(QString, operation);
   QFETCH(QString, outcome);
   QFETCH(QString, how);
+  QFETCH(TTimedMethod, method);
   TarnwickWindow window;
   TForm1& form = *window.form;
   PickIndex(form, "LastName");
   form.ScanForEdit->setText("Smith");
   form.findChild<QPushButton*>(button)->click();
-  QCOMPARE(form.Timings.rowCount(), 1);
+  QCOMPARE(form.Timings.rowCount(), 2);  // after the index choice's row
   const TTimedOperation& row = LastRow(form);
   QCOMPARE(row.operation, operation);
   QCOMPARE(row.input, QString("\"Smith\" in LastName; index LastName"));
   QCOMPARE(row.outcome, outcome);
   QCOMPARE(row.how, how);
+  QCOMPARE(row.method, method);
   QVERIFY(!row.failed);
   QVERIFY(row.clock.isValid());
   QVERIFY(row.nanoseconds.has_value());
@@ -96,16 +104,19 @@ void TarnwickTimingsTest::locateAndLookupSayTheirCriteriaAndWay() {
   form.LocateBtn->click();
 
   const auto& rows = form.Timings.Operations();
-  QCOMPARE(rows.size(), std::size_t(3));
+  QCOMPARE(rows.size(), std::size_t(4));
   QCOMPARE(rows[0].operation, QString("Locate"));
+  QCOMPARE(rows[0].method, TTimedMethod::tmLocate);
   QCOMPARE(rows[0].input, QString("State;City = \"TX\";\"Austin\"; no index"));
   QCOMPARE(rows[0].outcome, QString("Match located at record 3"));
   QCOMPARE(rows[0].how, QString("scan of 3 records comparing 2 fields"));
   QCOMPARE(rows[1].operation, QString("Lookup"));
   QCOMPARE(rows[1].input, QString("State;City = \"TX\";\"Austin\"; return LastName; no index"));
   QCOMPARE(rows[1].outcome, QString("Smith"));
-  QCOMPARE(rows[2].input, QString("State = \"TX\"; index State"));
-  QCOMPARE(rows[2].how, QString("binary search in the index on State, 3 steps over 5 records"));
+  QCOMPARE(rows[2].operation, QString("Index On"));
+  QCOMPARE(rows[3].input, QString("State = \"TX\"; index State"));
+  QCOMPARE(rows[3].how, QString("binary search in the index on State, 3 steps over 5 records"));
+  QCOMPARE(rows[3].method, TTimedMethod::tmBinarySearch);
 }
 
 void TarnwickTimingsTest::aFailedSearchAddsItsError() {
@@ -119,13 +130,13 @@ void TarnwickTimingsTest::aFailedSearchAddsItsError() {
   form.GotoKeyBtn->click();
 
   const auto& rows = form.Timings.Operations();
-  QCOMPARE(rows.size(), std::size_t(2));
+  QCOMPARE(rows.size(), std::size_t(3));  // the index choice between them
   QCOMPARE(rows[0].operation, QString("Find Key"));
   QCOMPARE(rows[0].input, QString("\"Smith\" in LastName; no index"));
   QCOMPARE(rows[0].outcome, QString("Error: ClientDataSet1: No index currently active."));
-  QCOMPARE(rows[1].outcome,
+  QCOMPARE(rows[2].outcome,
            QString("Error: Field 'LastName' is not indexed and cannot be modified."));
-  for (const TTimedOperation& row : rows) {
+  for (const TTimedOperation& row : {rows[0], rows[2]}) {
     QVERIFY(row.failed);
     QVERIFY(!row.milliseconds && !row.nanoseconds);
     QVERIFY(row.how.isEmpty());
@@ -138,8 +149,34 @@ void TarnwickTimingsTest::aClickThatTimesNothingAddsNoRow() {
   TForm1& form = *window.form;
   form.ClearGridBtn->click();
   form.About1->trigger();
-  PickIndex(form, "LastName");
   QCOMPARE(form.Timings.rowCount(), 0);
+}
+
+// Choosing an index is not timed by the stopwatch, but the list has it with its duration and how
+// the engine ordered the records. Choosing it again changes nothing and adds nothing.
+void TarnwickTimingsTest::anIndexChoiceIsListedNotTimed() {
+  TarnwickWindow window;
+  TForm1& form = *window.form;
+  const QStringList panels = Panels(form);
+  PickIndex(form, "LastName");
+  PickIndex(form, "LastName");
+  PickIndex(form, "CustNo");
+  QCOMPARE(Panels(form), panels);
+  const auto& rows = form.Timings.Operations();
+  QCOMPARE(rows.size(), std::size_t(2));
+  QCOMPARE(rows[0].operation, QString("Index On"));
+  QCOMPARE(rows[0].input, QString("LastName"));
+  QCOMPARE(rows[0].outcome, QString("ordered by LastName"));
+  // Smith, Jones, Adams, Brown and the empty text's code.
+  QCOMPARE(rows[0].how, QString("counting sort of 5 codes of LastName over 5 records"));
+  QVERIFY(rows[1].how.startsWith("radix sort of 33-bit keys of CustNo in "));
+  QVERIFY(rows[1].how.endsWith(" over 5 records"));
+  for (const TTimedOperation& row : rows) {
+    QCOMPARE(row.method, TTimedMethod::tmIndexBuild);
+    QVERIFY(!row.failed);
+    QVERIFY(row.nanoseconds.has_value());
+    QVERIFY(!row.milliseconds);  // the stopwatch did not time it
+  }
 }
 
 void TarnwickTimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
@@ -157,8 +194,8 @@ void TarnwickTimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
   for (QPushButton* button :
        {form.ScanBtn, form.FindKeyBtn, form.FindNearestBtn, form.GotoKeyBtn, form.GotoNearestBtn})
     button->click();
-  QCOMPARE(timings->OperationsGrid->model()->rowCount(), 5);
-  QCOMPARE(timings->SummaryGrid->model()->rowCount(), 5);
+  QCOMPARE(timings->OperationsGrid->model()->rowCount(), 6);
+  QCOMPARE(timings->SummaryGrid->model()->rowCount(), 6);
 
   const QString path = window.folder.ExeFolder() + "timings.csv";
   window.dialogs->QueueFileName(true, path);
@@ -167,7 +204,7 @@ void TarnwickTimingsTest::timingsWindowFollowsTheSearchesAndSavesThem() {
   QVERIFY(saved.open(QIODevice::ReadOnly));
   const QString csv = QString::fromUtf8(saved.readAll());
   QCOMPARE(csv, form.Timings.ToCsv());
-  QCOMPARE(csv.count("\r\n"), 6);
+  QCOMPARE(csv.count("\r\n"), 7);
   QVERIFY(window.dialogs->Errors().isEmpty());
 }
 

@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 
@@ -26,6 +29,7 @@
 #include "TimingsWindow.h"
 
 Q_DECLARE_METATYPE(TSearchCounters)
+Q_DECLARE_METATYPE(TIndexBuildNote)
 
 namespace {
 
@@ -73,6 +77,27 @@ TTimedOperation Timed(const QString& operation, std::optional<std::uint64_t> nan
   op.failed = !nanoseconds;
   op.how = QStringLiteral("how");
   return op;
+}
+
+TIndexSortStep Step(TIndexSortKind kind, std::vector<int> fields, unsigned keyBits = 0,
+                    std::uint32_t distinct = 0, int passes = 0) {
+  TIndexSortStep step;
+  step.kind = kind;
+  step.fields = std::move(fields);
+  step.keyBits = keyBits;
+  step.distinct = distinct;
+  step.passes = passes;
+  return step;
+}
+
+// The main window at the top left of the screen as the window system puts it: 667 x 480 with
+// its menu bar, its input pane (Panel1 and the menu bar) 161 high.
+const QRect kMainFrame(0, 0, 667, 480);
+const QSize kPreferred = TTimingsWindow::kPreferredSize;
+const QSize kMinimum = TTimingsWindow::kMinimumSize;
+
+QRect InputPaneOf(const QRect& mainFrame) {
+  return {mainFrame.topLeft(), QSize(mainFrame.width(), 161)};
 }
 
 TSearchCounters Counters(TSearchKind kind) {
@@ -212,6 +237,139 @@ class TimingsTest : public QObject {
     QFETCH(TSearchCounters, counters);
     QFETCH(QString, how);
     QCOMPARE(HowText(counters, "State;City;LastName"), how);
+  }
+
+  void howAnIndexWasBuilt_data() {
+    QTest::addColumn<TIndexBuildNote>("note");
+    QTest::addColumn<QString>("how");
+    const auto note = [](std::vector<TIndexSortStep> steps) {
+      return TIndexBuildNote{1, 1'000'000, std::move(steps)};
+    };
+    QTest::newRow("no index") << note({}) << "no index: the table's own order of 1,000,000 records";
+    QTest::newRow("a coded text")
+        << note({Step(TIndexSortKind::isCounting, {2}, 12, 2974)})
+        << "counting sort of 2,974 codes of LastName over 1,000,000 records";
+    QTest::newRow("two small fields packed")
+        << note({Step(TIndexSortKind::isCounting, {1, 0}, 14)})
+        << "counting sort of 14-bit keys of State;CustNo over 1,000,000 records";
+    QTest::newRow("packed wider")
+        << note({Step(TIndexSortKind::isRadix, {1, 3, 2}, 27, 0, 3)})
+        << "radix sort of 27-bit keys of State;City;LastName in 3 passes over 1,000,000 records";
+    QTest::newRow("in place")
+        << note({Step(TIndexSortKind::isRadixInPlace, {0}, 33)})
+        << "in-place radix sort of 33-bit keys of CustNo over 1,000,000 records";
+    QTest::newRow("a text heap, then a number")
+        << note({Step(TIndexSortKind::isRadix, {0}, 33, 0, 1),
+                 Step(TIndexSortKind::isTextPrefix, {4})})
+        << "radix sort of 33-bit keys of CustNo in 1 pass, then radix sort of the texts of "
+           "Address by their first 16 bytes over 1,000,000 records";
+  }
+  void howAnIndexWasBuilt() {
+    QFETCH(TIndexBuildNote, note);
+    QFETCH(QString, how);
+    QCOMPARE(IndexBuildHowText(note, {"CustNo", "State", "LastName", "City", "Address"}), how);
+  }
+
+  void methodsOfTheSearchNotes() {
+    QCOMPARE(MethodOf(Counters(TSearchKind::skKeySearch)), TTimedMethod::tmBinarySearch);
+    QCOMPARE(MethodOf(Counters(TSearchKind::skRecordScan)), TTimedMethod::tmLocate);
+    TSearchCounters view = Counters(TSearchKind::skView);
+    QCOMPARE(MethodOf(view), TTimedMethod::tmOther);
+    view.ranged = true;
+    QCOMPARE(MethodOf(view), TTimedMethod::tmRange);
+    view.filtered = true;  // the filter is what costs
+    QCOMPARE(MethodOf(view), TTimedMethod::tmFilter);
+    QCOMPARE(MethodOf(Counters(TSearchKind::skFindScan)), TTimedMethod::tmFilter);
+    QCOMPARE(MethodOf(Counters(TSearchKind::skStored)), TTimedMethod::tmOther);
+    // Each method its own colour, none of them the others'.
+    QSet<QRgb> colours;
+    for (TTimedMethod method :
+         {TTimedMethod::tmOther, TTimedMethod::tmScan, TTimedMethod::tmBinarySearch,
+          TTimedMethod::tmRange, TTimedMethod::tmFilter, TTimedMethod::tmLocate,
+          TTimedMethod::tmIndexBuild})
+      colours.insert(MethodColour(method).rgb());
+    QCOMPARE(colours.size(), 7);
+  }
+
+  // Where the Timings window goes, as frames in screen coordinates.
+  void placementBesideOrBelow_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("1920 wide: beside on the right")
+        << QRect(0, 0, 1920, 1040) << kMainFrame << QRect(667, 0, 1180, 560);
+    QTest::newRow("a second screen to the right")
+        << QRect(1920, 0, 1920, 1040) << kMainFrame.translated(1930, 50)
+        << QRect(2597, 50, 1180, 560);
+    QTest::newRow("room on the left only")
+        << QRect(0, 0, 1920, 1040) << QRect(1250, 100, 667, 480) << QRect(70, 100, 1180, 560);
+    QTest::newRow("1280 wide: beside, narrower")
+        << QRect(0, 0, 1280, 1024) << kMainFrame << QRect(667, 0, 613, 560);
+    QTest::newRow("the wider side when neither has the preferred width")
+        << QRect(0, 0, 1280, 1024) << QRect(100, 0, 667, 480) << QRect(767, 0, 513, 560);
+    QTest::newRow("too narrow beside: below")
+        << QRect(0, 0, 1280, 1024) << QRect(400, 0, 667, 400) << QRect(100, 400, 1180, 560);
+    QTest::newRow("below, lower") << QRect(0, 0, 1024, 900) << kMainFrame
+                                  << QRect(0, 480, 1024, 420);
+    QTest::newRow("centred on 1280 x 1024: over the grid, below the input pane")
+        << QRect(0, 0, 1280, 1024) << QRect(306, 272, 667, 480) << QRect(100, 433, 1180, 560);
+    QTest::newRow("1024 x 768: below the input pane")
+        << QRect(0, 0, 1024, 768) << kMainFrame << QRect(0, 161, 1024, 560);
+    QTest::newRow("800 x 600: below the input pane, lower")
+        << QRect(0, 0, 800, 600) << kMainFrame << QRect(0, 161, 800, 439);
+    QTest::newRow("640 x 480: the minimum height, past the screen's foot")
+        << QRect(0, 0, 640, 480) << QRect(0, 0, 640, 480) << QRect(0, 161, 640, 360);
+  }
+  void placementBesideOrBelow() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, mainFrame);
+    QFETCH(QRect, expected);
+    const QRect pane = InputPaneOf(mainFrame);
+    const QRect place = TimingsPlacement(available, mainFrame, pane, kPreferred, kMinimum);
+    QCOMPARE(place, expected);
+    QVERIFY(!place.intersects(pane));
+    QVERIFY(place.width() >= kMinimum.width() && place.height() >= kMinimum.height());
+    QVERIFY(place.left() >= available.left() && place.right() <= available.right());
+  }
+
+  // Through the real window on the offscreen screen (800 x 600): the input pane stays clear,
+  // and the newest row is in view when the window is shown and as rows arrive.
+  void timingsWindowKeepsClearOfTheInputPaneAndShowsTheNewestRow() {
+    table_->Write(NumberedCustomers(3));
+    TTestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 60; ++i) form.Timings.Append(Timed("Find Key", 500 + i));
+    form.Timings1->trigger();
+    TTimingsWindow& window = *form.TimingsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QRect pane(form.Panel1->mapToGlobal(QPoint(0, 0)), form.Panel1->size());
+    QVERIFY(!window.frameGeometry().intersects(pane));
+    QVERIFY(window.width() >= 480 && window.height() >= 360);
+    QCOMPARE(window.minimumSize(), QSize(480, 360));
+    const QRect screen = window.screen()->availableGeometry();
+    QCOMPARE(window.frameGeometry(),
+             TimingsPlacement(screen, form.frameGeometry(), pane, TTimingsWindow::kPreferredSize,
+                              TTimingsWindow::kMinimumSize));
+
+    const auto newestInView = [&] {
+      QTableView* grid = window.OperationsGrid;
+      const QModelIndex newest = grid->model()->index(grid->model()->rowCount() - 1, 0);
+      const QRect cell = grid->visualRect(newest);
+      const QScrollBar* chart = window.ChartScroll->verticalScrollBar();
+      return grid->viewport()->rect().contains(cell) && chart->value() == chart->maximum();
+    };
+    QVERIFY(newestInView());
+    for (int i = 0; i < 5; ++i) form.Timings.Append(Timed("Start Scan", 22'000'000));
+    QCoreApplication::processEvents();
+    QVERIFY(newestInView());
+    // Shown again after more rows came while it was hidden.
+    window.close();
+    for (int i = 0; i < 20; ++i) form.Timings.Append(Timed("Locate", 9000));
+    form.Timings1->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(newestInView());
   }
 
   void namedTableOpensAndTakesTheEditsBack() {
@@ -388,11 +546,14 @@ class TimingsTest : public QObject {
     log.Append(Timed("Find Key", 520));
     log.Append(Timed("Start Scan", 22'613'456));
     log.Append(Timed("Locate", {}));
+    TTimedOperation build = Timed("Index On", 10'500'000);
+    build.method = TTimedMethod::tmIndexBuild;
+    log.Append(build);
     QCOMPARE(chart.accessibleName(), QString("Durations chart"));
     QCOMPARE(chart.accessibleDescription(),
              QString("Bar chart of each timed operation's duration, on a logarithmic scale from "
                      "0.1 µs to 100 ms. 1  Find Key: 0.5 µs. 2  Start Scan: 22.61 ms. "
-                     "3  Locate: failed."));
+                     "3  Locate: failed. 4  Index On: 10.50 ms, index build."));
     QVERIFY(chart.minimumHeight() > 3 * chart.fontMetrics().height());
     chart.resize(500, chart.minimumHeight());
     QVERIFY(!chart.grab().isNull());  // paints every kind of row

@@ -19,8 +19,10 @@ void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
     RebuildView();
     Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
   };
+  TIndexBuildNote& note = owner.lastIndexBuild_;
+  note = TIndexBuildNote{note.build + 1, order.Size(), {}};
   try {
-    if (!indexFields.empty()) order.MakeIndexed(store, std::move(indexFields));
+    if (!indexFields.empty()) note.steps = order.MakeIndexed(store, std::move(indexFields));
   } catch (...) {
     place();
     throw;

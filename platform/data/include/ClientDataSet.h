@@ -315,6 +315,8 @@ class TClientDataSet {
 
   // --- How the last search went (DBTypes.h) -------------------------------------------------
   const TSearchCounters& LastSearch() const { return lastSearch_; }
+  // How the last change of the active index ordered the records (DBTypes.h).
+  const TIndexBuildNote& LastIndexBuild() const { return lastIndexBuild_; }
 
  private:
   class Engine;
@@ -328,6 +330,7 @@ class TClientDataSet {
   TFilterOptions filterOptions_ = 0;
   bool found_ = false;
   TSearchCounters lastSearch_;
+  TIndexBuildNote lastIndexBuild_;
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
   std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive

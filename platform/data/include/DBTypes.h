@@ -2,6 +2,7 @@
 // Types shared by the client dataset's public surface.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 enum class TFieldType : std::uint8_t {
   ftString = 1,
@@ -91,4 +92,29 @@ struct TSearchCounters {
   bool ranged = false;         // skView: a range bounds the slice
   bool filtered = false;       // skView: the filter ran over the slice
   std::uint32_t slice = 0;     // skView: records between the range's bounds (all without one)
+};
+
+// How the dataset's last index build sorted the records, so that a window can show why one index
+// costs more than another (TClientDataSet::LastIndexBuild). The build sorts by the last key
+// fields first, each step stable; fields whose keys are small numbers (a dictionary-coded text's
+// codes, integers, dates, booleans, floats) are packed into one key and sorted together.
+enum class TIndexSortKind : std::uint8_t {
+  isCounting,      // one counting pass over packed keys of at most 16 bits
+  isRadix,         // passes of up to 11 bits over packed keys, least significant first
+  isRadixInPlace,  // in place, most significant digits first: the largest tables
+  isTextPrefix,    // passes over the texts' first 16 bytes, then longer texts run by run
+};
+
+struct TIndexSortStep {
+  TIndexSortKind kind = TIndexSortKind::isCounting;
+  std::vector<int> fields;     // the fields sorted on together, by position in the field list
+  unsigned keyBits = 0;        // packed keys: their width
+  std::uint32_t distinct = 0;  // one dictionary-coded text: its distinct values (codes)
+  int passes = 0;              // isRadix: the passes made (one in which all agree is skipped)
+};
+
+struct TIndexBuildNote {
+  std::uint64_t build = 0;    // index changes since the dataset was made; each note adds one
+  std::uint32_t records = 0;  // records ordered
+  std::vector<TIndexSortStep> steps;  // in the order they ran; none: the table's own order
 };

@@ -82,9 +82,9 @@ struct KeyedRow {
 };
 
 // Stable LSD radix sort of `entries` on the low `bits` bits of their keys, in passes of at most
-// 11 bits; a pass in which every entry has the same digit is skipped.
+// 11 bits; a pass in which every entry has the same digit is skipped. Returns the passes made.
 template <class Key>
-void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
+int RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
   const unsigned passes = (bits + 10) / 11;
   const unsigned digitBits = (bits + passes - 1) / passes;
   const std::size_t buckets = std::size_t{1} << digitBits;
@@ -94,10 +94,12 @@ void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
     for (unsigned pass = 0; pass < passes; ++pass)
       ++histogram[pass * buckets + ((entry.key >> (pass * digitBits)) & mask)];
   std::vector<KeyedRow<Key>> scratch(entries.size());
+  int made = 0;
   for (unsigned pass = 0; pass < passes; ++pass) {
     std::uint32_t* counts = histogram.data() + pass * buckets;
     if (std::any_of(counts, counts + buckets, [&](std::uint32_t n) { return n == entries.size(); }))
       continue;
+    ++made;
     std::uint32_t offset = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
       const std::uint32_t n = counts[b];
@@ -109,6 +111,7 @@ void RadixSortKeyed(std::vector<KeyedRow<Key>>& entries, unsigned bits) {
       scratch[counts[(entry.key >> shift) & mask]++] = entry;
     entries.swap(scratch);
   }
+  return made;
 }
 
 // Sorts values ascending in place, most significant digit first: the bits above `top` are
@@ -149,14 +152,21 @@ void SortValuesInPlace(std::uint64_t* values, std::size_t count, int top) {
 }
 
 // Sorts `rows` (stably) on the fields [first, last] of `fields`, packed into keys of `bits`
-// bits. Memory is what bounds the largest tables, so while the keyed entries exist the rows do
-// not: they are taken back from the entries.
+// bits, and says how. Memory is what bounds the largest tables, so while the keyed entries exist
+// the rows do not: they are taken back from the entries.
 template <class Key>
-void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::size_t first,
-                std::size_t last, unsigned bits, std::vector<std::uint32_t>& rows, bool physical,
-                bool inPlace) {
+TIndexSortStep SortPacked(const ColumnStore& store, const std::vector<int>& fields,
+                          std::size_t first, std::size_t last, unsigned bits,
+                          std::vector<std::uint32_t>& rows, bool physical, bool inPlace) {
   const std::size_t count = rows.size();
   const std::uint32_t* order = physical && count == store.RowCount() ? nullptr : rows.data();
+  TIndexSortStep step;
+  step.fields.assign(fields.begin() + static_cast<std::ptrdiff_t>(first),
+                     fields.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  step.keyBits = bits;
+  if (const Column& only = store.Col(fields[first]);
+      first == last && only.type == TFieldType::ftString)
+    step.distinct = only.text.dict.Size();
   const auto packInto = [&](const auto& keyAt) {
     unsigned shift = 0;
     for (std::size_t k = last + 1; k-- > first;) {
@@ -178,7 +188,8 @@ void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::s
       sorted[starts[static_cast<std::size_t>(keys[i])]++] =
           order ? order[i] : static_cast<std::uint32_t>(i);
     rows.swap(sorted);
-    return;
+    step.kind = TIndexSortKind::isCounting;
+    return step;
   }
   if (sizeof(Key) <= 4 && inPlace) {
     // The key above, and below it what breaks ties: the row itself in physical order (rows
@@ -205,16 +216,19 @@ void SortPacked(const ColumnStore& store, const std::vector<int>& fields, std::s
         sorted[i] = rows[static_cast<std::uint32_t>(values[i])];
       rows.swap(sorted);
     }
-    return;
+    step.kind = TIndexSortKind::isRadixInPlace;
+    return step;
   }
   std::vector<KeyedRow<Key>> entries(count);
   for (std::size_t i = 0; i < count; ++i)
     entries[i] = KeyedRow<Key>{0, order ? order[i] : static_cast<std::uint32_t>(i)};
   packInto([&](std::size_t i) -> Key& { return entries[i].key; });
   std::vector<std::uint32_t>().swap(rows);
-  RadixSortKeyed(entries, bits);
+  step.kind = TIndexSortKind::isRadix;
+  step.passes = RadixSortKeyed(entries, bits);
   rows.resize(count);
   for (std::size_t i = 0; i < count; ++i) rows[i] = entries[i].row;
+  return step;
 }
 
 // --- text prefixes -------------------------------------------------------------------------
@@ -353,6 +367,10 @@ BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
       std::vector<KeyPrefix>* keep = last == 0 ? &index.prefixes : nullptr;
       SortByPrefix(store, column, rows, physical, keep);
       prefixesKept = last == 0;
+      TIndexSortStep step;
+      step.kind = TIndexSortKind::isTextPrefix;
+      step.fields = {fields[last]};
+      index.steps.push_back(std::move(step));
     } else {
       // The packable fields before this one that fit with it in 64 bits.
       std::size_t first = last;
@@ -361,11 +379,14 @@ BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
              bits + KeyBits(store.Col(fields[first - 1])) <= 64)
         bits += KeyBits(store.Col(fields[--first]));
       if (bits <= 16)
-        SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical, inPlace);
+        index.steps.push_back(
+            SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical, inPlace));
       else if (bits <= 32)
-        SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical, inPlace);
+        index.steps.push_back(
+            SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical, inPlace));
       else
-        SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical, inPlace);
+        index.steps.push_back(
+            SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical, inPlace));
       last = first;
     }
     physical = false;

@@ -12,6 +12,7 @@ struct BuiltIndex {
   // (`codes`), else its key prefix (`prefixes`).
   std::vector<std::uint32_t> codes;
   std::vector<KeyPrefix> prefixes;
+  std::vector<TIndexSortStep> steps;  // how the rows were sorted, step by step
 };
 
 // Tables of this many rows and more sort packed keys in place, without a second buffer: a

@@ -90,7 +90,8 @@ void RowOrder::MakePhysical(const ColumnStore& store) {
   samplesStale_ = true;
 }
 
-void RowOrder::MakeIndexed(const ColumnStore& store, std::vector<int> fields) {
+std::vector<TIndexSortStep> RowOrder::MakeIndexed(const ColumnStore& store,
+                                                  std::vector<int> fields) {
   distinct_.clear();
   distinctAmongFirst_.assign(1, 0);
   for (const int field : fields) {
@@ -110,6 +111,7 @@ void RowOrder::MakeIndexed(const ColumnStore& store, std::vector<int> fields) {
   rankSamples_ = {};
   prefixSamples_ = {};
   samplesStale_ = true;
+  return std::move(index.steps);
 }
 
 RowOrder::LeadKey RowOrder::CellLeadKey(const ColumnStore& store, const Cell& cell) const {

@@ -31,8 +31,9 @@ struct SearchKey {
 class RowOrder {
  public:
   void MakePhysical(const ColumnStore& store);
-  // Builds the index of `fields` (not empty; a field may repeat, and Fields() keeps it so).
-  void MakeIndexed(const ColumnStore& store, std::vector<int> fields);
+  // Builds the index of `fields` (not empty; a field may repeat, and Fields() keeps it so) and
+  // says how it sorted the rows.
+  std::vector<TIndexSortStep> MakeIndexed(const ColumnStore& store, std::vector<int> fields);
 
   bool Indexed() const { return !fields_.empty(); }
   const std::vector<int>& Fields() const { return fields_; }

@@ -1,10 +1,14 @@
 // The data grid and its model: only what is asked, editing through the grid, following the
-// cursor, the record indicator and the cancelled empty insert.
+// cursor, the record indicator and the cancelled empty insert, the columns' widths and the
+// grid's accessible name.
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -12,6 +16,7 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "DataSource.h"
+#include "DesktopDates.h"
 #include "RecordingDialogs.h"
 #include "TestTable.h"
 
@@ -179,6 +184,41 @@ class DBGridTest : public QObject {
     QVERIFY(dialogs_->shown.empty());
     QCOMPARE(QString::fromStdString(w.dataSet.FieldByName(field.toStdString()).AsString()), stored);
     QCOMPARE(w.grid->model()->index(0, col).data().toString(), shown);
+  }
+
+  // A date column holds every date in the desktop's format with its year in full (the C locale
+  // writes "26 May 2024"); every column is at least as wide as its title.
+  void datesAndTitlesFitTheirColumns_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+  }
+  void datesAndTitlesFitTheirColumns() {
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    GridWindow w(TypedRecord());
+    QVERIFY(w.Show());
+    const QFontMetrics metrics = w.grid->fontMetrics();
+    const int margins =
+        2 * (w.grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.grid) + 1);
+    for (int month = 1; month <= 12; ++month) {
+      const QString date = QLocale().toString(QDate(2024, month, 26), DesktopDateFormat());
+      QVERIFY2(date.contains("2024"), qPrintable(date));
+      QVERIFY2(metrics.horizontalAdvance(date) + margins < w.grid->columnWidth(3),
+               qPrintable(date));
+    }
+    for (int col = 0; col < w.grid->model()->columnCount(); ++col)
+      QVERIFY(w.grid->columnWidth(col) >= w.grid->horizontalHeader()->sectionSizeHint(col));
+  }
+
+  void gridHasAnAccessibleName() {
+    GridWindow w(TypedRecord());
+    QVERIFY(w.Show());
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.grid);
+    QVERIFY(grid && grid->tableInterface());
+    QCOMPARE(grid->text(QAccessible::Name), QString("Data grid"));
+    QCOMPARE(grid->tableInterface()->columnDescription(3), QString("Joined"));
   }
 
   void modelKeepsQtsRulesThroughEveryKindOfChange() {

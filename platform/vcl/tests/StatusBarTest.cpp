@@ -1,4 +1,5 @@
-// Status bar panels: widths, the stretching last panel, names and texts.
+// Status bar panels: widths, the stretching last panel, names, texts and the tooltips of cut ones.
+#include <QAccessible>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
@@ -53,6 +54,38 @@ class StatusBarTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(window.width(), 667);
     QVERIFY(window.minimumSizeHint().width() < 667);
+  }
+
+  // A text cut by its panel shows whole as the tooltip, before the panel's hint; assistive
+  // technology reads it whole as the panel's name.
+  void cutTextShowsWholeAsTheTooltip() {
+    QMainWindow window;
+    auto* bar = new TStatusBar(&window);
+    bar->SetPanelWidths({120, 120, 225, 50});
+    window.setStatusBar(bar);
+    window.resize(667, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString longText = QString(300, 'x');
+    bar->SetPanelText(0, "short");
+    QVERIFY(bar->PanelTextFits(0));
+    QCOMPARE(bar->Panel(0)->toolTip(), QString());
+    bar->SetPanelText(0, longText);
+    QVERIFY(!bar->PanelTextFits(0));
+    QCOMPARE(bar->Panel(0)->toolTip(), longText);
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar->Panel(0))->text(QAccessible::Name),
+             longText);
+    bar->SetPanelHint(2, "Duration: 1.000 ms");
+    bar->SetPanelText(2, longText);
+    QCOMPARE(bar->Panel(2)->toolTip(), longText + "\nDuration: 1.000 ms");
+    QCOMPARE(bar->Panel(2)->accessibleDescription(), QString("Duration: 1.000 ms"));
+    // The last panel follows the window's width.
+    bar->SetPanelText(3, QString(100, 'x'));
+    QVERIFY(!bar->PanelTextFits(3));
+    window.resize(1600, 300);
+    QCoreApplication::processEvents();
+    QVERIFY(bar->PanelTextFits(3));
+    QCOMPARE(bar->Panel(3)->toolTip(), QString());
   }
 
   void panelsAreNamedAndHoldPlainText() {

@@ -1,4 +1,5 @@
-// String grid: cell addressing counting the fixed rows and columns, fixed cells, Tab.
+// String grid: cell addressing counting the fixed rows and columns, fixed cells as headers, Tab.
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -50,6 +51,66 @@ class StringGridTest : public QObject {
       grid.SetCurrentCell(1, 0);
       QCOMPARE(grid.Row(), 5);
     }
+  }
+
+  // Qt's header views stay hidden, but assistive technology reads the header row's captions as
+  // the columns' headers and, with a fixed column, its names as the rows' headers.
+  void fixedCellsAreTheHeadersToAssistiveTechnology() {
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetFixedCols(0);
+    const QStringList captions = {"Search in Field", "Search For (in Field)",
+                                  "Return Field (Lookup only)"};
+    for (int col = 0; col < 3; ++col) grid.SetCell(col, 0, captions[col]);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(table && table->tableInterface());
+    for (int col = 0; col < 3; ++col) {
+      QCOMPARE(table->tableInterface()->columnDescription(col), captions[col]);
+      QAccessibleInterface* cell = table->tableInterface()->cellAt(1, col);
+      QVERIFY(cell && cell->tableCellInterface());
+      const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+      QCOMPARE(headers.size(), 1);
+      const QString header = headers[0]->text(QAccessible::Name);
+      // Qt makes the header cell afresh for each call and leaves it to the caller.
+      QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(headers[0]));
+      QCOMPARE(header, captions[col]);
+    }
+    // A caption written later, and a fixed column's names as the rows' headers.
+    grid.SetCell(1, 0, "Start Range");
+    QCOMPARE(table->tableInterface()->columnDescription(1), QString("Start Range"));
+    grid.SetFixedCols(1);
+    grid.SetCell(0, 2, "LastName");
+    QCOMPARE(table->tableInterface()->rowDescription(2), QString("LastName"));
+    // Without a header row the columns are numbered again.
+    grid.SetFixedRows(0);
+    QCOMPARE(table->tableInterface()->columnDescription(1), QString("2"));
+  }
+
+  // A fixed cell's text that its column cannot hold, even condensed, shows whole as its tooltip
+  // and its accessible description; one that fits has neither.
+  void cutHeaderShowsItsWholeText() {
+    TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetFixedCols(0);
+    const QString caption = "Return Field (Lookup only)";
+    grid.SetCell(0, 0, caption);
+    grid.SetCell(1, 0, caption);
+    const int width = grid.fontMetrics().horizontalAdvance(caption);
+    grid.SetColWidths({width / 2, width + 8});
+    QVERIFY(!grid.FixedCellTextFits(0, 0));
+    QCOMPARE(grid.item(0, 0)->toolTip(), caption);
+    QCOMPARE(grid.item(0, 0)->data(Qt::AccessibleDescriptionRole).toString(), caption);
+    QVERIFY(grid.FixedCellTextFits(1, 0));
+    QCOMPARE(grid.item(0, 1)->toolTip(), QString());
+    QCOMPARE(grid.FixedCellFont(1, 0), grid.font());
+    // A little too narrow: condensed to fit, no tooltip.
+    grid.setColumnWidth(0, width * 96 / 100 + 4);
+    QVERIFY(grid.FixedCellTextFits(0, 0));
+    QVERIFY(grid.FixedCellFont(0, 0).stretch() < 100);
+    QCOMPARE(grid.item(0, 0)->toolTip(), QString());
+    QVERIFY(!grid.grab().isNull());  // paints fixed and ordinary cells
   }
 
   void shapeChangesKeepTexts() {

@@ -1,5 +1,6 @@
-// How the last search went: what each searching call notes, on a table whose shape fixes the
-// figures. 3,000 records; CustNo runs 1..3000 in a scrambled physical order (row r holds
+// How the last search went, and how the last index change sorted: what each call notes, on a
+// table whose shape fixes the figures.
+// 3,000 records; CustNo runs 1..3000 in a scrambled physical order (row r holds
 // (7r mod 3000) + 1), and Group is "G" and CustNo's last digit, so each group holds 300.
 #include "DataSetTestTable.h"
 
@@ -190,3 +191,51 @@ TEST_F(SearchCountersTest, FindsCountTheRecordsAndBlocksTheFilterEvaluated) {
 }
 
 }  // namespace
+
+// Each change of the index notes how the records were ordered: a dictionary-coded text by one
+// counting pass over its codes, a number by radix passes over its 33-bit keys, both packed into
+// one key when they fit in 64 bits, and no index as the table's own order, nothing sorted.
+TEST_F(SearchCountersTest, AnIndexChangeNotesHowItSorted) {
+  OpenTable(Numbered(), "");
+  const TIndexBuildNote& note = ds.LastIndexBuild();
+  const std::uint64_t before = note.build;
+
+  ds.SetIndexFieldNames("Group");
+  EXPECT_EQ(note.build, before + 1);
+  EXPECT_EQ(note.records, 3000u);
+  ASSERT_EQ(note.steps.size(), 1u);
+  EXPECT_EQ(note.steps[0].fields, std::vector<int>({1}));
+  // Texts held as one heap (a run of the suite holds them so) sort on their prefixes.
+  const bool coded = note.steps[0].kind != TIndexSortKind::isTextPrefix;
+  if (coded) {
+    EXPECT_EQ(note.steps[0].kind, TIndexSortKind::isCounting);
+    EXPECT_EQ(note.steps[0].distinct, 11u);  // G0 .. G9 and the empty text's code
+  }
+
+  ds.SetIndexFieldNames("CustNo");
+  ASSERT_EQ(note.steps.size(), 1u);
+  EXPECT_EQ(note.steps[0].kind, TIndexSortKind::isRadix);
+  EXPECT_EQ(note.steps[0].keyBits, 33u);
+  EXPECT_EQ(note.steps[0].passes, 2);  // the third digit, above 3000, is 0 in every key
+  EXPECT_EQ(note.steps[0].distinct, 0u);
+
+  ds.SetIndexFieldNames("Group;CustNo");
+  if (coded) {
+    ASSERT_EQ(note.steps.size(), 1u);
+    EXPECT_EQ(note.steps[0].fields, std::vector<int>({1, 0}));
+    EXPECT_EQ(note.steps[0].keyBits, 4u + 33u);
+  } else {  // the last field first
+    ASSERT_EQ(note.steps.size(), 2u);
+    EXPECT_EQ(note.steps[0].fields, std::vector<int>({0}));
+    EXPECT_EQ(note.steps[1].kind, TIndexSortKind::isTextPrefix);
+  }
+
+  ds.SetIndexFieldNames("");
+  EXPECT_EQ(note.build, before + 4);
+  EXPECT_TRUE(note.steps.empty());
+  EXPECT_EQ(note.records, 3000u);
+
+  // A name that names no field is refused before anything is ordered.
+  EXPECT_THROW(ds.SetIndexFieldNames("Nowhere"), std::exception);
+  EXPECT_EQ(note.build, before + 4);
+}
