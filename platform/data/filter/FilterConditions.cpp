@@ -326,8 +326,8 @@ class LikePattern final : public CondNode {
   bool negated_;
 };
 
-// Whether 'in' holds: true when the value is found, unknown when an item it was not found among
-// is null, else false. A null value is unknown too, unless the list holds the literal null.
+// Whether 'in' (or, negated, 'not in') is true of a value that is not null: 'in' is true when the
+// value is found, unknown when it is not and an item is null, and false otherwise.
 bool InHolds(bool found, bool unknownItem, bool negated) {
   return found ? !negated : negated && !unknownItem;
 }
