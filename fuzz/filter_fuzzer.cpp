@@ -1,14 +1,18 @@
 // Parses arbitrary bytes as a filter expression against a small fixed table, under each
 // combination of the filter options, and evaluates whatever parses over every row both one
 // row at a time and by block scan, with the text held as the store chooses (dictionaries) and
-// again as heaps and fixed width. Any crash, hang or disagreement between the two, or between
-// the two tables, is a bug.
+// again as heaps and fixed width. The expression negated once and twice is evaluated too: logic
+// is three-valued, so no row may satisfy an expression and its negation, and a double negation
+// keeps what the expression keeps. Any crash, hang or disagreement between row and block, between
+// the two tables, or with these rules of negation, is a bug.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +59,7 @@ ColumnStore MakeStore(bool heaps) {
     store.SetInt(5, row, ints[(i * 7) % 8]);
     if (i % 6 != 5) store.SetInt(6, row, static_cast<std::int32_t>(i % 2));
     if (i % 9 != 8) store.SetString(7, row, codes[(i * 5) % kCodes]);
+    if (i % 13 == 12) store.SetString(1, row, "");  // an empty text held as one, not as null
   }
   if (heaps) {
     for (int column : {1, 2}) EncodeAsHeap(store.Col(column), store.RowCount());
@@ -99,17 +104,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return rows;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The expression, its negation and its double negation (where the text parses as a whole and
+  // the negations stay within the parser's limits).
+  const std::string negated = "not (" + std::string(text) + ")";
+  const std::string doubled = "not (" + negated + ")";
   for (TFilterOptions options = 0; options < 4; ++options) {
     // What each table keeps, or nothing when the expression is refused, which both must agree on.
     std::vector<std::vector<std::uint32_t>> kept[2];
     for (int table = 0; table < 2; ++table) {
+      const ColumnStore& store = table == 0 ? coded : heaps;
+      std::unique_ptr<FilterExpression> filter;
       try {
-        const auto filter = FilterExpression::Parse(text, table == 0 ? coded : heaps, options);
-        (void)filter->ToString();
-        for (const auto* rows : {&ascendingRows, &descendingRows, &scatteredRows})
-          kept[table].push_back(CheckSelect(*filter, *rows));
+        filter = FilterExpression::Parse(text, store, options);
       } catch (const EDBClient&) {
-        // A refused expression is the expected outcome for most inputs.
+        continue;  // a refused expression is the expected outcome for most inputs
+      }
+      (void)filter->ToString();
+      std::unique_ptr<FilterExpression> negation, doubleNegation;
+      try {
+        negation = FilterExpression::Parse(negated, store, options);
+        doubleNegation = FilterExpression::Parse(doubled, store, options);
+      } catch (const EDBClient&) {
+        // Blank, or one more level or step than the limits allow.
+      }
+      for (const auto* rows : {&ascendingRows, &descendingRows, &scatteredRows}) {
+        const std::vector<std::uint32_t> selected = CheckSelect(*filter, *rows);
+        if (negation) {
+          const std::vector<std::uint32_t> opposite = CheckSelect(*negation, *rows);
+          std::vector<std::uint32_t> both;
+          std::set_intersection(selected.begin(), selected.end(), opposite.begin(), opposite.end(),
+                                std::back_inserter(both));
+          if (!both.empty()) __builtin_trap();
+          kept[table].push_back(opposite);
+        }
+        if (doubleNegation && CheckSelect(*doubleNegation, *rows) != selected) __builtin_trap();
+        kept[table].push_back(selected);
       }
     }
     if (kept[0] != kept[1]) __builtin_trap();

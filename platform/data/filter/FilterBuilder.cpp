@@ -167,9 +167,9 @@ constexpr std::array<FunctionInfo, 15> kFunctions = {{
     {"second", 1, 1, {ValueType::Date}, ValueType::Number},
     {"substring", 2, 3, {ValueType::Text, ValueType::Number, ValueType::Number}, ValueType::Text},
     {"time", 1, 1, {ValueType::Date}, ValueType::Date},
-    {"trim", 1, 1, {ValueType::Text}, ValueType::Text},
-    {"trimleft", 1, 1, {ValueType::Text}, ValueType::Text},
-    {"trimright", 1, 1, {ValueType::Text}, ValueType::Text},
+    {"trim", 1, 2, {ValueType::Text, ValueType::Text}, ValueType::Text},
+    {"trimleft", 1, 2, {ValueType::Text, ValueType::Text}, ValueType::Text},
+    {"trimright", 1, 2, {ValueType::Text, ValueType::Text}, ValueType::Text},
     {"upper", 1, 1, {ValueType::Text}, ValueType::Text},
     {"year", 1, 1, {ValueType::Date}, ValueType::Number},
 }};
@@ -183,16 +183,23 @@ std::string FunctionNames() {
   return names;
 }
 
-ValuePtr MakeFunctionNode(std::string_view name, std::vector<Expr>& args) {
+bool IsTrim(std::string_view name) { return name.starts_with("trim"); }
+
+// `character`: the character a trim removes, empty for spaces and control characters.
+ValuePtr MakeFunctionNode(std::string_view name, std::vector<Expr>& args, std::string character) {
   // getdate() is read once, when the expression is parsed, so that every record of a filtering
   // meets the same moment.
   if (name == "getdate") return MakeNumberConstant(Now());
   ValuePtr& arg = args[0].value;
   if (name == "upper") return MakeCaseMap(CaseMap::Upper, std::move(arg));
   if (name == "lower") return MakeCaseMap(CaseMap::Lower, std::move(arg));
-  if (name == "trim") return MakeTrim(TrimSide::Both, std::move(arg));
-  if (name == "trimleft") return MakeTrim(TrimSide::Left, std::move(arg));
-  if (name == "trimright") return MakeTrim(TrimSide::Right, std::move(arg));
+  if (IsTrim(name)) {
+    const TrimSide side = name == "trimleft"    ? TrimSide::Left
+                          : name == "trimright" ? TrimSide::Right
+                                                : TrimSide::Both;
+    if (character.empty()) return MakeTrim(side, std::move(arg));
+    return MakeTrimCharacter(side, std::move(arg), std::move(character));
+  }
   if (name == "substring")
     return MakeSubstring(std::move(arg), std::move(args[1].value),
                          args.size() > 2 ? std::move(args[2].value) : nullptr);
@@ -220,6 +227,9 @@ void FilterBuilder::SetHeight(Expr& expr, int childHeight, std::size_t offset) c
 
 Expr FilterBuilder::Field(const Token& name, const Token* next) const {
   const int column = store_.FieldIndex(name.value);
+  // A plain name that is no field may be getdate, written without its parentheses.
+  if (column < 0 && name.kind == TokenKind::Name && SameText(name.value, "getdate"))
+    return Function(name, {});
   if (column < 0 && next && next->kind == TokenKind::Name)
     Fail(name.offset, "unknown field '" + name.value +
                           "' (a name with spaces goes in square brackets: [" + name.value + " " +
@@ -234,6 +244,12 @@ Expr FilterBuilder::Field(const Token& name, const Token* next) const {
 }
 
 Expr FilterBuilder::StringLiteral(const Token& token) const {
+  // The empty text is null, as the dataset holds it: '' is the literal null.
+  if (token.value.empty()) {
+    Expr expr = MakeValueExpr(MakeNullConstant(), ValueType::Null, token.offset, "''", "text ''");
+    expr.constant = true;
+    return expr;
+  }
   Expr expr = MakeValueExpr(MakeTextConstant(token.value), ValueType::Text, token.offset,
                             Quote(token.value), "text " + Quote(token.value));
   expr.constant = true;
@@ -297,21 +313,42 @@ Expr FilterBuilder::Arithmetic(const Token& op, Expr left, Expr right) const {
   auto is = [](const Expr& e, ValueType type) {
     return e.type == type || e.type == ValueType::Null;
   };
-  const bool joinsText =
-      op.kind == TokenKind::Plus && (left.type == ValueType::Text || right.type == ValueType::Text);
-  const ValueType type = joinsText ? ValueType::Text : ValueType::Number;
-  if (!is(left, type) || !is(right, type))
+  const bool plus = op.kind == TokenKind::Plus, minus = op.kind == TokenKind::Minus;
+  const bool leftDate = left.type == ValueType::Date, rightDate = right.type == ValueType::Date;
+  const bool joinsText = plus && (left.type == ValueType::Text || right.type == ValueType::Text);
+  ValueType type = ValueType::Number;
+  bool applies;
+  if (joinsText) {
+    type = ValueType::Text;
+    applies = is(left, type) && is(right, type);
+  } else if ((plus || minus) && (leftDate || rightDate)) {
+    // Days added to a date or taken from it give a date; a date taken from a date gives days.
+    if (plus) {
+      type = ValueType::Date;
+      applies = !(leftDate && rightDate) && is(leftDate ? right : left, ValueType::Number);
+    } else if (rightDate) {
+      applies = is(left, ValueType::Date);
+    } else {
+      type = ValueType::Date;
+      applies = is(right, ValueType::Number);
+    }
+  } else {
+    applies = is(left, type) && is(right, type);
+  }
+  if (!applies)
     Fail(op.offset, "cannot apply '" + std::string(op.source) + "' to " + left.description +
                         " and " + right.description);
   ValuePtr node;
   if (joinsText) {
     node = MakeConcat(std::move(left.value), std::move(right.value));
   } else {
-    const ArithmeticOp arithmetic = op.kind == TokenKind::Plus    ? ArithmeticOp::Add
-                                    : op.kind == TokenKind::Minus ? ArithmeticOp::Subtract
-                                    : op.kind == TokenKind::Star  ? ArithmeticOp::Multiply
-                                                                  : ArithmeticOp::Divide;
-    node = MakeArithmetic(arithmetic, std::move(left.value), std::move(right.value));
+    const ArithmeticOp arithmetic = plus                         ? ArithmeticOp::Add
+                                    : minus                      ? ArithmeticOp::Subtract
+                                    : op.kind == TokenKind::Star ? ArithmeticOp::Multiply
+                                                                 : ArithmeticOp::Divide;
+    node = type == ValueType::Date
+               ? MakeDateArithmetic(arithmetic, std::move(left.value), std::move(right.value))
+               : MakeArithmetic(arithmetic, std::move(left.value), std::move(right.value));
   }
   Expr expr = MakeValueExpr(std::move(node), type, left.offset,
                             "(" + left.printed + " " + OperatorText(op) + " " + right.printed + ")",
@@ -365,11 +402,27 @@ Expr FilterBuilder::Function(const Token& name, std::vector<Expr> args) const {
     }
     constant = constant && arg.constant;
   }
+  // The character a trim removes: a constant, one character; a null one makes the result null.
+  std::string character;
+  bool nullResult = false;
+  if (IsTrim(info->name) && args.size() == 2) {
+    const Expr& given = args[1];
+    if (!given.constant)
+      Fail(given.offset,
+           "function " + quotedName + " needs a constant as argument 2, not " + given.description);
+    TextValue text;
+    nullResult = !given.value->Text(0, text);
+    filter_text::Append(character, text);
+    if (!nullResult && CharacterPosition(character, character.size()) != 2)
+      Fail(given.offset, "function " + quotedName + " needs one character as argument 2, not " +
+                             given.description);
+  }
   const std::string printed = std::string(info->name) + "(" + Join(args, ", ") + ")";
   const int height = MaxHeight(args);
-  Expr expr = MakeValueExpr(MakeFunctionNode(info->name, args), info->result, name.offset, printed,
-                            TypeName(info->result) + " value");
-  expr.constant = constant;
+  Expr expr = MakeValueExpr(
+      nullResult ? MakeNullConstant() : MakeFunctionNode(info->name, args, std::move(character)),
+      info->result, name.offset, printed, TypeName(info->result) + " value");
+  expr.constant = constant || nullResult;
   SetHeight(expr, height, name.offset);
   FoldConstant(expr);
   return expr;
@@ -452,29 +505,15 @@ CondPtr FilterBuilder::TextCompareNode(CompareOp op, Expr& left, Expr& right) co
         return MakeColumnTextPrefix(store_, text->column, std::move(prefix), negated, ci);
       return MakeTextPrefix(std::move(text->value), std::move(prefix), negated, ci);
     }
-    // Against the empty text, a null text counts as empty.
-    std::string constant;
-    Expr* blank =
-        right.constant && !left.constant && ConstantText(right, constant) && constant.empty()
-            ? &left
-        : left.constant && !right.constant && ConstantText(left, constant) && constant.empty()
-            ? &right
-            : nullptr;
-    if (blank && !negated && blank->column >= 0) {
-      std::vector<CondPtr> either;
-      either.push_back(MakeColumnIsNull(store_, blank->column, false));
-      either.push_back(MakeColumnTextCompare(store_, blank->column, op, "", ci));
-      return MakeOr(std::move(either));
-    }
-    if (blank && blank->column < 0) return MakeTextBlank(std::move(blank->value), negated);
   }
+  // A computed null constant compares with nothing.
   std::string constant;
   if (left.column >= 0 && right.constant) {
-    if (!ConstantText(right, constant)) return MakeConstant(false);
+    if (!ConstantText(right, constant)) return MakeUnknown();
     return MakeColumnTextCompare(store_, left.column, op, std::move(constant), ci);
   }
   if (right.column >= 0 && left.constant) {
-    if (!ConstantText(left, constant)) return MakeConstant(false);
+    if (!ConstantText(left, constant)) return MakeUnknown();
     return MakeColumnTextCompare(store_, right.column, Mirror(op), std::move(constant), ci);
   }
   return MakeTextCompare(op, std::move(left.value), std::move(right.value), ci);
@@ -483,11 +522,11 @@ CondPtr FilterBuilder::TextCompareNode(CompareOp op, Expr& left, Expr& right) co
 CondPtr FilterBuilder::NumberCompareNode(CompareOp op, Expr& left, Expr& right) const {
   double constant;
   if (left.column >= 0 && right.constant) {
-    if (!right.value->Number(0, constant)) return MakeConstant(false);
+    if (!right.value->Number(0, constant)) return MakeUnknown();
     return MakeColumnNumberCompare(store_, left.column, op, constant);
   }
   if (right.column >= 0 && left.constant) {
-    if (!left.value->Number(0, constant)) return MakeConstant(false);
+    if (!left.value->Number(0, constant)) return MakeUnknown();
     return MakeColumnNumberCompare(store_, right.column, Mirror(op), constant);
   }
   return MakeNumberCompare(op, std::move(left.value), std::move(right.value));
@@ -533,9 +572,9 @@ Expr FilterBuilder::Compare(const Token& op, Expr left, Expr right) const {
   }
   CondPtr node;
   if (left.type == ValueType::Null || right.type == ValueType::Null) {
-    // '= null' and '<> null' ask whether the other side is null; no order holds with null.
+    // '= null' and '<> null' ask whether the other side is null; an order with null is unknown.
     if (!equality)
-      node = MakeConstant(false);
+      node = MakeUnknown();
     else if (left.type == right.type)
       node = MakeConstant(compare == CompareOp::Equal);
     else
@@ -587,11 +626,11 @@ Expr FilterBuilder::Like(const Token& op, Expr value, Expr pattern, bool negated
   CondPtr node;
   std::string constant;
   if (value.type == ValueType::Null || pattern.type == ValueType::Null) {
-    node = MakeConstant(false);
+    node = MakeUnknown();
   } else if (!pattern.constant) {
     node = MakeLike(std::move(value.value), std::move(pattern.value), negated, ci);
   } else if (!ConstantText(pattern, constant)) {
-    node = MakeConstant(false);
+    node = MakeUnknown();
   } else if (constant = filter_text::CollapseWildcardRuns(constant);
              filter_text::LikePrefix(constant) && value.column >= 0) {
     node = MakeColumnTextPrefix(store_, value.column,
@@ -621,15 +660,17 @@ bool FilterBuilder::AddToSet(const Expr& item, ConstantSet& set) const {
       if (CaseInsensitive()) text.text = filter_text::Fold(text.text);
       text.prefix = true;
     } else if (!ConstantText(item, text.text)) {
-      return false;  // a computed null, which equals nothing
+      set.unknownIn = true;  // a computed null, which equals nothing
+      return false;
     }
-    // A null text is blank, as the empty text is.
-    if (!text.prefix && text.text.empty()) set.nullIn = true;
     set.texts.push_back(std::move(text));
     return true;
   }
   double number;
-  if (!item.value->Number(0, number)) return false;
+  if (!item.value->Number(0, number)) {
+    set.unknownIn = true;
+    return false;
+  }
   set.numbers.push_back(number);
   return true;
 }
@@ -644,8 +685,7 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
       "(" + value.printed + (negated ? " not in (" : " in (") + Join(items, ", ") + "))";
   const int height = std::max(value.height, MaxHeight(items));
   const bool ci = CaseInsensitive();
-  // A list of constants is a set; a null value is in it when it holds null or, for a text, the
-  // empty text.
+  // A list of constants is a set; a null value is in it when it holds the literal null.
   ConstantSet set;
   set.type = value.type;
   set.negated = negated;
@@ -657,7 +697,7 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
   CondPtr node;
   int setColumn = -1;
   if (value.type == ValueType::Null) {
-    node = MakeConstant(set.nullIn != negated);
+    node = set.nullIn ? MakeConstant(!negated) : MakeUnknown();
   } else if (constantItems && value.column >= 0) {
     setColumn = value.column;
     node = MakeColumnSet(store_, value.column, set, ci);
@@ -666,6 +706,7 @@ Expr FilterBuilder::In(const Token& op, Expr value, std::vector<Expr> items, boo
   } else {
     std::vector<InItem> inItems;
     for (Expr& item : items) {
+      if (item.type == ValueType::Null) continue;  // the literal null: nullIn
       if (value.type == ValueType::Text && IsPartial(item)) {
         std::string prefix = item.literal.substr(0, item.literal.size() - 1);
         inItems.push_back(InItem{MakeTextConstant(ci ? filter_text::Fold(prefix) : prefix), true});
@@ -738,6 +779,7 @@ Expr FilterBuilder::Logic(const Token& op, std::vector<Expr> terms) const {
     }
     ConstantSet& into = terms[first].set;
     into.nullIn = into.nullIn || term.set.nullIn;
+    into.unknownIn = into.unknownIn || term.set.unknownIn;
     for (ColumnInText& text : term.set.texts) into.texts.push_back(std::move(text));
     into.numbers.insert(into.numbers.end(), term.set.numbers.begin(), term.set.numbers.end());
     joinedInto[i] = first;
@@ -787,7 +829,7 @@ Expr FilterBuilder::Condition(Expr expr) const {
     node = MakeColumnTruth(store_, expr.column);
   } else if (expr.constant) {
     double truth;
-    node = MakeConstant(expr.value->Number(0, truth) && truth != 0);
+    node = expr.value->Number(0, truth) ? MakeConstant(truth != 0) : MakeUnknown();
   } else {
     node = MakeTruth(std::move(expr.value));
   }

@@ -7,16 +7,19 @@
 //  - A comparison, 'in' and 'like' need two values of one type. A string literal met by a
 //    number, date or boolean is converted to it here ('5000', '2020-01-31', 'true'); one that
 //    does not convert is an error. Null meets anything: '= null' and '<> null' mean 'is null'
-//    and 'is not null', a null in an 'in' list is met by a null value, any other comparison
-//    with null is false.
-//  - A text compared for equality with the empty text, or listed by 'in' beside it, is blank
-//    when it is empty or null.
-//  - Arithmetic takes numbers; '+' also joins two texts. Dates and booleans take no arithmetic.
+//    and 'is not null', a null in an 'in' list is met by a null value, and any other comparison
+//    with null, or with a value that is null (a computed null), is unknown (FilterNodes.h).
+//  - The literal '' is the literal null, since an empty text is null.
+//  - Arithmetic takes numbers; '+' also joins two texts. A date plus or minus a number is a date
+//    that many days later or earlier (a fraction a part of a day), a date minus a date the days
+//    between them. Booleans take no arithmetic.
 //  - A boolean value is a condition on its own; no other value is, and no condition is a value.
 //  - '=' and '<>' with a string literal of two or more characters ending in '*' test the text
 //    before the '*' as a prefix, unless foNoPartialCompare is set.
 //  - Under foCaseInsensitive every text comparison compares the full Unicode case folding of
 //    both sides (FilterText.h); a constant a column is compared with is folded here, once.
+//  - trim, trimleft and trimright take as a second argument the one character they remove,
+//    a constant; without it they remove spaces and control characters.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -59,7 +62,8 @@ class FilterBuilder {
       : text_(text), store_(store), options_(options) {}
 
   // `next`, the token after a plain name, makes the message for an unknown field say how to
-  // write a name with spaces when it is another name.
+  // write a name with spaces when it is another name. A plain name that is no field but getdate
+  // is the function getdate().
   Expr Field(const Token& name, const Token* next = nullptr) const;
   Expr StringLiteral(const Token& token) const;
   Expr NumberLiteral(const Token& token) const;
@@ -105,7 +109,7 @@ class FilterBuilder {
   void DropLooserBounds(const std::vector<Expr>& terms, bool tightest,
                         std::vector<bool>& dropped) const;
   // Adds a constant item to a set, or the literal null as `nullIn`; false for an item that is
-  // not constant or is a computed null (which no value equals).
+  // not constant or is a computed null (which no value equals: `unknownIn`).
   bool AddToSet(const Expr& item, ConstantSet& set) const;
   // Sets the height from the children's and refuses a tree deeper than kMaxFilterDepth.
   void SetHeight(Expr& expr, int childHeight, std::size_t offset) const;

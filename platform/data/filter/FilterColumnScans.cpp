@@ -6,6 +6,9 @@
 // its code; dictionaries only grow while a filter is bound to them, so the table grows with
 // them. Other text is tested row by row (DecideCell), where a comparison ignoring case tries
 // ASCII in place and folds only what ASCII cannot decide.
+//
+// Every condition here but 'is null' is unknown for a null cell, and so is neither kept nor
+// kept by its negation (FilterNodes.h); an empty text is a null cell.
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -114,6 +117,8 @@ class NumberCondition : public CondNode {
   }
 
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
+
+ protected:
   const ColumnStore& store_;
   int column_;
 };
@@ -129,11 +134,22 @@ struct FloatCells {
 template <class T>
 using NumberCells = std::conditional_t<std::is_same_v<T, double>, FloatCells, IntCells>;
 
+// A boolean column that is true, or (negated) false.
 class ColumnTruth final : public NumberCondition<ColumnTruth>, public IntCells {
  public:
   using NumberCondition::NumberCondition;
-  bool Test(const Column& c, std::uint32_t row) const { return c.ints[row] != 0; }
+  bool Test(const Column& c, std::uint32_t row) const { return (c.ints[row] != 0) == wanted_; }
+  CondPtr Negate(CondPtr self) override {
+    wanted_ = !wanted_;
+    return self;
+  }
+
+ private:
+  bool wanted_ = true;
 };
+
+template <class T>
+CondPtr MakeNumberScan(const ColumnStore& store, int column, CompareOp op, double value);
 
 template <CompareOp op, class T>
 class ColumnNumberCompare final : public NumberCondition<ColumnNumberCompare<op, T>>,
@@ -146,6 +162,9 @@ class ColumnNumberCompare final : public NumberCondition<ColumnNumberCompare<op,
       return Holds<op>(c.floats[row], value_);
     else
       return Holds<op>(static_cast<double>(c.ints[row]), value_);
+  }
+  CondPtr Negate(CondPtr) override {
+    return MakeNumberScan<T>(this->store_, this->column_, Opposite(op), value_);
   }
 
  private:
@@ -185,28 +204,50 @@ class ColumnNumberSet final : public NumberCondition<ColumnNumberSet<T>>, public
     else
       return set_.Contains(c.ints[row]) != negated_;
   }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
+  }
 
  private:
   NumberSet set_;
   bool negated_;
 };
 
-// Reads only the null bits, of a column of any type.
+// Reads only the null bits of a number, date or boolean column; of a text column, the codes of
+// a dictionary (null and the empty text are code 0) and the null bits and lengths of other text.
 class ColumnIsNull final : public CondNode {
  public:
   ColumnIsNull(const ColumnStore& store, int column, bool negated)
       : store_(store), column_(column), negated_(negated) {}
   bool Eval(std::uint32_t row) const override {
-    return store_.Col(column_).IsNull(row) != negated_;
+    const Column& c = store_.Col(column_);
+    if (c.type != TFieldType::ftString) return c.IsNull(row) != negated_;
+    if (c.text.encoding == TextEncoding::kDictionary) return (c.text.Code(row) == 0) != negated_;
+    return (c.IsNull(row) || c.text.HeapOrFixedValue(row).empty()) != negated_;
   }
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
-                       BlockScratch&) const override {
+                       BlockScratch& scratch) const override {
     if (count == 0) return 0;
-    const std::uint64_t* nulls = store_.Col(column_).nulls.Words();
+    const Column& c = store_.Col(column_);
     const auto flip = static_cast<std::uint32_t>(negated_);
-    return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
-      return static_cast<std::uint32_t>((nulls[row / 64] >> (row % 64)) & 1) ^ flip;
-    });
+    if (c.type != TFieldType::ftString) {
+      const std::uint64_t* nulls = c.nulls.Words();
+      return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+        return static_cast<std::uint32_t>((nulls[row / 64] >> (row % 64)) & 1) ^ flip;
+      });
+    }
+    if (c.text.encoding == TextEncoding::kDictionary)
+      return c.text.WithCodes([&](const auto* codes) {
+        return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
+          return static_cast<std::uint32_t>(codes[row] == 0) ^ flip;
+        });
+      });
+    return CondNode::Filter(rows, sel, count, scratch);
+  }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
   }
   int Cost() const override { return 1; }
 
@@ -228,9 +269,8 @@ class TextCondition : public CondNode {
 
   bool Eval(std::uint32_t row) const final {
     const Column& c = store_.Col(column_);
-    if (c.IsNull(row)) return false;
     if (c.text.encoding == TextEncoding::kDictionary) return Decided(c)[c.text.Code(row)] != 0;
-    return Self().DecideCell(c.text.HeapOrFixedValue(row));
+    return !c.IsNull(row) && Keeps(c.text.HeapOrFixedValue(row));
   }
 
   std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
@@ -257,10 +297,21 @@ class TextCondition : public CondNode {
 
   bool DecideCell(std::string_view text) const { return Self().Decide(text); }
 
+ protected:
+  // Forgets the decisions made, for a node whose test has changed.
+  void Forget() { decided_.clear(); }
+  const ColumnStore& store_;
+  int column_;
+
  private:
-  // The decision for every code of the column's dictionary.
+  // Whether a non-null cell's text is kept: never the empty text, which is null.
+  bool Keeps(std::string_view text) const { return !text.empty() && Self().DecideCell(text); }
+
+  // The decision for every code of the column's dictionary; code 0, the empty text (and every
+  // null cell), is never kept.
   const std::uint8_t* Decided(const Column& c) const {
     const Dictionary& dict = c.text.dict;
+    if (decided_.empty()) decided_.push_back(0);
     for (std::uint32_t code = static_cast<std::uint32_t>(decided_.size()); code < dict.Size();
          ++code)
       decided_.push_back(Self().Decide(dict.Value(code)) ? 1 : 0);
@@ -270,29 +321,18 @@ class TextCondition : public CondNode {
   template <bool fetchAhead, class Code>
   std::uint32_t ScanCodes(const Column& c, const Code* codes, const std::uint32_t* rows,
                           std::uint32_t* sel, std::uint32_t count) const {
+    // Null cells hold code 0, which is never kept: the codes alone decide.
     const std::uint8_t* decided = Decided(c);
-    // Null cells hold code 0, the empty text: unless the empty text passes, the codes alone
-    // decide.
-    const bool emptyPasses = decided[0] != 0;
-    const std::uint64_t* nulls = c.nulls.Words();
-    if constexpr (!fetchAhead) {
-      if (!emptyPasses)
-        return KeepSelected(rows, sel, count,
-                            [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
-      return KeepSelected(rows, sel, count, [&](std::uint32_t row) {
-        return decided[codes[row]] &
-               static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
-      });
-    }
+    if constexpr (!fetchAhead)
+      return KeepSelected(rows, sel, count,
+                          [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       if (i + kFarAhead < count) __builtin_prefetch(codes + rows[sel[i + kFarAhead]]);
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;
-      std::uint32_t keep = decided[codes[row]];
-      if (emptyPasses) keep &= static_cast<std::uint32_t>(~(nulls[row / 64] >> (row % 64)) & 1);
-      kept += keep;
+      kept += decided[codes[row]];
     }
     return kept;
   }
@@ -319,15 +359,12 @@ class TextCondition : public CondNode {
       const std::uint32_t p = sel[i];
       const std::uint32_t row = rows[p];
       sel[kept] = p;
-      kept += static_cast<std::uint32_t>(!c.IsNull(row) &&
-                                         Self().DecideCell(text.HeapOrFixedValue(row)));
+      kept += static_cast<std::uint32_t>(!c.IsNull(row) && Keeps(text.HeapOrFixedValue(row)));
     }
     return kept;
   }
 
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
-  const ColumnStore& store_;
-  int column_;
   mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
 };
 
@@ -400,6 +437,10 @@ class ColumnTextEqual final : public TextCondition<ColumnTextEqual<caseInsensiti
     else
       return (text == value_) != negated;
   }
+  CondPtr Negate(CondPtr) override {
+    return std::make_unique<ColumnTextEqual<caseInsensitive, !negated>>(this->store_, this->column_,
+                                                                        std::move(value_));
+  }
 
  private:
   std::string value_;
@@ -422,6 +463,10 @@ class ColumnTextPrefix final : public TextCondition<ColumnTextPrefix<caseInsensi
     else
       return text.starts_with(prefix_) != negated;
   }
+  CondPtr Negate(CondPtr) override {
+    return std::make_unique<ColumnTextPrefix<caseInsensitive, !negated>>(
+        this->store_, this->column_, std::move(prefix_));
+  }
 
  private:
   std::string prefix_;
@@ -434,6 +479,11 @@ class ColumnTextOrder final : public TextCondition<ColumnTextOrder> {
       : TextCondition(store, column), op_(op), value_(std::move(value)), ci_(caseInsensitive) {}
   bool Decide(std::string_view text) const {
     return Holds(op_, filter_text::Compare(TextValue{text}, TextValue{value_}, ci_), 0);
+  }
+  CondPtr Negate(CondPtr self) override {
+    op_ = Opposite(op_);
+    Forget();
+    return self;
   }
 
  private:
@@ -448,6 +498,11 @@ class ColumnTextLike final : public TextCondition<ColumnTextLike> {
                  bool caseInsensitive)
       : TextCondition(store, column), matcher_(pattern, caseInsensitive), negated_(negated) {}
   bool Decide(std::string_view text) const { return matcher_.Matches(TextValue{text}) != negated_; }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    Forget();
+    return self;
+  }
   // Whatever the column's encoding, since a dictionary may become a heap after the parse.
   int Cost() const override { return kColumnLikeCost; }
 
@@ -465,6 +520,11 @@ class ColumnTextSet final : public TextCondition<ColumnTextSet> {
                 bool caseInsensitive)
       : TextCondition(store, column), set_(std::move(items), caseInsensitive), negated_(negated) {}
   bool Decide(std::string_view text) const { return set_.Contains(text) != negated_; }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    Forget();
+    return self;
+  }
 
  private:
   TextSet set_;
@@ -517,24 +577,30 @@ CondPtr MakeColumnTextLike(const ColumnStore& store, int column, std::string pat
 }
 
 CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set, bool caseInsensitive) {
-  if (set.texts.empty() && set.numbers.empty()) {
-    // Only null, or nothing: 'is null', or, negated, 'is not null'.
-    if (set.negated || set.nullIn) return MakeColumnIsNull(store, column, set.negated);
-    return MakeConstant(false);
-  }
+  // The set as 'in', made of a scan of the column's values, 'is null' for the literal null and
+  // an unknown for a computed null; 'not in' is its negation.
   CondPtr node;
-  if (set.type == ValueType::Text)
-    node = std::make_unique<ColumnTextSet>(store, column, std::move(set.texts), set.negated,
-                                           caseInsensitive);
-  else if (store.Field(column).type == TFieldType::ftFloat)
-    node = std::make_unique<ColumnNumberSet<double>>(store, column, std::move(set.numbers),
-                                                     set.negated);
-  else
-    node = std::make_unique<ColumnNumberSet<std::int32_t>>(store, column, std::move(set.numbers),
-                                                           set.negated);
-  if (!set.nullIn || set.negated) return node;
-  std::vector<CondPtr> either;
-  either.push_back(MakeColumnIsNull(store, column, false));
-  either.push_back(std::move(node));
-  return MakeOr(std::move(either));
+  const bool noValues = set.texts.empty() && set.numbers.empty();
+  if (noValues && set.nullIn && !set.unknownIn) {
+    node = MakeColumnIsNull(store, column, false);
+  } else if (noValues && !set.nullIn) {
+    node = MakeUnknown();
+  } else {
+    if (set.type == ValueType::Text)
+      node = std::make_unique<ColumnTextSet>(store, column, std::move(set.texts), false,
+                                             caseInsensitive);
+    else if (store.Field(column).type == TFieldType::ftFloat)
+      node =
+          std::make_unique<ColumnNumberSet<double>>(store, column, std::move(set.numbers), false);
+    else
+      node = std::make_unique<ColumnNumberSet<std::int32_t>>(store, column, std::move(set.numbers),
+                                                             false);
+    std::vector<CondPtr> either;
+    if (set.nullIn) either.push_back(MakeColumnIsNull(store, column, false));
+    either.push_back(std::move(node));
+    if (set.unknownIn) either.push_back(MakeUnknown());
+    node = either.size() == 1 ? std::move(either.front()) : MakeOr(std::move(either));
+  }
+  if (set.negated) return MakeNot(std::move(node));
+  return node;
 }

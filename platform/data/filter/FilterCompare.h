@@ -1,5 +1,5 @@
 #pragma once
-// The six comparison operators applied to two values of one type.
+// The six comparison operators applied to two values of one type, and their opposites.
 #include "filter/FilterNodes.h"
 
 template <CompareOp op, class T>
@@ -29,4 +29,23 @@ inline bool Holds(CompareOp op, const T& a, const T& b) {
       return a >= b;
   }
   return false;
+}
+
+// The operator that holds for two values exactly where `op` does not.
+constexpr CompareOp Opposite(CompareOp op) {
+  switch (op) {
+    case CompareOp::Equal:
+      return CompareOp::NotEqual;
+    case CompareOp::NotEqual:
+      return CompareOp::Equal;
+    case CompareOp::Less:
+      return CompareOp::GreaterEqual;
+    case CompareOp::LessEqual:
+      return CompareOp::Greater;
+    case CompareOp::Greater:
+      return CompareOp::LessEqual;
+    case CompareOp::GreaterEqual:
+      return CompareOp::Less;
+  }
+  return op;
 }

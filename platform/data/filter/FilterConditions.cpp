@@ -1,5 +1,6 @@
 // Condition nodes of the filter evaluator: logic, comparisons of computed values, 'is null',
-// 'like' and 'in'. Column-against-constant scans are in FilterColumnScans.cpp.
+// 'like' and 'in'. Column-against-constant scans are in FilterColumnScans.cpp. Each negates as
+// FilterNodes.h says: never true where a value it compares is null.
 #include <algorithm>
 #include <utility>
 
@@ -77,27 +78,38 @@ class ScratchLevel {
   std::uint32_t* data_;
 };
 
+// True, false, or unknown (which negates to unknown).
 class Constant final : public CondNode {
  public:
-  explicit Constant(bool value) : value_(value) {}
-  bool Eval(std::uint32_t) const override { return value_; }
+  Constant(bool value, bool known) : value_(value), known_(known) {}
+  bool Eval(std::uint32_t) const override { return IsTrue(); }
   std::uint32_t Filter(const std::uint32_t*, std::uint32_t*, std::uint32_t count,
                        BlockScratch&) const override {
-    return value_ ? count : 0;
+    return IsTrue() ? count : 0;
+  }
+  CondPtr Negate(CondPtr self) override {
+    value_ = !value_;
+    return self;
   }
 
   int Cost() const override { return 0; }
 
  private:
-  bool value_;
+  bool IsTrue() const { return known_ && value_; }
+  bool value_, known_;
 };
 
+// A boolean value that is true, or (negated) false.
 class Truth final : public CondNode {
  public:
   explicit Truth(ValuePtr value) : value_(std::move(value)) {}
   bool Eval(std::uint32_t row) const override {
     double v;
-    return value_->Number(row, v) && v != 0;
+    return value_->Number(row, v) && (v != 0) == wanted_;
+  }
+  CondPtr Negate(CondPtr self) override {
+    wanted_ = !wanted_;
+    return self;
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
@@ -105,7 +117,14 @@ class Truth final : public CondNode {
 
  private:
   ValuePtr value_;
+  bool wanted_ = true;
 };
+
+// The terms, each negated.
+std::vector<CondPtr> NegateAll(std::vector<CondPtr> terms) {
+  for (CondPtr& term : terms) term = MakeNot(std::move(term));
+  return terms;
+}
 
 class And final : public CondNode {
  public:
@@ -124,6 +143,7 @@ class And final : public CondNode {
     }
     return count;
   }
+  CondPtr Negate(CondPtr) override { return MakeOr(NegateAll(std::move(terms_))); }
 
   int Cost() const override { return 1 + TermsCost(terms_, 1); }
   bool PrepareShared() const override { return TermsShared(terms_); }
@@ -156,33 +176,13 @@ class Or final : public CondNode {
     }
     return RemoveSubset(sel, count, unmatched, unmatchedCount);
   }
+  CondPtr Negate(CondPtr) override { return MakeAnd(NegateAll(std::move(terms_))); }
 
   int Cost() const override { return 1 + TermsCost(terms_, 3); }
   bool PrepareShared() const override { return TermsShared(terms_); }
 
  private:
   std::vector<CondPtr> terms_;
-};
-
-class Not final : public CondNode {
- public:
-  explicit Not(CondPtr operand) : operand_(std::move(operand)) {}
-  CondPtr TakeOperand() { return std::move(operand_); }
-  bool Eval(std::uint32_t row) const override { return !operand_->Eval(row); }
-  std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
-                       BlockScratch& scratch) const override {
-    ScratchLevel level(scratch);
-    std::uint32_t* matched = level.First();
-    std::copy(sel, sel + count, matched);
-    const std::uint32_t hits = operand_->Filter(rows, matched, count, scratch);
-    return RemoveSubset(sel, count, matched, hits);
-  }
-
-  int Cost() const override { return 2 + operand_->Cost(); }
-  bool PrepareShared() const override { return operand_->PrepareShared(); }
-
- private:
-  CondPtr operand_;
 };
 
 class IsNull final : public CondNode {
@@ -195,29 +195,16 @@ class IsNull final : public CondNode {
     const bool present = value_->Number(row, number) || value_->Text(row, text);
     return present == negated_;
   }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
+  }
 
   int Cost() const override { return 6 + value_->Cost(); }
   bool PrepareShared() const override { return value_->Shared(); }
 
  private:
   ValuePtr value_;
-  bool negated_;
-};
-
-class TextBlank final : public CondNode {
- public:
-  TextBlank(ValuePtr text, bool negated) : text_(std::move(text)), negated_(negated) {}
-  bool Eval(std::uint32_t row) const override {
-    TextValue value;
-    const bool blank = !text_->Text(row, value) || value.text.empty();
-    return blank != negated_;
-  }
-
-  int Cost() const override { return 6 + text_->Cost(); }
-  bool PrepareShared() const override { return text_->Shared(); }
-
- private:
-  ValuePtr text_;
   bool negated_;
 };
 
@@ -228,6 +215,10 @@ class NumberCompare final : public CondNode {
   bool Eval(std::uint32_t row) const override {
     double a, b;
     return left_->Number(row, a) && right_->Number(row, b) && Holds(op_, a, b);
+  }
+  CondPtr Negate(CondPtr self) override {
+    op_ = Opposite(op_);
+    return self;
   }
 
   int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
@@ -249,6 +240,10 @@ class TextCompare final : public CondNode {
     if (op_ == CompareOp::NotEqual) return !filter_text::Equal(a, b, ci_);
     return Holds(op_, filter_text::Compare(a, b, ci_), 0);
   }
+  CondPtr Negate(CondPtr self) override {
+    op_ = Opposite(op_);
+    return self;
+  }
 
   int Cost() const override { return 6 + left_->Cost() + right_->Cost(); }
   bool PrepareShared() const override { return left_->Shared() && right_->Shared(); }
@@ -269,6 +264,10 @@ class TextPrefix final : public CondNode {
   bool Eval(std::uint32_t row) const override {
     TextValue value;
     return text_->Text(row, value) && filter_text::StartsWith(value, prefix_, ci_) != negated_;
+  }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
   }
 
   int Cost() const override { return 6 + text_->Cost(); }
@@ -292,6 +291,10 @@ class Like final : public CondNode {
     return text_->Text(row, value) && pattern_->Text(row, pattern) &&
            filter_text::Like(value, pattern, ci_) != negated_;
   }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
+  }
 
   int Cost() const override { return kLikeCost + text_->Cost() + pattern_->Cost(); }
   bool PrepareShared() const override { return text_->Shared() && pattern_->Shared(); }
@@ -309,6 +312,10 @@ class LikePattern final : public CondNode {
     TextValue value;
     return text_->Text(row, value) && matcher_.Matches(value) != negated_;
   }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
+  }
 
   int Cost() const override { return kLikeCost + text_->Cost(); }
   bool PrepareShared() const override { return text_->Shared(); }
@@ -319,6 +326,12 @@ class LikePattern final : public CondNode {
   bool negated_;
 };
 
+// Whether 'in' (or, negated, 'not in') is true of a value that is not null: 'in' is true when the
+// value is found, unknown when it is not and an item is null, and false otherwise.
+bool InHolds(bool found, bool unknownItem, bool negated) {
+  return found ? !negated : negated && !unknownItem;
+}
+
 class NumberIn final : public CondNode {
  public:
   NumberIn(ValuePtr value, std::vector<InItem> items, bool negated, bool nullIn)
@@ -326,11 +339,19 @@ class NumberIn final : public CondNode {
   bool Eval(std::uint32_t row) const override {
     double v;
     if (!value_->Number(row, v)) return nullIn_ && !negated_;
+    bool unknownItem = false;
     for (const InItem& item : items_) {
       double candidate;
-      if (item.value->Number(row, candidate) && candidate == v) return !negated_;
+      if (!item.value->Number(row, candidate))
+        unknownItem = true;
+      else if (candidate == v)
+        return InHolds(true, unknownItem, negated_);
     }
-    return negated_;
+    return InHolds(false, unknownItem, negated_);
+  }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
   }
 
   int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
@@ -353,14 +374,20 @@ class TextIn final : public CondNode {
   bool Eval(std::uint32_t row) const override {
     TextValue v;
     if (!value_->Text(row, v)) return nullIn_ && !negated_;
+    bool unknownItem = false;
     for (const InItem& item : items_) {
       TextValue candidate;
-      if (!item.value->Text(row, candidate)) continue;
-      if (item.prefix ? filter_text::StartsWith(v, candidate.text, ci_)
-                      : filter_text::Equal(v, candidate, ci_))
-        return !negated_;
+      if (!item.value->Text(row, candidate))
+        unknownItem = true;
+      else if (item.prefix ? filter_text::StartsWith(v, candidate.text, ci_)
+                           : filter_text::Equal(v, candidate, ci_))
+        return InHolds(true, unknownItem, negated_);
     }
-    return negated_;
+    return InHolds(false, unknownItem, negated_);
+  }
+  CondPtr Negate(CondPtr self) override {
+    negated_ = !negated_;
+    return self;
   }
 
   int Cost() const override { return 6 + value_->Cost() + ItemsCost(items_); }
@@ -374,20 +401,17 @@ class TextIn final : public CondNode {
 
 }  // namespace
 
-CondPtr MakeConstant(bool value) { return std::make_unique<Constant>(value); }
+CondPtr MakeConstant(bool value) { return std::make_unique<Constant>(value, true); }
+CondPtr MakeUnknown() { return std::make_unique<Constant>(false, false); }
 CondPtr MakeTruth(ValuePtr boolean) { return std::make_unique<Truth>(std::move(boolean)); }
 CondPtr MakeAnd(std::vector<CondPtr> terms) { return std::make_unique<And>(std::move(terms)); }
 CondPtr MakeOr(std::vector<CondPtr> terms) { return std::make_unique<Or>(std::move(terms)); }
 CondPtr MakeNot(CondPtr operand) {
-  // Logic is two-valued, so 'not not' is nothing: a deep chain costs no pass per 'not'.
-  if (auto* inner = dynamic_cast<Not*>(operand.get())) return inner->TakeOperand();
-  return std::make_unique<Not>(std::move(operand));
+  CondNode& node = *operand;
+  return node.Negate(std::move(operand));
 }
 CondPtr MakeIsNull(ValuePtr value, bool negated) {
   return std::make_unique<IsNull>(std::move(value), negated);
-}
-CondPtr MakeTextBlank(ValuePtr text, bool negated) {
-  return std::make_unique<TextBlank>(std::move(text), negated);
 }
 CondPtr MakeNumberCompare(CompareOp op, ValuePtr left, ValuePtr right) {
   return std::make_unique<NumberCompare>(op, std::move(left), std::move(right));

@@ -12,10 +12,20 @@
 // PrepareShared of the root said so, and until the store changes, several threads may evaluate
 // one tree at once.
 //
-// Logic is two-valued: a comparison, 'like' or 'in' with a null operand is false, and 'not' of
-// it is true; but '= null' and '<> null' ask whether a value is null, and a null text equals
-// the empty text, which the dataset holds alike. Arithmetic is in double precision; division by
-// zero gives null.
+// Logic is three-valued, as in SQL: a comparison, 'like' or 'in' with a null operand is unknown,
+// 'not' of unknown is unknown, 'and' is false as soon as one term is false and 'or' true as soon
+// as one is true, and a row is kept only where its condition is true. A node answers only
+// whether it is true; 'not' negates its operand's nodes (Negate), an 'and' becoming an 'or' of
+// the negated terms and a comparison the opposite comparison, which is no more true of a null
+// than the first: so unknown needs no third value at run time, and a block scan keeps exactly
+// the rows that row evaluation accepts. 'is null', and '= null' and '<> null' with the literal
+// null, ask whether a value is null and are never unknown.
+//
+// An empty text is null, as the dataset holds a text field's empty text and null alike: a text
+// value reads as null wherever it would be empty (a cell, a trimmed or cut text), and the literal
+// '' is the literal null. Every value of a null is null (upper, trim, substring, '+', arithmetic).
+// Arithmetic is in double precision; division by zero, an infinite result and a date outside the
+// years 1 to 9999 give null.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,8 +69,8 @@ class ValueNode {
   virtual bool Shared() const { return true; }
 };
 
-// Selection buffers of the block scan for the 'or' and 'not' nodes, one pair of blocks per
-// nesting level, made on first use and reused by every later scan on the same thread.
+// Selection buffers of the block scan for the 'or' nodes, one pair of blocks per nesting level,
+// made on first use and reused by every later scan on the same thread.
 class BlockScratch {
  public:
   // Two blocks of kBlockRows entries, valid until the matching Release.
@@ -72,11 +82,17 @@ class BlockScratch {
   std::size_t used_ = 0;
 };
 
-// A condition: true or false for each row.
+class CondNode;
+using CondPtr = std::unique_ptr<CondNode>;
+
+// A condition: whether it is true for each row.
 class CondNode {
  public:
   virtual ~CondNode() = default;
   virtual bool Eval(std::uint32_t row) const = 0;
+  // The condition that is true where this one is false, and unknown where it is unknown; made
+  // of this node's parts, which it may change or take. REQUIRES: `self` owns this node.
+  virtual CondPtr Negate(CondPtr self) = 0;
   // Keeps, in order, the entries p of sel[0, count) for which rows[p] matches and returns how
   // many are kept. REQUIRES: count <= kBlockRows.
   virtual std::uint32_t Filter(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
@@ -92,7 +108,6 @@ class CondNode {
 };
 
 using ValuePtr = std::unique_ptr<ValueNode>;
-using CondPtr = std::unique_ptr<CondNode>;
 
 // Values (FilterValues.cpp).
 ValuePtr MakeColumnValue(const ColumnStore& store, int column);
@@ -100,10 +115,14 @@ ValuePtr MakeNumberConstant(double value);
 ValuePtr MakeTextConstant(std::string value);
 ValuePtr MakeNullConstant();
 ValuePtr MakeArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right);
+// A date plus or minus days: null outside the years 1 to 9999.
+ValuePtr MakeDateArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right);
 ValuePtr MakeNegate(ValuePtr operand);
 ValuePtr MakeConcat(ValuePtr left, ValuePtr right);
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text);
 ValuePtr MakeTrim(TrimSide side, ValuePtr text);
+// Without the repeats of one character on that side (`character`: its UTF-8 bytes).
+ValuePtr MakeTrimCharacter(TrimSide side, ValuePtr text, std::string character);
 // `length` may be null: to the end of the text.
 ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length);
 ValuePtr MakeDatePart(DatePart part, ValuePtr date);
@@ -113,13 +132,12 @@ ValuePtr MakeTimeOnly(ValuePtr date);
 
 // Conditions (FilterConditions.cpp).
 CondPtr MakeConstant(bool value);
+CondPtr MakeUnknown();                // unknown for every row, and so is its negation
 CondPtr MakeTruth(ValuePtr boolean);  // a boolean value that is true (not null)
 CondPtr MakeAnd(std::vector<CondPtr> terms);
 CondPtr MakeOr(std::vector<CondPtr> terms);
 CondPtr MakeNot(CondPtr operand);
 CondPtr MakeIsNull(ValuePtr value, bool negated);
-// A text that is empty or null (or, negated, neither).
-CondPtr MakeTextBlank(ValuePtr text, bool negated);
 CondPtr MakeNumberCompare(CompareOp op, ValuePtr left, ValuePtr right);
 CondPtr MakeTextCompare(CompareOp op, ValuePtr left, ValuePtr right, bool caseInsensitive);
 // `text` begins (or, negated, does not begin) with `prefix`.
@@ -133,7 +151,8 @@ struct InItem {
   ValuePtr value;
   bool prefix = false;  // a text item that matches every text beginning with it
 };
-// `nullIn`: the list holds null (or, for text, the empty text), so that a null value is in it.
+// `nullIn`: the list holds the literal null, so that a null value is in it. An item that is null
+// for a row makes 'in' unknown there unless the value is found.
 CondPtr MakeIn(ValueType type, ValuePtr value, std::vector<InItem> items, bool negated,
                bool caseInsensitive, bool nullIn);
 
@@ -145,7 +164,8 @@ struct ColumnInText {
 struct ConstantSet {
   ValueType type = ValueType::Text;
   bool negated = false;
-  bool nullIn = false;  // a null value is in the set (never when negated)
+  bool nullIn = false;     // the list holds the literal null: a null value is in the set
+  bool unknownIn = false;  // the list holds a computed null: a value not found is unknown
   std::vector<ColumnInText> texts;
   std::vector<double> numbers;
 };
@@ -154,6 +174,7 @@ CondPtr MakeValueSet(ValuePtr value, ConstantSet set, bool caseInsensitive);
 // Column scans for a column compared with a constant (FilterColumnScans.cpp). A text
 // constant is given already folded (filter_text::Fold) when the compare ignores case.
 CondPtr MakeColumnTruth(const ColumnStore& store, int column);
+// A text cell is null when it is empty, too.
 CondPtr MakeColumnIsNull(const ColumnStore& store, int column, bool negated);
 CondPtr MakeColumnNumberCompare(const ColumnStore& store, int column, CompareOp op, double value);
 CondPtr MakeColumnTextCompare(const ColumnStore& store, int column, CompareOp op, std::string value,
@@ -163,5 +184,5 @@ CondPtr MakeColumnTextPrefix(const ColumnStore& store, int column, std::string p
 // 'like' a constant pattern, as MakeLikePattern takes it.
 CondPtr MakeColumnTextLike(const ColumnStore& store, int column, std::string pattern, bool negated,
                            bool caseInsensitive);
-// A column in a set of constants; with `set.nullIn` (and not negated) also a null cell.
+// A column in a set of constants, as ConstantSet says.
 CondPtr MakeColumnSet(const ColumnStore& store, int column, ConstantSet set, bool caseInsensitive);

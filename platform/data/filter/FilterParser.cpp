@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DBErrors.h"
+#include "Utf8Check.h"
 #include "filter/FilterBuilder.h"
 #include "filter/FilterError.h"
 #include "filter/FilterLexer.h"
@@ -216,5 +217,10 @@ ParsedFilter ParseFilter(std::string_view text, const ColumnStore& store, TFilte
   if (CharacterPosition(text, text.size()) - 1 > kMaxFilterLength)
     throw EDBClient("Filter expression: expression longer than " +
                     std::to_string(kMaxFilterLength) + " characters");
+  // As the table refuses it: text that is not UTF-8 has no characters to compare.
+  if (const std::size_t bad = FindMalformedUtf8(text); bad != std::string_view::npos)
+    ThrowFilterError(text, bad,
+                     "text that is not UTF-8 (code " +
+                         std::to_string(static_cast<unsigned char>(text[bad])) + ")");
   return Parser(text, store, options).Parse();
 }

@@ -13,9 +13,12 @@
 //   product     := negation { ( '*' | '/' ) negation }
 //   negation    := { '-' } primary
 //   primary     := number | string | 'true' | 'false' | 'null' | name | '[' name ']'
-//                | function '(' [ or { ',' or } ] ')' | '(' or ')'
-//   function    := upper | lower | trim | trimleft | trimright | substring | year | month | day
-//                | hour | minute | second | date | time | getdate       (in any case)
+//                | function '(' [ or { ',' or } ] ')' | 'getdate' | '(' or ')'
+//   function    := date | day | getdate | hour | lower | minute | month | second | substring
+//                | time | trim | trimleft | trimright | upper | year
+//
+// A name is a field first: 'getdate' without parentheses is the function where no field has
+// that name. The text must be UTF-8; a byte that is not is refused with its position.
 //
 // So 'not' binds looser than a comparison ("not City = 'Rome'" negates the comparison) and
 // tighter than 'and'. Nesting deeper than kMaxFilterDepth is refused.

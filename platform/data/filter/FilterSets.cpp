@@ -93,18 +93,34 @@ bool NumberSet::Contains(double value) const {
 
 namespace {
 
-// A computed value in a set; a null value is in it when `nullIn`, and never when negated.
+// Whether a value is in (or, negated, not in) a set, as ConstantSet says: a null value is in it
+// when the set holds the literal null and unknown otherwise, and a value not found is unknown
+// when the set holds a computed null.
+class SetTest {
+ public:
+  explicit SetTest(const ConstantSet& set)
+      : negated_(set.negated), nullIn_(set.nullIn), unknownIn_(set.unknownIn) {}
+  bool OfNull() const { return nullIn_ && !negated_; }
+  bool OfValue(bool found) const { return found ? !negated_ : negated_ && !unknownIn_; }
+  void Negate() { negated_ = !negated_; }
+
+ private:
+  bool negated_, nullIn_, unknownIn_;
+};
+
+// A computed value in a set.
 class ValueTextSet final : public CondNode {
  public:
   ValueTextSet(ValuePtr value, ConstantSet set, bool caseInsensitive)
-      : value_(std::move(value)),
-        set_(std::move(set.texts), caseInsensitive),
-        negated_(set.negated),
-        nullIn_(set.nullIn) {}
+      : value_(std::move(value)), set_(std::move(set.texts), caseInsensitive), test_(set) {}
   bool Eval(std::uint32_t row) const override {
     TextValue v;
-    if (!value_->Text(row, v)) return nullIn_ && !negated_;
-    return set_.Contains(v) != negated_;
+    if (!value_->Text(row, v)) return test_.OfNull();
+    return test_.OfValue(set_.Contains(v));
+  }
+  CondPtr Negate(CondPtr self) override {
+    test_.Negate();
+    return self;
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
@@ -113,20 +129,21 @@ class ValueTextSet final : public CondNode {
  private:
   ValuePtr value_;
   TextSet set_;
-  bool negated_, nullIn_;
+  SetTest test_;
 };
 
 class ValueNumberSet final : public CondNode {
  public:
   ValueNumberSet(ValuePtr value, ConstantSet set)
-      : value_(std::move(value)),
-        set_(std::move(set.numbers)),
-        negated_(set.negated),
-        nullIn_(set.nullIn) {}
+      : value_(std::move(value)), set_(std::move(set.numbers)), test_(set) {}
   bool Eval(std::uint32_t row) const override {
     double v;
-    if (!value_->Number(row, v)) return nullIn_ && !negated_;
-    return set_.Contains(v) != negated_;
+    if (!value_->Number(row, v)) return test_.OfNull();
+    return test_.OfValue(set_.Contains(v));
+  }
+  CondPtr Negate(CondPtr self) override {
+    test_.Negate();
+    return self;
   }
 
   int Cost() const override { return 6 + value_->Cost(); }
@@ -135,7 +152,7 @@ class ValueNumberSet final : public CondNode {
  private:
   ValuePtr value_;
   NumberSet set_;
-  bool negated_, nullIn_;
+  SetTest test_;
 };
 
 }  // namespace

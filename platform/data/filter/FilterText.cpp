@@ -276,6 +276,31 @@ TextValue TrimRight(const TextValue& text) {
 
 TextValue Trim(const TextValue& text) { return TrimRight(TrimLeft(text)); }
 
+TextValue TrimCharacter(const TextValue& text, std::string_view character, TrimSide side) {
+  std::string_view s = text.text;
+  const bool left = side != TrimSide::Right, right = side != TrimSide::Left;
+  if (text.map == CaseMap::None) {
+    // UTF-8 bytes that match a whole character match at a character's start.
+    while (left && s.starts_with(character)) s.remove_prefix(character.size());
+    while (right && s.ends_with(character)) s.remove_suffix(character.size());
+    return TextValue{s, text.map};
+  }
+  const char32_t wanted = DecodeChar(character, 0).code;
+  while (left && !s.empty()) {
+    const TextChar c = DecodeChar(s, 0);
+    if (!c.valid || MapChar(c.code, text.map) != wanted) break;
+    s.remove_prefix(c.length);
+  }
+  while (right && !s.empty()) {
+    std::size_t last = s.size() - 1;
+    while (last > 0 && IsContinuation(s[last])) --last;
+    const TextChar c = DecodeChar(s, last);
+    if (!c.valid || MapChar(c.code, text.map) != wanted) break;
+    s.remove_suffix(s.size() - last);
+  }
+  return TextValue{s, text.map};
+}
+
 TextValue Substring(const TextValue& text, std::int64_t start, std::optional<std::int64_t> length) {
   // Character range [first, last) counted from 0.
   std::int64_t first = start - 1;

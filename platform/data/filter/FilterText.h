@@ -58,6 +58,9 @@ TextValue Trim(const TextValue& text);
 // Without leading ones only, or without trailing ones only.
 TextValue TrimLeft(const TextValue& text);
 TextValue TrimRight(const TextValue& text);
+// Without the repeats of one character (its UTF-8 bytes) on that side or both, as the text reads
+// with its case mapping: upper(x) loses its leading 'A's, whether x held 'a' or 'A'.
+TextValue TrimCharacter(const TextValue& text, std::string_view character, TrimSide side);
 // The characters from 1-based `start`, `length` of them or to the end when absent. Characters
 // before the first count toward the length, as in SQL.
 TextValue Substring(const TextValue& text, std::int64_t start, std::optional<std::int64_t> length);

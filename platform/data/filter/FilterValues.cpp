@@ -1,4 +1,5 @@
-// Value nodes of the filter evaluator: columns, constants, arithmetic and text functions.
+// Value nodes of the filter evaluator: columns, constants, arithmetic and text functions. A text
+// that would be empty reads as null (FilterNodes.h).
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -55,10 +56,8 @@ class TextColumn final : public ValueNode {
  public:
   TextColumn(const ColumnStore& store, int column) : store_(store), column_(column) {}
   bool Text(std::uint32_t row, TextValue& out) const override {
-    const Column& c = store_.Col(column_);
-    if (c.IsNull(row)) return false;
-    out = TextValue{c.Str(row), CaseMap::None};
-    return true;
+    out = TextValue{store_.Col(column_).Str(row), CaseMap::None};  // empty for a null cell
+    return !out.text.empty();
   }
 
  private:
@@ -83,7 +82,7 @@ class TextConstant final : public ValueNode {
   explicit TextConstant(std::string value) : value_(std::move(value)) {}
   bool Text(std::uint32_t, TextValue& out) const override {
     out = TextValue{value_, CaseMap::None};
-    return true;
+    return !value_.empty();
   }
 
   int Cost() const override { return 1 + static_cast<int>(value_.size() / 40); }
@@ -92,10 +91,16 @@ class TextConstant final : public ValueNode {
   std::string value_;
 };
 
+// Whether a day number falls on a date a field can hold, from 0001-01-01 to 9999-12-31.
+bool IsDay(double day) {
+  static const double first = *EncodeDate(1, 1, 1), end = *EncodeDate(9999, 12, 31) + 1;
+  return day >= first && day < end;
+}
+
 class Arithmetic final : public ValueNode {
  public:
-  Arithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right)
-      : op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  Arithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right, bool dateResult)
+      : op_(op), left_(std::move(left)), right_(std::move(right)), dateResult_(dateResult) {}
   bool Number(std::uint32_t row, double& out) const override {
     double a, b;
     if (!left_->Number(row, a) || !right_->Number(row, b)) return false;
@@ -114,7 +119,9 @@ class Arithmetic final : public ValueNode {
         out = a / b;
         break;
     }
-    // Overflow to infinity (or inf - inf) has no value a compare could use.
+    // Overflow to infinity (or inf - inf) has no value a compare could use, nor a day number
+    // that no date has.
+    if (dateResult_) return IsDay(out);
     return std::isfinite(out);
   }
 
@@ -124,6 +131,7 @@ class Arithmetic final : public ValueNode {
  private:
   ArithmeticOp op_;
   ValuePtr left_, right_;
+  bool dateResult_;
 };
 
 class Negate final : public ValueNode {
@@ -202,6 +210,7 @@ class CaseMapped final : public ValueNode {
   ValuePtr text_;
 };
 
+// Without spaces and control characters.
 class Trimmed final : public ValueNode {
  public:
   Trimmed(TrimSide side, ValuePtr text) : side_(side), text_(std::move(text)) {}
@@ -210,7 +219,7 @@ class Trimmed final : public ValueNode {
     out = side_ == TrimSide::Left    ? filter_text::TrimLeft(out)
           : side_ == TrimSide::Right ? filter_text::TrimRight(out)
                                      : filter_text::Trim(out);
-    return true;
+    return !out.text.empty();
   }
 
   int Cost() const override { return kValueCost + 5 + text_->Cost(); }
@@ -219,6 +228,26 @@ class Trimmed final : public ValueNode {
  private:
   TrimSide side_;
   ValuePtr text_;
+};
+
+// Without the repeats of one character.
+class TrimmedCharacter final : public ValueNode {
+ public:
+  TrimmedCharacter(TrimSide side, ValuePtr text, std::string character)
+      : side_(side), text_(std::move(text)), character_(std::move(character)) {}
+  bool Text(std::uint32_t row, TextValue& out) const override {
+    if (!text_->Text(row, out)) return false;
+    out = filter_text::TrimCharacter(out, character_, side_);
+    return !out.text.empty();
+  }
+
+  int Cost() const override { return kValueCost + 5 + text_->Cost(); }
+  bool Shared() const override { return text_->Shared(); }
+
+ private:
+  TrimSide side_;
+  ValuePtr text_;
+  std::string character_;  // its UTF-8 bytes
 };
 
 // A character count from a double, clamped so that sums of two stay far from overflow.
@@ -241,7 +270,7 @@ class Substring final : public ValueNode {
     if (length_ && (!length_->Number(row, length) || !ToCount(length, lengthCount))) return false;
     out = filter_text::Substring(out, startCount,
                                  length_ ? std::optional<std::int64_t>(lengthCount) : std::nullopt);
-    return true;
+    return !out.text.empty();
   }
 
   int Cost() const override {
@@ -336,7 +365,10 @@ ValuePtr MakeTextConstant(std::string value) {
 }
 ValuePtr MakeNullConstant() { return std::make_unique<ValueNode>(); }
 ValuePtr MakeArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right) {
-  return std::make_unique<Arithmetic>(op, std::move(left), std::move(right));
+  return std::make_unique<Arithmetic>(op, std::move(left), std::move(right), false);
+}
+ValuePtr MakeDateArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right) {
+  return std::make_unique<Arithmetic>(op, std::move(left), std::move(right), true);
 }
 ValuePtr MakeNegate(ValuePtr operand) { return std::make_unique<Negate>(std::move(operand)); }
 ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
@@ -345,6 +377,9 @@ ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) { return CaseMapped::After(map, std::move(text)); }
 ValuePtr MakeTrim(TrimSide side, ValuePtr text) {
   return std::make_unique<Trimmed>(side, std::move(text));
+}
+ValuePtr MakeTrimCharacter(TrimSide side, ValuePtr text, std::string character) {
+  return std::make_unique<TrimmedCharacter>(side, std::move(text), std::move(character));
 }
 ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length) {
   return std::make_unique<Substring>(std::move(text), std::move(start), std::move(length));

@@ -152,6 +152,30 @@ TEST_F(FilterTest, EditsKeepTheFilteredViewInStep) {
   EXPECT_EQ(ds.RecordCount(), 8);
 }
 
+// A comparison with a blank field is unknown, and so is its negation: neither keeps the record,
+// in the filtered view or when a posted record is tested again.
+TEST_F(FilterTest, ANegatedComparisonLeavesOutBlankRecords) {
+  OpenCustomers("CustNo");
+  ds.SetFiltered(true);
+  ds.SetFilter("not (LastName = 'Smith' or Balance > 100)");
+  EXPECT_EQ(Column("CustNo"), (Texts{"1001", "1006", "1008"}));
+  ds.SetFilter("Joined <= '2019-01-01'");
+  EXPECT_EQ(Column("CustNo"), (Texts{"1002", "1006"}));
+  ds.SetFilter("not (Joined > '2019-01-01')");
+  EXPECT_EQ(Column("CustNo"), (Texts{"1002", "1006"}));
+  ds.Edit();
+  ds.FieldByName("Joined").SetAsString("");
+  ds.Post();
+  EXPECT_EQ(Column("CustNo"), (Texts{"1006"}));
+  for (const char* joined : {"2010-01-01", ""}) {
+    ds.Append();
+    ds.FieldByName("CustNo").SetAsString(joined[0] ? "1000" : "1009");
+    ds.FieldByName("Joined").SetAsString(joined);
+    ds.Post();
+  }
+  EXPECT_EQ(Column("CustNo"), (Texts{"1000", "1006"}));
+}
+
 // A view long enough to be filtered in parts on several threads: the same records, counters and
 // edits as one thread gives.
 TEST_F(FilterTest, ALargeRangeInIndexOrderFiltersAsOneThreadWould) {

@@ -73,9 +73,14 @@ const CaseCase kCases[] = {
     {"lower(City) = 'łódź'", 0, "3"},
     {"lower(upper(City)) = 'αθήνα'", 0, "4 5"},
     {"upper(LastName) = 'müller'", kCI, "1 2"},
-    // Blanks: an empty text and a null text are alike.
+    // Blanks: an empty text and a null text are alike, both null.
     {"City = ''", kCI, "10 11"},
     {"City <> ''", kCI, "1 2 3 4 5 6 7 8 9"},
+    {"City is null", 0, "10 11"},
+    {"City in ('', 'Boston')", 0, "9 10 11"},
+    {"not (City < 'c')", kCI, "1 2 3 4 5 6 7 8"},
+    {"City + 'x' is null", 0, "10 11"},
+    {"City like '%'", 0, "1 2 3 4 5 6 7 8 9"},
 };
 
 TEST(FilterCaseTest, FoldsEveryLetterInEveryComparison) {

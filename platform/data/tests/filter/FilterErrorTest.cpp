@@ -32,6 +32,14 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
       {"City = 'a' #", "unexpected character '#' at position 12"},
       {"City != 'a'", "unexpected character '!' at position 6"},
       {"City = 'a' \x7f", "unexpected character (code 127) at position 12"},
+      // Text that is not UTF-8, wherever it stands.
+      {"State='\xc3*'", "text that is not UTF-8 (code 195) at position 8"},
+      {"City = 'é\xa9'", "text that is not UTF-8 (code 169) at position 10"},
+      {"Ci\xfft = 1", "text that is not UTF-8 (code 255) at position 3"},
+      {"City = '\xed\xa0\x80'", "text that is not UTF-8 (code 237) at position 9"},
+      {"[Cr\xe9"
+       "dit] = 1",
+       "text that is not UTF-8 (code 233) at position 4"},
       {"Balance > 1e999", "invalid number 1e999 at position 11"},
       // Grammar.
       {"State =", "expected a value after '=' at position 8"},
@@ -61,6 +69,14 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
        "unknown function 'foo' (the functions are date, day, getdate, hour, lower, minute, "
        "month, second, substring, time, trim, trimleft, trimright, upper, year) at position 1"},
       {"getdate(JoinDate) > 0", "function 'getdate' takes no arguments at position 1"},
+      {"[getdate] > 0", "unknown field 'getdate' at position 1"},
+      {"trim(City, 'a', 'b') = 'a'", "function 'trim' takes 1 or 2 arguments at position 1"},
+      {"trim(City, 'ab') = 'a'",
+       "function 'trim' needs one character as argument 2, not text 'ab' at position 12"},
+      {"trimleft(City, State) = 'a'",
+       "function 'trimleft' needs a constant as argument 2, not text field 'State' at position 16"},
+      {"trimright(City, 1) = 'a'",
+       "function 'trimright' needs text as argument 2, not number 1 at position 17"},
       {"upper() = 'a'", "function 'upper' takes 1 argument at position 1"},
       {"upper(City, 1) = 'a'", "function 'upper' takes 1 argument at position 1"},
       {"substring(City) = 'a'", "function 'substring' takes 2 or 3 arguments at position 1"},
@@ -82,7 +98,11 @@ TEST(FilterErrorTest, SaysWhatAndWhere) {
       {"Active = 'maybe'", "cannot compare boolean field 'Active' with text 'maybe' at position 8"},
       {"City in ('a', 5)", "cannot compare text field 'City' with number 5 at position 15"},
       {"City = State + 1", "cannot apply '+' to text field 'State' and number 1 at position 14"},
-      {"JoinDate + 1 > 0", "cannot apply '+' to date field 'JoinDate' and number 1 at position 10"},
+      {"JoinDate + JoinDate > 0",
+       "cannot apply '+' to date field 'JoinDate' and date field 'JoinDate' at position 10"},
+      {"1 - JoinDate > 0", "cannot apply '-' to number 1 and date field 'JoinDate' at position 3"},
+      {"JoinDate * 2 > 0", "cannot apply '*' to date field 'JoinDate' and number 2 at position 10"},
+      {"JoinDate + 1 > 0", "cannot compare date value with number 0 at position 14"},
       {"Balance * 'a' > 0", "cannot apply '*' to float field 'Balance' and text 'a' at position 9"},
       {"-City = 'a'", "cannot apply '-' to text field 'City' at position 1"},
       {"CustNo like '1%'", "cannot apply 'like' to integer field 'CustNo' at position 8"},
@@ -148,7 +168,12 @@ TEST(FilterErrorTest, RefusesWorkBeyondTheBudget) {
     for (int i = 1; i < terms; ++i) text += " and CustNo + 1 <> " + std::to_string(-i);
     return text;
   };
+  // Each term 20 steps (a computed comparison 19, its place in the 'and' 1), the 'and' 1 more;
+  // '-CustNo' costs a step less than 'CustNo + 1'. So the limit itself is accepted.
   EXPECT_EQ(MatchingCustNos(store, computed(24)), "1 2 3 4 5 6 7 8");
+  EXPECT_EQ(MatchingCustNos(store, computed(24) + " and -CustNo <> -1"), "2 3 4 5 6 7 8");
+  EXPECT_EQ(ParseError(store, computed(24) + " and CustNo + 1 <> 1"),
+            "Filter expression: expression too complex: 501 steps for each record, at most 500");
   EXPECT_EQ(ParseError(store, computed(25)),
             "Filter expression: expression too complex: 501 steps for each record, at most 500");
   EXPECT_EQ(ParseError(store, "City + '" + Repeat("x", 20000) + "' = 'x'"),

@@ -113,14 +113,14 @@ TEST(FilterMatchTest, CaseInsensitiveAppliesToEveryTextComparison) {
   });
 }
 
-// Logic is two-valued: a comparison with a null operand is false and 'not' of it is true, but
-// '= null' and '<> null' test for null, and a null text is blank, as the empty text is.
+// Logic is three-valued: a comparison with a null operand is unknown, and so is 'not' of it, but
+// '= null' and '<> null' test for null; an empty text is null, and '' the literal null.
 TEST(FilterMatchTest, Nulls) {
   ExpectMatches({
       {"LastName is null", "6"},
       {"LastName is not null", "1 2 3 4 5 7 8"},
       {"Active", "1 3 5 7"},
-      {"not Active", "2 4 6 8"},
+      {"not Active", "2 6 8"},
       {"Active = true", "1 3 5 7"},
       {"Active = false", "2 6 8"},
       {"Active <> true", "2 6 8"},
@@ -149,11 +149,36 @@ TEST(FilterMatchTest, Nulls) {
       {"LastName = 'Jones' or LastName = upper(null)", "3"},
       {"Balance > 100 or Balance is null", "1 2 3 6 7 8"},
       {"LastName <> 'Smith'", "2 3 4 5 7 8"},
-      {"not LastName = 'Smith'", "2 3 4 5 6 7 8"},
+      {"not LastName = 'Smith'", "2 3 4 5 7 8"},
       {"[Credit Limit] + 1 is null", "5"},
       {"null is null", "1 2 3 4 5 6 7 8"},
       {"CustNo in (1, null)", "1"},
       {"LastName like null", ""},
+      // '' is the literal null, for every operator and type.
+      {"LastName > ''", ""},
+      {"not (LastName > '')", ""},
+      {"LastName like ''", ""},
+      {"[Credit Limit] = ''", "5"},
+      {"JoinDate <> ''", "1 2 3 4 6 7 8"},
+      {"LastName + '' is null", "1 2 3 4 5 6 7 8"},
+      {"upper('') is null and trim('  ') is null", "1 2 3 4 5 6 7 8"},
+      {"CustNo not in (1, '')", "2 3 4 5 6 7 8"},
+      // Null in, null out: a comparison with what is made of a null is unknown both ways.
+      {"not (upper(LastName) = 'X')", "1 2 3 4 5 7 8"},
+      {"not (substring(LastName, 1, 2) like 'S%')", "2 3 4 7 8"},
+      {"not ([Credit Limit] + 1 > 0)", ""},
+      {"not (year(JoinDate) = 2020)", "1 3 4 7 8"},
+      {"not (LastName + State = 'JonesCA')", "1 2 4 5 7 8"},
+      {"CustNo not in (1, null + 1)", ""},
+      {"not (CustNo in (1, null + 1))", ""},
+      {"not (CustNo not in (1, null + 1))", "1"},
+      {"not (null in (1, 2))", ""},
+      {"not (null in (1, null))", ""},
+      {"null not in (1, null) or null in (1, null)", "1 2 3 4 5 6 7 8"},
+      // 'and' is false where a term is false, 'or' true where one is true, whatever the other.
+      {"not (Balance > 0 and Active)", "2 4 5 6 8"},
+      {"not (Balance > 2000 or Active)", "2 8"},
+      {"Balance > 2000 or not Active", "2 3 6 8"},
   });
 }
 
@@ -247,6 +272,17 @@ TEST(FilterMatchTest, Functions) {
       {"trimleft(LastName) = 'Lee '", "7"},
       {"trimright(LastName) = '  Lee'", "7"},
       {"trimleft(trimright(LastName)) = trim(LastName)", "1 2 3 4 5 7 8"},
+      // A second argument names the character to remove, as the text reads.
+      {"trim(LastName, ' ') = 'Lee'", "7"},
+      {"trimleft(LastName, ' ') = 'Lee '", "7"},
+      {"trimright(State, 'A') = 'C'", "3 4 7"},
+      {"trim(State, 'Z') = State", "1 2 3 4 5 6 7 8"},
+      {"trimleft(lower(State), 'c') = 'a'", "3 4 6 7"},
+      {"trim(upper(City), 'O') = 'CHICAG'", "5"},
+      {"trimright(substring(LastName, 1, 2), 'ü') = 'M'", "8"},
+      {"trim(LastName, '*') = 'Sm'", "5"},
+      {"trim(trim(State, 'C'), 'A') is null", "3 4 7"},
+      {"trim(LastName, null) is null and trim(LastName, '') is null", "1 2 3 4 5 6 7 8"},
       {"year(JoinDate) = 2020", "2 6"},
       {"month(JoinDate) = 2 and day(JoinDate) = 29", "6"},
       {"year('2020-06-01') = 2020", "1 2 3 4 5 6 7 8"},
@@ -257,6 +293,8 @@ TEST(FilterMatchTest, Functions) {
       {"time('2020-01-31 13:45') = '13:45'", "1 2 3 4 5 6 7 8"},
       {"time(JoinDate) = '00:00' and hour(JoinDate) = 0", "1 2 3 4 6 7 8"},
       {"JoinDate < getdate()", "1 2 3 4 6 7 8"},
+      {"JoinDate < getdate", "1 2 3 4 6 7 8"},
+      {"GETDATE = getdate() and date(getdate) <= getdate", "1 2 3 4 5 6 7 8"},
       {"date(getdate()) <= getdate() and time(getdate()) <= '23:59:59'", "1 2 3 4 5 6 7 8"},
       {"LastName + '/' + State = 'Jones/CA'", "3"},
       {"City + (LastName + State) is null", "6"},
@@ -272,6 +310,26 @@ TEST(FilterMatchTest, Dates) {
       {"JoinDate = '2020-1-31'", "2"},
       {"JoinDate < '2019-01-01' or JoinDate is null", "4 5 8"},
       {"'2020-01-01' <= JoinDate", "2 3 6 7"},
+      // Days added and taken, fractions as parts of a day; a date from a date gives days.
+      {"JoinDate + 1 = '2020-02-01'", "2"},
+      {"1 + JoinDate = '2020-02-01'", "2"},
+      {"JoinDate - 1 = '2020-01-30'", "2"},
+      {"JoinDate + 0.5 = '2020-01-31 12:00'", "2"},
+      {"JoinDate - 0.25 = '2020-01-30 18:00'", "2"},
+      {"hour(JoinDate + 0.75) = 18", "1 2 3 4 6 7 8"},
+      {"year(JoinDate + 366) = 2021", "2 6"},
+      {"JoinDate + -31 < '2020-01-01' and JoinDate > '2020-01-01'", "2"},
+      {"JoinDate - date('2020-01-31') = 29", "6"},
+      {"date('2020-03-01') - JoinDate = 1", "6"},
+      {"JoinDate - JoinDate = 0", "1 2 3 4 6 7 8"},
+      {"time(JoinDate + 1.5) = '12:00'", "1 2 3 4 6 7 8"},
+      {"getdate - 1 < getdate and getdate - getdate = 0", "1 2 3 4 5 6 7 8"},
+      // Null outside the years 1 to 9999, and of a null.
+      {"date('9999-12-31') + 1 is null and date('9999-12-31') + 0.99 is not null",
+       "1 2 3 4 5 6 7 8"},
+      {"date('0001-01-01') - 1 is null and JoinDate + 1e300 is null", "1 2 3 4 5 6 7 8"},
+      {"JoinDate + null is null", "1 2 3 4 5 6 7 8"},
+      {"JoinDate + [Credit Limit] / 1000 > '2020-03-05'", "3 6 7"},
   });
 }
 
@@ -281,7 +339,7 @@ TEST(FilterMatchTest, ArithmeticAndLiterals) {
       {"[Credit Limit] - Balance < 1000", "2"},
       {"[Credit Limit] / 1000 = 7.5", "6"},
       {"CustNo / 0 = 1", ""},
-      {"not (CustNo / 0 = 1)", "1 2 3 4 5 6 7 8"},
+      {"not (CustNo / 0 = 1)", ""},
       {"-Balance > 0", "5"},
       {"- -CustNo = 2", "2"},
       {"CustNo + 1 * 2 = 5", "3"},

@@ -52,6 +52,8 @@ TEST(FilterParseTest, PrintsBoundNamesAndConvertedLiterals) {
       {"year('2020-02-29') = 2020", "(year('2020-02-29') = 2020)"},
       {"time(JoinDate) >= '9:05'", "(time(JoinDate) >= '09:05:00')"},
       {"JoinDate < GetDate()", "(JoinDate < getdate())"},
+      {"JoinDate < getdate - 1.5", "(JoinDate < (getdate() - 1.5))"},
+      {"trim(City, 'x') = ''", "(trim(City, 'x') = '')"},
   };
   const ColumnStore store = MakeFilterTestStore();
   for (const PrintCase& c : cases)
