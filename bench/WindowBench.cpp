@@ -95,6 +95,7 @@ double ClickTimed(TFormFrame& form, QPushButton& button) {
 
 double CallTimed(TFormFrame& form, const std::function<void()>& call) {
   Settle();
+  form.DataSource1.PostDelivery();  // as StartTiming posts it
   const auto start = BenchClock::now();
   call();
   const auto end = BenchClock::now();

@@ -103,7 +103,9 @@ class TFormFrame : public QMainWindow {
   // folder (with its trailing "/") followed by "/../bigcds/bigcds.cds".
   QString DataFilePath() const;
 
-  // The stopwatch on StatusBar1; inside a timed click, also the row of Timings.
+  // The stopwatch on StatusBar1; inside a timed click, also the row of Timings. StartTiming posts
+  // the data source's delivery first (DataSource.h), so that the grid and the navigator follow the
+  // operation from the event loop at no cost to its time.
   void StartTiming();
   void EndTiming();
 

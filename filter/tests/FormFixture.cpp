@@ -71,6 +71,7 @@ TStartedForm::TStartedForm(bool withTable) {
   SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
   Application().SetExeName(folder.ExePath());
   form = std::make_unique<TForm1>();
+  RunPendingEvents();  // the window as it first shows
 }
 
 QStringList ViewColumn(TClientDataSet& dataSet, const char* field) {

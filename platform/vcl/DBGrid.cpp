@@ -80,6 +80,7 @@ class TDBGridDelegate : public QStyledItemDelegate {
         if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsBrowse)
           dataSet->Edit();
       });
+      grid->Sync();
     });
     return editor;
   }
@@ -174,9 +175,12 @@ QLineEdit* TDBGrid::CellEditor() const {
 void TDBGrid::commitData(QWidget*) {}
 
 bool TDBGrid::WriteEditor() {
+  Sync();  // the editor stands on the record it was opened on, or is gone
   QLineEdit* editor = CellEditor();
   if (!editor || editor->text() == editorStart_) return true;
-  if (!model_->setData(currentIndex(), editor->text(), Qt::EditRole)) return false;
+  const bool written = model_->setData(currentIndex(), editor->text(), Qt::EditRole);
+  Sync();
+  if (!written) return false;
   editorStart_ = editor->text();
   return true;
 }
@@ -195,6 +199,10 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (index.row() != model_->CurrentRow()) return false;
   }
   return QTableView::edit(index, trigger, event);
+}
+
+void TDBGrid::Sync() {
+  if (TDataSource* source = model_->DataSource()) source->DeliverEvents();
 }
 
 void TDBGrid::FollowCursor(int row) {
@@ -247,6 +255,7 @@ void TDBGrid::MoveToRow(int row) {
     }
     dataSet->SetRecNo(target + 1);
   });
+  Sync();
   // Refused or clamped: the cell cursor goes back to the current record.
   if (model_->CurrentRow() != currentIndex().row()) FollowCursor(model_->CurrentRow());
 }
@@ -277,6 +286,7 @@ void TDBGrid::NextRow() {
     dataSet->MoveBy(1);
     if (dataSet->Eof()) dataSet->Append();
   });
+  Sync();
 }
 
 void TDBGrid::PriorRow() {
@@ -294,6 +304,7 @@ void TDBGrid::PriorRow() {
     else
       dataSet->MoveBy(-1);
   });
+  Sync();
 }
 
 void TDBGrid::TabOver(bool forward) {
@@ -315,6 +326,7 @@ void TDBGrid::TabOver(bool forward) {
 }
 
 bool TDBGrid::HandleKey(QKeyEvent* event) {
+  Sync();  // a key acts on the record the grid shows
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return false;
   const int key = event->key();
@@ -332,12 +344,14 @@ bool TDBGrid::HandleKey(QKeyEvent* event) {
   if (key == Qt::Key_Escape) {
     CloseCellEditor();
     if (Editing(*dataSet)) RunHandler([&] { dataSet->Cancel(); });
+    Sync();
     return true;
   }
   if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
     // In an open editor too: the record goes, its cell's text with it; refused, the editor stays.
     if (dataSet->IsEmpty() && !Editing(*dataSet)) return true;
     RunHandler([&] { DeleteIfConfirmed(*dataSet, [this] { CloseCellEditor(); }); });
+    Sync();
     return true;
   }
 
@@ -366,6 +380,7 @@ bool TDBGrid::HandleKey(QKeyEvent* event) {
     PriorRow();
   } else if (insert) {
     RunHandler([&] { dataSet->Insert(); });
+    Sync();
   } else {
     QTableView::keyPressEvent(event);  // a page up or down: a row chosen, as by a click
   }
@@ -381,6 +396,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event) {
+  Sync();  // the rows clicked are those on screen
   // A click on another cell leaves the cell being edited: a text refused keeps the editor open,
   // and the click does nothing.
   if (QLineEdit* editor = CellEditor();
@@ -401,6 +417,7 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void TDBGrid::LeftGrid() {
+  Sync();
   if (QLineEdit* editor = CellEditor()) {
     if (!WriteEditor()) {
       editor->setFocus();
@@ -412,4 +429,5 @@ void TDBGrid::LeftGrid() {
   if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsInsert &&
       !dataSet->Modified())
     RunHandler([&] { dataSet->Cancel(); });
+  Sync();
 }

@@ -4,7 +4,8 @@
 // Rows are records; the record indicator in the row header marks the current one (an arrow
 // while browsing, another mark while it is being edited, another while inserted). The grid
 // follows the dataset's cursor, except while its controls are disabled, and moving the cell
-// cursor to another row moves the dataset's cursor.
+// cursor to another row moves the dataset's cursor. It follows the dataset's moves when the event
+// loop delivers them (DataSource.h), and its own at once.
 //
 // Editing keeps to the record, as the platform's grid does:
 //  - typing, F2, Return or a double click opens the cell's editor; the first change puts the
@@ -72,6 +73,8 @@ class TDBGrid : public QTableView {
   // the cursor goes to the chosen record, wherever posting moved the rows.
   void MoveToRow(int row);
   void FollowCursor(int row);
+  // The data source's pending events delivered now: the grid shows its own moves at once.
+  void Sync();
   void SizeColumns();  // from the fields' display widths
 
   TDataSetModel* model_;    // owned by the grid

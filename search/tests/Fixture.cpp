@@ -62,6 +62,7 @@ TarnwickWindow::TarnwickWindow(bool withTable) {
   dialogs = InstallRecordingDialogs();
   form = std::make_unique<TForm1>();
   form->show();
+  RunPendingEvents();  // the window as it first shows
 }
 
 TarnwickWindow::TarnwickWindow(const ColumnStore& table) {
@@ -70,6 +71,7 @@ TarnwickWindow::TarnwickWindow(const ColumnStore& table) {
   dialogs = InstallRecordingDialogs();
   form = std::make_unique<TForm1>();
   form->show();
+  RunPendingEvents();  // the window as it first shows
 }
 
 QList<QPushButton*> PushButtons(const TForm1& form) {

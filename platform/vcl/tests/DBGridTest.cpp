@@ -201,21 +201,27 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->model()->headerData(1, Qt::Horizontal).toString(), QString("LastName"));
     QCOMPARE(w.grid->model()->index(4, 1).data().toString(), QString("Name5"));
     w.dataSet.SetIndexFieldNames("LastName");
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->index(2, 1).data().toString(), QString("Name11"));
     w.dataSet.SetRange({Variant("Name2")}, {Variant("Name4")});  // Name2, Name20, Name3, Name4
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 4);
     w.dataSet.CancelRange();
     w.dataSet.Insert();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 21);
     w.dataSet.FieldByName("CustNo").SetAsString("99");
     w.dataSet.Post();
     w.dataSet.Last();
     w.dataSet.Delete();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 20);
     w.dataSet.Close();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 0);
     QCOMPARE(w.grid->model()->columnCount(), 0);
     w.dataSet.Open();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 20);
   }
 
@@ -281,14 +287,17 @@ class DBGridTest : public QObject {
     GridWindow w(200);
     QVERIFY(w.Show());
     w.dataSet.SetRecNo(150);
+    RunPendingEvents();
     QCOMPARE(w.grid->currentIndex().row(), 149);
     QVERIFY(w.grid->viewport()->rect().intersects(w.grid->visualRect(w.grid->currentIndex())));
 
     w.dataSet.DisableControls();
     w.dataSet.First();
     w.dataSet.Next();
+    RunPendingEvents();
     QCOMPARE(w.grid->currentIndex().row(), 149);
     w.dataSet.EnableControls();
+    RunPendingEvents();
     QCOMPARE(w.grid->currentIndex().row(), 1);
     QCOMPARE(w.grid->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
     QCOMPARE(w.grid->model()->headerData(149, Qt::Vertical).toString(), QString());
@@ -301,6 +310,7 @@ class DBGridTest : public QObject {
     QTRY_VERIFY(w.grid->hasFocus());
     w.dataSet.SetRecNo(4);
     w.dataSet.Insert();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 11);
     QCOMPARE(w.grid->model()->headerData(3, Qt::Vertical).toString(), QString("*"));
     w.other->setFocus();
@@ -351,11 +361,13 @@ class DBGridTest : public QObject {
     w.dataSet.SetFilter("CustNo > 10");
     w.dataSet.SetFiltered(true);  // an empty view
     w.dataSet.Insert();
+    RunPendingEvents();
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
     QCOMPARE(w.grid->model()->rowCount(), 1);
     w.dataSet.Cancel();
     w.dataSet.SetFiltered(false);
     w.dataSet.Append();  // after the last row
+    RunPendingEvents();
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
     QCOMPARE(w.grid->currentIndex().row(), 3);
     w.dataSet.Cancel();
@@ -400,6 +412,7 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->model()->rowCount(), 1'000'000);
     QCOMPARE(w.grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     w.dataSet.Last();
+    RunPendingEvents();
     QCOMPARE(w.grid->currentIndex().row(), 999'999);
     QCOMPARE(w.grid->rowAt(w.grid->visualRect(w.grid->currentIndex()).center().y()), 999'999);
   }

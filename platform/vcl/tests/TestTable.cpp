@@ -1,9 +1,12 @@
 #include "TestTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include "tablefile/TableFile.h"
+
+void RunPendingEvents() { QCoreApplication::processEvents(); }
 
 ColumnStore NumberedCustomers(int rows) {
   ColumnStore store;
