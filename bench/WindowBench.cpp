@@ -10,6 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "EventBridge.h"
 #include "FormFrame.h"
 #include "RecordingDialogs.h"
 #include "Timing.h"
@@ -95,10 +96,15 @@ double ClickTimed(TFormFrame& form, QPushButton& button) {
 
 double CallTimed(TFormFrame& form, const std::function<void()>& call) {
   Settle();
-  form.DataSource1.PostDelivery();  // as StartTiming posts it
-  const auto start = BenchClock::now();
-  call();
-  const auto end = BenchClock::now();
+  BenchClock::time_point start, end;
+  // Inside a handler, as a click's call is: the window's own handlers it raises (OnDataChange)
+  // then find the wait cursor already up.
+  RunHandler([&] {
+    form.DataSource1.PostDelivery();  // as StartTiming posts it
+    start = BenchClock::now();
+    call();
+    end = BenchClock::now();
+  });
   Settle();
   CheckNoBox("a dataset call");
   return std::chrono::duration<double, std::micro>(end - start).count();

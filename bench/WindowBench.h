@@ -43,8 +43,9 @@ void Settle();
 // Timings window's newest row shows. Throws when the click added no row.
 double ClickTimed(TFormFrame& form, QPushButton& button);
 
-// The dataset call a click makes, made straight from here once the event loop has settled, as the
-// click finds it, and timed around the call alone: the engine's share of the click, in µs.
+// The dataset call a click makes, made straight from here inside a handler once the event loop has
+// settled, as the click finds it, and timed around the call alone: the engine's share of the
+// click (with the window's OnDataChange it raises), in µs.
 double CallTimed(TFormFrame& form, const std::function<void()>& call);
 
 // The resident memory of the process with the window shown, against the table file's size.
