@@ -61,6 +61,11 @@ std::string FieldValueText(TFieldType type, const QString& text) {
   return text.toStdString();
 }
 
+std::string FieldValueUtf8(TFieldType type, std::string text) {
+  if (type == TFieldType::ftDate) return FieldValueText(type, QString::fromStdString(text));
+  return text;
+}
+
 QString DisplayText(const Variant& value) {
   if (value.Type() == VarType::Date) return DesktopDateText(value.AsDate());
   return QString::fromStdString(VarToStr(value));
@@ -68,14 +73,17 @@ QString DisplayText(const Variant& value) {
 
 std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts) {
   std::vector<Variant> values;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const TField* field = dataSet.Active()
-                              ? ListedField(dataSet, dataSet.IndexFieldNames(), static_cast<int>(i))
-                              : nullptr;
-    values.emplace_back(field ? FieldValueText(field->DataType(), texts[i])
-                              : texts[i].toStdString());
-  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    values.push_back(KeyValue(IndexKeyField(dataSet, static_cast<int>(i)), texts[i]));
   return values;
+}
+
+const TField* IndexKeyField(TClientDataSet& dataSet, int position) {
+  return dataSet.Active() ? ListedField(dataSet, dataSet.IndexFieldNames(), position) : nullptr;
+}
+
+Variant KeyValue(const TField* field, const QString& text) {
+  return Variant(field ? FieldValueText(field->DataType(), text) : text.toStdString());
 }
 
 Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,

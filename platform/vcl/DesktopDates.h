@@ -19,6 +19,8 @@ QString DesktopDateText(double dayNumber);
 // included, is passed as it is, so that the field's own conversion takes it or refuses it with its
 // message.
 std::string FieldValueText(TFieldType type, const QString& text);
+// The same for a text in UTF-8 already: only a date's is read again.
+std::string FieldValueUtf8(TFieldType type, std::string text);
 // A value as the windows show it: dates in the desktop's format, anything else as VarToStr
 // gives it (null ""). REQUIRES: not an array.
 QString DisplayText(const Variant& value);
@@ -27,6 +29,11 @@ QString DisplayText(const Variant& value);
 // fields in order, dates converted by FieldValueText. Values past the index's fields, or for
 // names the dataset does not know, pass unchanged: the dataset then gives its own error.
 std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts);
+// The same in two steps, so that a search can find the field before it is timed and time only the
+// reading of the text: the field the active index lists at `position` (from 0), or nullptr (closed,
+// no such field), and the key value of a text typed for it (nullptr: the text as it is).
+const TField* IndexKeyField(TClientDataSet& dataSet, int position);
+Variant KeyValue(const TField* field, const QString& text);
 // Locate and Lookup values: element i of `values` (a single value for one field) is a text for
 // the i-th field of `keyFields`; texts for date fields are converted by FieldValueText.
 Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,

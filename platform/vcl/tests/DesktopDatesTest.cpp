@@ -66,6 +66,10 @@ class DesktopDatesTest : public QObject {
     QCOMPARE(QString::fromStdString(FieldValueText(TFieldType::ftDate, typed)), handed);
     // Only date fields read dates.
     QCOMPARE(QString::fromStdString(FieldValueText(TFieldType::ftString, typed)), typed);
+    QCOMPARE(QString::fromStdString(FieldValueUtf8(TFieldType::ftDate, typed.toStdString())),
+             handed);
+    QCOMPARE(QString::fromStdString(FieldValueUtf8(TFieldType::ftString, typed.toStdString())),
+             typed);
   }
 
   void otherValuesShowAsTheRuntimeWritesThem() {
