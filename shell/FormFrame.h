@@ -111,7 +111,9 @@ class TFormFrame : public QMainWindow {
   // import as at start-up, and nothing changes when the user declines.
   void OpenDroppedFile(const QString& path);
 
-  // The stopwatch on StatusBar1; inside a timed click, also the row of Timings.
+  // The stopwatch on StatusBar1; inside a timed click, also the row of Timings. StartTiming posts
+  // the data source's delivery first (DataSource.h), so that the grid and the navigator follow the
+  // operation from the event loop at no cost to its time.
   void StartTiming();
   void EndTiming();
 

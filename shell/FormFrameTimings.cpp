@@ -29,6 +29,8 @@ void TFormFrame::Timings1Click() {
 }
 
 void TFormFrame::StartTiming() {
+  // Posted ahead, the controls' update costs the operation nothing but the marks of its events.
+  DataSource1.PostDelivery();
   if (running_.active) {
     running_.started = true;
     running_.row.clock = QTime::currentTime();

@@ -75,6 +75,7 @@ void TStartedForm::Start() {
   SetTickSource([next = std::uint32_t{1000}]() mutable { return next++; });
   Application().SetExeName(folder.ExePath());
   form = std::make_unique<TForm1>();
+  RunPendingEvents();  // the window as it first shows
 }
 
 QStringList ViewColumn(TClientDataSet& dataSet, const char* field) {

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <algorithm>
+#include <utility>
 
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
@@ -95,6 +97,7 @@ class TDBGridDelegate : public QStyledItemDelegate {
         if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsBrowse)
           dataSet->Edit();
       });
+      grid->Sync();
     });
     return editor;
   }
@@ -132,8 +135,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
   setModel(model_);
   setItemDelegate(new TDBGridDelegate(this));
   setAccessibleName(QStringLiteral("Data grid"));
-  // A million rows cost nothing only when every row has the same fixed height and no header
-  // measures its contents.
+  // The rows that fit follow from one fixed height, which no header measures.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->setFixedWidth(16);
@@ -147,6 +149,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
   setTabKeyNavigation(true);
   setWordWrap(false);
   connect(model_, &TDataSetModel::currentRowChanged, this, [this](int row) { FollowCursor(row); });
+  connect(model_, &TDataSetModel::windowAboutToMove, this, [this] { WindowAboutToMove(); });
   connect(model_, &QAbstractItemModel::modelReset, this,
           [this] { RunHandler([this] { SizeColumns(); }); });
 }
@@ -200,9 +203,12 @@ QLineEdit* TDBGrid::CellEditor() const {
 void TDBGrid::commitData(QWidget*) {}
 
 bool TDBGrid::WriteEditor() {
+  Sync();  // the editor stands on the record it was opened on, or is gone
   QLineEdit* editor = CellEditor();
   if (!editor || editor->text() == editorStart_) return true;
-  if (!model_->setData(currentIndex(), editor->text(), Qt::EditRole)) return false;
+  const bool written = model_->setData(currentIndex(), editor->text(), Qt::EditRole);
+  Sync();
+  if (!written) return false;
   editorStart_ = editor->text();
   return true;
 }
@@ -223,18 +229,103 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
   return QTableView::edit(index, trigger, event);
 }
 
+void TDBGrid::Sync() {
+  if (TDataSource* source = model_->DataSource()) source->DeliverEvents();
+}
+
+int TDBGrid::CurrentRecord() const {
+  const TClientDataSet* dataSet = model_->DataSet();
+  if (!dataSet || !dataSet->Active()) return -1;
+  const int recNo = dataSet->RecNo();
+  return recNo >= 1 && recNo <= dataSet->RecordCount() ? recNo - 1 : -1;
+}
+
 void TDBGrid::FollowCursor(int row) {
-  if (row < 0) return;
+  UpdateRecordBar();
   TClientDataSet* dataSet = model_->DataSet();
-  if (dataSet && dataSet->ControlsDisabled()) return;
   const int col = std::max(currentIndex().column(), 0);
-  if (col >= model_->columnCount()) return;
-  const QModelIndex target = model_->index(row, col);
-  if (target == currentIndex()) return;
-  following_ = true;
-  selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-  following_ = false;
-  scrollTo(target);
+  if (row >= 0 && !(dataSet && dataSet->ControlsDisabled()) && col < model_->columnCount()) {
+    const QModelIndex target = model_->index(row, col);
+    if (target != currentIndex()) {
+      following_ = true;
+      selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+      following_ = false;
+      scrollTo(target);  // sideways: the window holds only rows on screen
+    }
+  }
+  ReopenMovedEditor();
+}
+
+void TDBGrid::WindowAboutToMove() {
+  QLineEdit* editor = CellEditor();
+  if (!editor) return;
+  movedEditor_ = TMovedEditor{model_->Top() + currentIndex().row(), currentIndex().column(),
+                              editor->text(), editorStart_, editor->cursorPosition()};
+  CloseCellEditor();
+}
+
+void TDBGrid::ReopenMovedEditor() {
+  if (!movedEditor_) return;
+  const TMovedEditor moved = *std::exchange(movedEditor_, std::nullopt);
+  // Another record current, or the grid not on it (controls disabled): the dataset's move dropped
+  // the edit, as it drops an open editor.
+  if (CurrentRecord() != moved.record || model_->CurrentRow() != currentIndex().row() ||
+      currentIndex().column() != moved.column)
+    return;
+  edit(currentIndex(), EditKeyPressed, nullptr);
+  if (QLineEdit* editor = CellEditor()) {
+    editor->setText(moved.text);
+    editor->setCursorPosition(moved.cursor);
+    editorStart_ = moved.start;
+  }
+}
+
+void TDBGrid::UpdateRecordBar() {
+  QScrollBar* bar = verticalScrollBar();
+  const int records = model_->RecordCount();
+  const int rows = model_->rowCount();
+  if (records <= rows) {
+    bar->setRange(0, 0);
+    return;
+  }
+  bar->setRange(0, records - 1);
+  bar->setPageStep(std::max(rows, 1));
+  bar->setSingleStep(1);
+  bar->setValue(std::max(CurrentRecord(), 0));
+}
+
+void TDBGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  // The view may have scrolled its rows by the part of one that is cut off: the window holds the
+  // rows that fit, from the top, and the bar is set again for the records.
+  if (verticalHeader()->offset() != 0) verticalHeader()->setOffset(0);
+  // Unshown, the grid has no height of its own yet: the model keeps its window.
+  if (isVisible()) {
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    RunHandler([&] { model_->SetWindowRows(viewport()->height() / rowHeight); });
+  }
+  UpdateRecordBar();
+}
+
+// The vertical bar's value is the current record, not an offset of the rows.
+void TDBGrid::scrollContentsBy(int dx, int /*dy*/) {
+  if (dx != 0) QTableView::scrollContentsBy(dx, 0);
+}
+
+void TDBGrid::verticalScrollbarAction(int action) {
+  QTableView::verticalScrollbarAction(action);
+  QScrollBar* bar = verticalScrollBar();
+  const int target = bar->sliderPosition();  // where the arrow, page, drag or wheel puts it
+  if (target != CurrentRecord() && target >= 0) {
+    Sync();
+    if (QLineEdit* editor = CellEditor(); !editor || WriteEditor()) {
+      CloseCellEditor();
+      MoveToRecord(target);
+    } else {
+      editor->setFocus();
+    }
+  }
+  bar->setSliderPosition(std::max(CurrentRecord(), 0));  // a refused move stays where it was
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -256,25 +347,50 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   MoveToRow(current.row());
 }
 
-void TDBGrid::MoveToRow(int row) {
+void TDBGrid::MoveToRow(int row) { MoveToRecord(model_->Top() + row); }
+
+void TDBGrid::MoveToRecord(int position) {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
   RunHandler([&] {
-    const int left = model_->CurrentRow();
+    const int left = CurrentRecord();
     const int count = dataSet->RecordCount();
     dataSet->CheckBrowseMode();
-    // Posting takes the record left out of its row and puts it back at its place in the index,
+    // Posting takes the record left out of its place and puts it back at its place in the index,
     // unless the range or filter no longer admits it or an untouched insertion was cancelled:
     // the chosen record is found where those moves put it.
-    int target = row;
-    if (left >= 0 && row != left) {
-      if (row > left) --target;
+    int target = position;
+    if (left >= 0 && position != left) {
+      if (position > left) --target;
       if (dataSet->RecordCount() == count && target >= dataSet->RecNo() - 1) ++target;
     }
     dataSet->SetRecNo(target + 1);
   });
+  Sync();
   // Refused or clamped: the cell cursor goes back to the current record.
   if (model_->CurrentRow() != currentIndex().row()) FollowCursor(model_->CurrentRow());
+}
+
+int TDBGrid::JumpTarget(int key, Qt::KeyboardModifiers modifiers) const {
+  const TClientDataSet* dataSet = model_->DataSet();
+  const int at = CurrentRecord();
+  if (at < 0) return -1;
+  const int page = std::max(model_->rowCount(), 1);
+  const bool control = modifiers & Qt::ControlModifier;
+  int target = -1;
+  if (key == Qt::Key_PageDown)
+    target = at + page;
+  else if (key == Qt::Key_PageUp)
+    target = at - page;
+  else if (key == Qt::Key_Home && control)
+    target = 0;
+  else if (key == Qt::Key_End && control)
+    target = dataSet->RecordCount() - 1;
+  else if ((key == Qt::Key_Down || key == Qt::Key_Up) && modifiers != Qt::NoModifier)
+    target = at + (key == Qt::Key_Down ? 1 : -1);
+  else
+    return -1;
+  return std::clamp(target, 0, dataSet->RecordCount() - 1);
 }
 
 // In physical order a posted insertion goes to the end of the table, away from the row where it
@@ -288,9 +404,9 @@ bool TDBGrid::PostLeavesRow() const {
 void TDBGrid::NextRow() {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
-  if (const int row = model_->CurrentRow();
-      PostLeavesRow() && row >= 0 && row + 1 < dataSet->RecordCount()) {
-    MoveToRow(row + 1);
+  if (const int at = CurrentRecord();
+      PostLeavesRow() && at >= 0 && at + 1 < dataSet->RecordCount()) {
+    MoveToRecord(at + 1);
     return;
   }
   RunHandler([&] {
@@ -303,13 +419,14 @@ void TDBGrid::NextRow() {
     dataSet->MoveBy(1);
     if (dataSet->Eof()) dataSet->Append();
   });
+  Sync();
 }
 
 void TDBGrid::PriorRow() {
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return;
-  if (const int row = model_->CurrentRow(); PostLeavesRow() && row > 0) {
-    MoveToRow(row - 1);
+  if (const int at = CurrentRecord(); PostLeavesRow() && at > 0) {
+    MoveToRecord(at - 1);
     return;
   }
   RunHandler([&] {
@@ -320,6 +437,7 @@ void TDBGrid::PriorRow() {
     else
       dataSet->MoveBy(-1);
   });
+  Sync();
 }
 
 void TDBGrid::TabOver(bool forward) {
@@ -341,6 +459,7 @@ void TDBGrid::TabOver(bool forward) {
 }
 
 bool TDBGrid::HandleKey(QKeyEvent* event) {
+  Sync();  // a key acts on the record the grid shows
   TClientDataSet* dataSet = model_->DataSet();
   if (!dataSet || !dataSet->Active()) return false;
   const int key = event->key();
@@ -362,20 +481,23 @@ bool TDBGrid::HandleKey(QKeyEvent* event) {
       CloseCellEditor();
     else if (Editing(*dataSet))
       RunHandler([&] { dataSet->Cancel(); });
+    Sync();
     return true;
   }
   if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
     // In an open editor too: the record goes, its cell's text with it; refused, the editor stays.
     if (dataSet->IsEmpty() && !Editing(*dataSet)) return true;
     RunHandler([&] { DeleteIfConfirmed(*dataSet, [this] { CloseCellEditor(); }); });
+    Sync();
     return true;
   }
 
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-  const bool vertical = plain && (key == Qt::Key_Up || key == Qt::Key_Down ||
-                                  key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+  const bool vertical = plain && (key == Qt::Key_Up || key == Qt::Key_Down);
+  // The rows on screen are all the view holds: a jump past them is a move of the cursor.
+  const int jump = JumpTarget(key, modifiers);
   const bool insert = plain && key == Qt::Key_Insert;
-  if (!enter && !tab && !vertical && !insert) return false;
+  if (!enter && !tab && !vertical && jump < 0 && !insert) return false;
 
   // Each of these leaves the cell: an open editor's text is written first, and a refused one
   // keeps the editor, and the key does nothing more.
@@ -396,8 +518,9 @@ bool TDBGrid::HandleKey(QKeyEvent* event) {
     PriorRow();
   } else if (insert) {
     RunHandler([&] { dataSet->Insert(); });
+    Sync();
   } else {
-    QTableView::keyPressEvent(event);  // a page up or down: a row chosen, as by a click
+    MoveToRecord(jump);
   }
   return true;
 }
@@ -411,6 +534,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event) {
+  Sync();  // the rows clicked are those on screen
   // A click on another cell leaves the cell being edited: a text refused keeps the editor open,
   // and the click does nothing.
   if (QLineEdit* editor = CellEditor();
@@ -431,6 +555,7 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void TDBGrid::LeftGrid() {
+  Sync();
   if (QLineEdit* editor = CellEditor()) {
     if (!WriteEditor()) {
       editor->setFocus();
@@ -442,4 +567,5 @@ void TDBGrid::LeftGrid() {
   if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsInsert &&
       !dataSet->Modified())
     RunHandler([&] { dataSet->Cancel(); });
+  Sync();
 }

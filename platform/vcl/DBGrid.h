@@ -5,7 +5,11 @@
 // Rows are records; the record indicator in the row header marks the current one (an arrow
 // while browsing, another mark while it is being edited, another while inserted). The grid
 // follows the dataset's cursor, except while its controls are disabled, and moving the cell
-// cursor to another row moves the dataset's cursor.
+// cursor to another row moves the dataset's cursor. It holds only the rows on screen
+// (DataSetModel.h): its vertical scroll bar stands for the whole view, at the current record, and
+// moving it, like the mouse wheel, PageUp, PageDown, Ctrl+Home and Ctrl+End, moves the cursor.
+// It follows the dataset's moves when the event loop delivers them (DataSource.h), and its own
+// at once.
 //
 // Editing keeps to the record, as the platform's grid does:
 //  - typing, F2, Return or a double click opens the cell's editor; the first change puts the
@@ -25,6 +29,7 @@
 //  - Tab and Shift+Tab move between columns and on to the next or prior record at either end;
 //    Ctrl+Tab and Ctrl+Shift+Tab take the focus on to the next or previous control.
 #include <QTableView>
+#include <optional>
 
 class QLineEdit;
 class TDataSource;
@@ -51,6 +56,11 @@ class TDBGrid : public QTableView {
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   // Writes happen where the grid decides (WriteEditor), not where the view would commit.
   void commitData(QWidget* editor) override;
+  // The rows never scroll: the window holds the rows that fit and moves instead, and the scroll
+  // bar shows the cursor.
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void verticalScrollbarAction(int action) override;
 
  private:
   friend class TDBGridDelegate;
@@ -72,10 +82,22 @@ class TDBGrid : public QTableView {
   bool PostLeavesRow() const;  // a typed insertion that posting puts at the table's end
   // Tab and Shift+Tab: the next or prior column, the next or prior record past either end.
   void TabOver(bool forward);
-  // The user chose the record on model row `row`: the record left is posted or cancelled, then
-  // the cursor goes to the chosen record, wherever posting moved the rows.
-  void MoveToRow(int row);
+  // The user chose the record at view position `position` (from 0): the record left is posted or
+  // cancelled, then the cursor goes to the chosen record, wherever posting moved the records.
+  void MoveToRecord(int position);
+  void MoveToRow(int row);  // the record on model row `row`
+  // Where PageUp, PageDown, Ctrl+Home, Ctrl+End or a modified Up or Down takes the cursor, or -1
+  // for another key.
+  int JumpTarget(int key, Qt::KeyboardModifiers modifiers) const;
+  int CurrentRecord() const;  // the current record's view position, or -1
   void FollowCursor(int row);
+  // The data source's pending events delivered now: the grid shows its own moves at once.
+  void Sync();
+  // The window of rows is about to move: an open editor is closed, and opened again with its text
+  // where the same record is found after the move.
+  void WindowAboutToMove();
+  void ReopenMovedEditor();
+  void UpdateRecordBar();
   // From the fields' display widths; a date column as wide as the widest date in the desktop's
   // format, every column at least as wide as its title.
   void SizeColumns();
@@ -83,4 +105,12 @@ class TDBGrid : public QTableView {
   TDataSetModel* model_;    // owned by the grid
   bool following_ = false;  // set while the grid moves its own selection to the cursor
   QString editorStart_;     // the open editor's text when it opened
+  // An editor closed because the window moved under it.
+  struct TMovedEditor {
+    int record = -1;  // view position
+    int column = 0;
+    QString text, start;
+    int cursor = 0;
+  };
+  std::optional<TMovedEditor> movedEditor_;
 };

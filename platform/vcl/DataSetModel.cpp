@@ -1,6 +1,8 @@
 #include "DataSetModel.h"
 
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <utility>
 
 #include "ClientDataSet.h"
 #include "DataSource.h"
@@ -61,12 +63,22 @@ bool TDataSetModel::Usable() const {
   return dataSet && dataSet->Active();
 }
 
-bool TDataSetModel::RowsStale() const { return !Usable() || DataSet()->RecordCount() != rows_; }
+bool TDataSetModel::RowsStale() const { return !Usable() || DataSet()->RecordCount() != records_; }
 
 int TDataSetModel::CurrentRow() const {
   if (!Usable()) return -1;
   const int recNo = DataSet()->RecNo();
-  return recNo >= 1 && recNo <= rows_ ? recNo - 1 : -1;
+  const int row = recNo - 1 - top_;
+  return recNo >= 1 && row >= 0 && row < rows_ ? row : -1;
+}
+
+void TDataSetModel::SetWindowRows(int rows) {
+  rows = std::max(rows, 1);
+  if (rows == windowRows_) return;
+  windowRows_ = rows;
+  if (RowsStale()) return Rebuild();
+  PlaceWindow(records_, false);
+  emit currentRowChanged(CurrentRow());
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
@@ -88,7 +100,8 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole) return {};
   QVariant text;
-  RunGuarded([&] { text = DisplayText(DataSet()->CellValue(index.row() + 1, index.column())); });
+  RunGuarded(
+      [&] { text = DisplayText(DataSet()->CellValue(top_ + index.row() + 1, index.column())); });
   return text;
 }
 
@@ -118,9 +131,9 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
   bool written = false;
   RunHandler([&] {
     TClientDataSet& dataSet = *DataSet();
-    if (dataSet.RecNo() != index.row() + 1) {
+    if (const int recNo = top_ + index.row() + 1; dataSet.RecNo() != recNo) {
       dataSet.CheckBrowseMode();
-      dataSet.SetRecNo(index.row() + 1);
+      dataSet.SetRecNo(recNo);
     }
     if (dataSet.State() == TDataSetState::dsBrowse) dataSet.Edit();
     TField& field = dataSet.Fields(index.column());
@@ -131,46 +144,75 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 void TDataSetModel::Rebuild() {
-  {
-    const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
-    RebuildRows();
-  }
+  RebuildRows();
   emit currentRowChanged(indicatorRow_);
 }
 
 void TDataSetModel::RebuildRows() {
-  const int rows = Usable() ? DataSet()->RecordCount() : 0;
+  const int records = Usable() ? DataSet()->RecordCount() : 0;
   const int columns = Usable() ? DataSet()->FieldCount() : 0;
-  if (columns != columns_ || (rows == 0) != (rows_ == 0)) {
-    beginResetModel();
-    rows_ = rows;
-    columns_ = columns;
-    indicatorRow_ = CurrentRow();
-    endResetModel();
-  } else {
-    // Same table, another view of it: only the row count moves, and the cells on screen are read
-    // again. A reset would make the header rebuild one entry per row.
-    if (rows > rows_) {
-      beginInsertRows({}, rows_, rows - 1);
-      rows_ = rows;
-      endInsertRows();
-    } else if (rows < rows_) {
-      beginRemoveRows({}, rows, rows_ - 1);
-      rows_ = rows;
-      endRemoveRows();
-    }
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-    const int old = indicatorRow_;
-    indicatorRow_ = CurrentRow();
-    if (old >= 0 && old < rows_) emit headerDataChanged(Qt::Vertical, old, old);
+  if (columns == columns_ && (records == 0) == (records_ == 0)) {
+    // Same table, another view of it: the window keeps its place where it can, and the cells on
+    // screen are read again. A reset would drop the view's current cell and column widths.
+    PlaceWindow(records, true);
     if (indicatorRow_ >= 0) emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
+    return;
   }
+  const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
+  beginResetModel();
+  records_ = records;
+  columns_ = columns;
+  const int current = Usable() ? DataSet()->RecNo() - 1 : -1;
+  top_ = current >= windowRows_ ? current - windowRows_ + 1 : 0;
+  rows_ = std::min(windowRows_, records - top_);
+  indicatorRow_ = CurrentRow();
+  endResetModel();
+}
+
+void TDataSetModel::PlaceWindow(int records, bool reread) {
+  const QScopedValueRollback<bool> rebuilding(rebuilding_, true);
+  int top = std::clamp(top_, 0, std::max(records - 1, 0));
+  if (const int current = Usable() ? DataSet()->RecNo() - 1 : -1;
+      current >= 0 && current < records) {
+    if (current < top)
+      top = current;
+    else if (current >= top + windowRows_)
+      top = current - windowRows_ + 1;
+  }
+  const bool moved = top != top_;
+  if (moved) emit windowAboutToMove();
+  records_ = records;
+  // The rows change at the window's end while they still stand for the records they showed;
+  // then the window moves and every row is read again.
+  const int rows = std::min(windowRows_, records - top);
+  if (rows > rows_) {
+    beginInsertRows({}, rows_, rows - 1);
+    rows_ = rows;
+    endInsertRows();
+  } else if (rows < rows_) {
+    beginRemoveRows({}, rows, rows_ - 1);
+    rows_ = rows;
+    endRemoveRows();
+  }
+  top_ = top;
+  if ((moved || reread) && rows_ > 0 && columns_ > 0)
+    emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+  if (moved && rows_ > 0) emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+  MoveIndicator();
+}
+
+void TDataSetModel::MoveIndicator() {
+  const int row = CurrentRow();
+  if (row == indicatorRow_) return;
+  const int old = std::exchange(indicatorRow_, row);
+  if (old >= 0 && old < rows_) emit headerDataChanged(Qt::Vertical, old, old);
+  if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void TDataSetModel::RecordChanged() {
   if (RowsStale()) return Rebuild();
-  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-  Scrolled();
+  PlaceWindow(records_, true);
+  emit currentRowChanged(indicatorRow_);
 }
 
 void TDataSetModel::StateChanged() {
@@ -180,12 +222,6 @@ void TDataSetModel::StateChanged() {
 
 void TDataSetModel::Scrolled() {
   if (RowsStale()) return Rebuild();
-  const int row = CurrentRow();
-  if (row != indicatorRow_) {
-    const int old = indicatorRow_;
-    indicatorRow_ = row;
-    if (old >= 0) emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
-  }
-  emit currentRowChanged(row);
+  PlaceWindow(records_, false);
+  emit currentRowChanged(indicatorRow_);
 }

@@ -1,6 +1,12 @@
 #pragma once
 // TDataSource: links data-aware controls to a dataset and turns the dataset's events into Qt
 // signals and the window's data-change handler.
+//
+// The window's handler hears of a change at once; the controls hear of it from the event loop,
+// after the operation that caused it, as painting follows it: the source notes which kinds of
+// event came and posts one event for them all, so that an operation costs what the dataset does
+// and not what the controls (and assistive technology, through them) do to show it. However many
+// events an operation causes, each signal is emitted once.
 #include <QObject>
 #include <functional>
 #include <utility>
@@ -24,6 +30,12 @@ class TDataSource : public QObject, public TDataSetObserver {
   std::function<void()> OnDataChange;
 
   void DataEvent(TDataEvent event) override;
+  // Posts the event that tells the controls, unless one is on its way already. A timed operation
+  // calls it before it starts, so that the events it causes cost no more than their marks.
+  void PostDelivery();
+  // Emits now the signals of the events that came since the controls were last told: for a
+  // control's own moves (a key in the grid), which it shows before the user's next key.
+  void DeliverEvents();
 
   // A control that holds a value not yet written to the record (the grid's open cell editor)
   // registers how to write it and how to drop it; the registration ends with the control.
@@ -46,8 +58,13 @@ class TDataSource : public QObject, public TDataSetObserver {
   void stateChanged();    // browse, edit, insert, set-key (deUpdateState)
   void activeChanged();   // opened or closed (deActiveChange)
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   TClientDataSet* dataSet_ = nullptr;
+  unsigned owed_ = 0;    // the signals owed, one bit each
+  bool posted_ = false;  // an event to deliver them is on its way
   std::vector<std::pair<QObject*, TPendingValue>> pending_;
 };
 

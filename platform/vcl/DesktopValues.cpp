@@ -80,13 +80,17 @@ QString DisplayText(const Variant& value) {
 
 std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts) {
   std::vector<Variant> values;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const TField* field = dataSet.Active()
-                              ? ListedField(dataSet, dataSet.IndexFieldNames(), static_cast<int>(i))
-                              : nullptr;
-    values.emplace_back(field ? FieldValueText(*field, texts[i]) : texts[i].toStdString());
-  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    values.push_back(KeyValue(IndexKeyField(dataSet, static_cast<int>(i)), texts[i]));
   return values;
+}
+
+const TField* IndexKeyField(TClientDataSet& dataSet, int position) {
+  return dataSet.Active() ? ListedField(dataSet, dataSet.IndexFieldNames(), position) : nullptr;
+}
+
+Variant KeyValue(const TField* field, const QString& typed) {
+  return Variant(field ? FieldValueText(*field, typed) : typed.toStdString());
 }
 
 Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,

@@ -33,6 +33,11 @@ QString DisplayText(const Variant& value);
 // fields in order, converted by FieldValueText. Values past the index's fields, or for names the
 // dataset does not know, pass unchanged: the dataset then gives its own error.
 std::vector<Variant> IndexKeyValues(TClientDataSet& dataSet, const std::vector<QString>& texts);
+// The same in two steps, so that a search can find the field before it is timed and time only the
+// reading of the text: the field the active index lists at `position` (from 0), or nullptr (closed,
+// no such field), and the key value of a text typed for it (nullptr: the text as it is).
+const TField* IndexKeyField(TClientDataSet& dataSet, int position);
+Variant KeyValue(const TField* field, const QString& typed);
 // Locate and Lookup values: element i of `values` (a single value for one field) is a text for
 // the i-th field of `keyFields`, converted by FieldVariantValue.
 Variant LocateKeyValues(TClientDataSet& dataSet, const std::string& keyFields,

@@ -56,6 +56,7 @@ TarnwickWindow::TarnwickWindow(bool withTable) {
   dialogs = InstallRecordingDialogs();
   form = std::make_unique<TForm1>();
   form->show();
+  RunPendingEvents();  // the window as it first shows
 }
 
 TarnwickWindow::TarnwickWindow(const TTableRows& table) {
@@ -64,6 +65,7 @@ TarnwickWindow::TarnwickWindow(const TTableRows& table) {
   dialogs = InstallRecordingDialogs();
   form = std::make_unique<TForm1>();
   form->show();
+  RunPendingEvents();  // the window as it first shows
 }
 
 QList<QPushButton*> PushButtons(const TForm1& form) {

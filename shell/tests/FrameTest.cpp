@@ -197,6 +197,7 @@ class FrameTest : public QObject {
   void tabOrderGoesPaneByPane() {
     table_->Write(NumberedCustomers(3));
     TTestForm form;
+    RunPendingEvents();  // the window as it first shows
     QStringList chain;
     for (QWidget* widget = form.nextInFocusChain(); widget != &form;
          widget = widget->nextInFocusChain())
@@ -249,6 +250,7 @@ class FrameTest : public QObject {
   void openAndCloseSwitchButtonsAndMenu() {
     table_->Write(NumberedCustomers(3));
     TTestForm form;
+    RunPendingEvents();  // the window as it first shows
     QVERIFY(dialogs_->shown.empty());
     QVERIFY(form.ClientDataSet1.Active());
     QCOMPARE(form.continuations, 1);
@@ -259,6 +261,7 @@ class FrameTest : public QObject {
 
     form.CancelRangeBtn->setEnabled(true);
     form.Close1->trigger();
+    RunPendingEvents();
     QVERIFY(!form.ClientDataSet1.Active());
     QVERIFY(EnabledButtonNames(form).isEmpty());
     QVERIFY(form.Open1->isEnabled() && !form.Close1->isEnabled());

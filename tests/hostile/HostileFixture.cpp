@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "DataSetModel.h"
 #include "FormFrame.h"
 #include "StringGrid.h"
 
@@ -170,12 +171,17 @@ QString WindowFault(TFormFrame& form, QSize size) {
   if (count == 0 ? recNo != -1 : recNo < 1 || recNo > count)
     return QStringLiteral("RecNo %1 outside 1..RecordCount %2").arg(recNo).arg(count);
   if (data.State() != TDataSetState::dsBrowse) return {};
-  const QAbstractItemModel* rows = form.DBGrid1->model();
-  if (rows->rowCount() != count)
-    return QStringLiteral("the data grid shows %1 rows of %2").arg(rows->rowCount()).arg(count);
-  if (count > 0 && form.DBGrid1->currentIndex().row() != recNo - 1)
-    return QStringLiteral("the data grid's current row %1 is not record %2")
-        .arg(form.DBGrid1->currentIndex().row() + 1)
+  // The rows on screen: from the window's first record on, as many as fit or are left.
+  const TDataSetModel& rows = *form.DBGrid1->Model();
+  if (rows.RecordCount() != count || rows.Top() < 0 ||
+      rows.rowCount() != std::min(rows.WindowRows(), count - rows.Top()))
+    return QStringLiteral("the data grid shows %1 rows from record %2 of %3")
+        .arg(rows.rowCount())
+        .arg(rows.Top() + 1)
+        .arg(count);
+  if (count > 0 && rows.Top() + form.DBGrid1->currentIndex().row() != recNo - 1)
+    return QStringLiteral("the data grid's current row shows record %1, not %2")
+        .arg(rows.Top() + form.DBGrid1->currentIndex().row() + 1)
         .arg(recNo);
   return {};
 }

@@ -15,6 +15,7 @@
 
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "DataSetModel.h"
 #include "HostileFixture.h"
 #include "HostileText.h"
 #include "StatusBar.h"
@@ -185,17 +186,20 @@ QString TOllivaneDriver::ProbeAfterKeyEditing(const QString& what) {
     }
     return {};
   }
-  const int row = data.RecNo() == 1 ? data.RecordCount() - 1 : 0;
-  const QModelIndex target = form_.DBGrid1->model()->index(row, 0);
-  form_.DBGrid1->scrollTo(target);
+  // The rows on screen as the user sees them: the first, or the last when the first is current.
+  QCoreApplication::processEvents();
+  const TDataSetModel& rows = *form_.DBGrid1->Model();
+  const int row = data.RecNo() - 1 == rows.Top() ? rows.rowCount() - 1 : 0;
+  const int recNo = rows.Top() + row + 1;
+  const QModelIndex target = rows.index(row, 0);
   const std::size_t boxes = Recorder().shown.size();
   QTest::mouseClick(form_.DBGrid1->viewport(), Qt::LeftButton, {},
                     form_.DBGrid1->visualRect(target).center());
   if (Recorder().shown.size() != boxes)
     return what + ", then a click on the data grid: " + Quoted(Recorder().shown.back().text);
-  if (data.State() != TDataSetState::dsBrowse || data.RecNo() != row + 1)
+  if (data.State() != TDataSetState::dsBrowse || data.RecNo() != recNo)
     return what + QStringLiteral(", then a click on record %1 of the data grid: state %2, RecNo %3")
-                      .arg(row + 1)
+                      .arg(recNo)
                       .arg(static_cast<int>(data.State()))
                       .arg(data.RecNo());
   return {};

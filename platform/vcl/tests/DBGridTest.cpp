@@ -8,9 +8,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "ClientDataSet.h"
 #include "DBGrid.h"
@@ -221,6 +223,7 @@ class DBGridTest : public QObject {
     QCOMPARE(grid->tableInterface()->columnDescription(3), QString("Joined"));
   }
 
+  // Unshown, the grid holds the model's default window of rows; shown, the rows it has room for.
   void modelKeepsQtsRulesThroughEveryKindOfChange() {
     GridWindow w(20);
     QAbstractItemModelTester tester(w.grid->model(),
@@ -230,22 +233,49 @@ class DBGridTest : public QObject {
     QCOMPARE(w.grid->model()->headerData(1, Qt::Horizontal).toString(), QString("LastName"));
     QCOMPARE(w.grid->model()->index(4, 1).data().toString(), QString("Name5"));
     w.dataSet.SetIndexFieldNames("LastName");
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->index(2, 1).data().toString(), QString("Name11"));
     w.dataSet.SetRange({Variant("Name2")}, {Variant("Name4")});  // Name2, Name20, Name3, Name4
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 4);
     w.dataSet.CancelRange();
     w.dataSet.Insert();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 21);
     w.dataSet.FieldByName("CustNo").SetAsString("99");
     w.dataSet.Post();
     w.dataSet.Last();
     w.dataSet.Delete();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 20);
     w.dataSet.Close();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 0);
     QCOMPARE(w.grid->model()->columnCount(), 0);
     w.dataSet.Open();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 20);
+
+    // Shown, a window of the rows that fit moves over a longer view, and a resize keeps the
+    // current record in it.
+    w.dataSet.Close();
+    w.table.Write(NumberedCustomers(300));
+    w.dataSet.Open();
+    QVERIFY(w.Show());
+    const int rows = w.grid->model()->rowCount();
+    QVERIFY(rows > 3 && rows < 300);
+    for (const int recNo : {300, 150, 1, 151}) {
+      w.dataSet.SetRecNo(recNo);
+      RunPendingEvents();
+      QCOMPARE(w.grid->Model()->Top() + w.grid->currentIndex().row(), recNo - 1);
+    }
+    w.window.resize(500, 200);
+    QTRY_VERIFY(w.grid->model()->rowCount() < rows);
+    QCOMPARE(w.grid->Model()->Top() + w.grid->currentIndex().row(), 150);
+    w.dataSet.SetFiltered(true);
+    w.dataSet.SetFilter("CustNo > 295");
+    RunPendingEvents();
+    QCOMPARE(w.grid->model()->rowCount(), 5);
   }
 
   // Return writes the cell and keeps the record being edited; leaving the record posts it.
@@ -314,18 +344,26 @@ class DBGridTest : public QObject {
   void gridFollowsTheCursorExceptWhileControlsAreDisabled() {
     GridWindow w(200);
     QVERIFY(w.Show());
+    const auto shownRecord = [&w] { return w.grid->Model()->Top() + w.grid->currentIndex().row(); };
     w.dataSet.SetRecNo(150);
-    QCOMPARE(w.grid->currentIndex().row(), 149);
-    QVERIFY(w.grid->viewport()->rect().intersects(w.grid->visualRect(w.grid->currentIndex())));
+    RunPendingEvents();
+    QCOMPARE(shownRecord(), 149);
+    QVERIFY(w.grid->viewport()->rect().contains(w.grid->visualRect(w.grid->currentIndex())));
+    const int row = w.grid->currentIndex().row();
+    QCOMPARE(w.grid->model()->headerData(row, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
 
     w.dataSet.DisableControls();
     w.dataSet.First();
     w.dataSet.Next();
-    QCOMPARE(w.grid->currentIndex().row(), 149);
+    RunPendingEvents();
+    QCOMPARE(shownRecord(), 149);
     w.dataSet.EnableControls();
-    QCOMPARE(w.grid->currentIndex().row(), 1);
-    QCOMPARE(w.grid->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
-    QCOMPARE(w.grid->model()->headerData(149, Qt::Vertical).toString(), QString());
+    RunPendingEvents();
+    QCOMPARE(shownRecord(), 1);
+    const int current = w.grid->currentIndex().row();
+    QCOMPARE(w.grid->model()->headerData(current, Qt::Vertical).toString(),
+             QStringLiteral(u"\u25B6"));
+    QCOMPARE(w.grid->model()->headerData(current + 1, Qt::Vertical).toString(), QString());
   }
 
   void untouchedInsertIsCancelledWhenTheGridLosesFocus() {
@@ -335,6 +373,7 @@ class DBGridTest : public QObject {
     QTRY_VERIFY(w.grid->hasFocus());
     w.dataSet.SetRecNo(4);
     w.dataSet.Insert();
+    RunPendingEvents();
     QCOMPARE(w.grid->model()->rowCount(), 11);
     QCOMPARE(w.grid->model()->headerData(3, Qt::Vertical).toString(), QString("*"));
     w.other->setFocus();
@@ -385,11 +424,13 @@ class DBGridTest : public QObject {
     w.dataSet.SetFilter("CustNo > 10");
     w.dataSet.SetFiltered(true);  // an empty view
     w.dataSet.Insert();
+    RunPendingEvents();
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
     QCOMPARE(w.grid->model()->rowCount(), 1);
     w.dataSet.Cancel();
     w.dataSet.SetFiltered(false);
     w.dataSet.Append();  // after the last row
+    RunPendingEvents();
     QCOMPARE(w.dataSet.State(), TDataSetState::dsInsert);
     QCOMPARE(w.grid->currentIndex().row(), 3);
     w.dataSet.Cancel();
@@ -426,16 +467,94 @@ class DBGridTest : public QObject {
     QCOMPARE(dialogs_->shown.size(), size_t{4});
   }
 
-  void millionRowsAskOnlyForTheRowsOnScreen() {
-    // Speed is for the benchmarks; this checks the shape that makes it cheap: a fixed row height
-    // and a data() that is asked only for cells on screen.
+  void millionRecordsCostTheRowsOnScreen() {
+    // Speed and memory are for the benchmarks; this checks the shape that makes them cheap: the
+    // model and the row header hold the rows that fit, of one fixed height, and the scroll bar
+    // stands for the records.
     GridWindow w(1'000'000);
     QVERIFY(w.Show());
-    QCOMPARE(w.grid->model()->rowCount(), 1'000'000);
+    const int rows = w.grid->model()->rowCount();
+    QCOMPARE(rows, w.grid->viewport()->height() / w.grid->verticalHeader()->defaultSectionSize());
+    QCOMPARE(w.grid->verticalHeader()->count(), rows);
     QCOMPARE(w.grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(w.grid->verticalScrollBar()->maximum(), 999'999);
     w.dataSet.Last();
-    QCOMPARE(w.grid->currentIndex().row(), 999'999);
-    QCOMPARE(w.grid->rowAt(w.grid->visualRect(w.grid->currentIndex()).center().y()), 999'999);
+    RunPendingEvents();
+    QCOMPARE(w.grid->currentIndex().row(), rows - 1);
+    QCOMPARE(w.grid->Model()->Top(), 1'000'000 - rows);
+    QCOMPARE(w.grid->model()->index(rows - 1, 0).data().toString(), QString("1000000"));
+    QCOMPARE(w.grid->rowAt(w.grid->visualRect(w.grid->currentIndex()).center().y()), rows - 1);
+    QCOMPARE(w.grid->verticalScrollBar()->value(), 999'999);
+  }
+
+  // Past the rows on screen the cursor moves: the scroll bar's arrows, pages and thumb, the wheel,
+  // PageUp and PageDown, Ctrl+Home and Ctrl+End, Up and Down with a modifier. A cell being edited
+  // is written first, and a refused text keeps the cursor where it is.
+  void movesPastTheRowsOnScreenMoveTheCursor() {
+    GridWindow w(200);
+    QVERIFY(w.Show());
+    w.grid->setFocus();
+    QTRY_VERIFY(w.grid->hasFocus());
+    const int page = w.grid->model()->rowCount();
+    QScrollBar* bar = w.grid->verticalScrollBar();
+    const auto recNoAfter = [&](auto&& move) {
+      move();
+      RunPendingEvents();
+      return w.dataSet.RecNo();
+    };
+    QCOMPARE(recNoAfter([&] { QTest::keyClick(w.grid, Qt::Key_PageDown); }), 1 + page);
+    QCOMPARE(recNoAfter([&] { QTest::keyClick(w.grid, Qt::Key_PageUp); }), 1);
+    QCOMPARE(recNoAfter([&] { QTest::keyClick(w.grid, Qt::Key_End, Qt::ControlModifier); }), 200);
+    QCOMPARE(recNoAfter([&] { QTest::keyClick(w.grid, Qt::Key_Up, Qt::ShiftModifier); }), 199);
+    QCOMPARE(recNoAfter([&] { QTest::keyClick(w.grid, Qt::Key_Home, Qt::ControlModifier); }), 1);
+    QCOMPARE(recNoAfter([&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }), 2);
+    QCOMPARE(recNoAfter([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }), 2 + page);
+    QCOMPARE(recNoAfter([&] {
+               bar->setSliderPosition(119);
+               bar->triggerAction(QAbstractSlider::SliderMove);
+             }),
+             120);
+    QCOMPARE(recNoAfter([&] {
+               QWheelEvent wheel(QPointF(10, 10), w.grid->mapToGlobal(QPointF(10, 10)), {},
+                                 QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+               QApplication::sendEvent(w.grid->viewport(), &wheel);
+             }),
+             120 + QApplication::wheelScrollLines());
+    QCOMPARE(bar->value(), w.dataSet.RecNo() - 1);
+    QCOMPARE(w.grid->Model()->Top() + w.grid->currentIndex().row(), w.dataSet.RecNo() - 1);
+
+    // A written cell goes with the move; a refused one keeps the record and the editor.
+    const int at = w.dataSet.RecNo();
+    w.TypeIntoCell(w.grid->currentIndex().row(), 1, "Moved");
+    QCOMPARE(recNoAfter([&] { QTest::keyClick(w.grid->CellEditor(), Qt::Key_PageDown); }),
+             at + page);
+    QCOMPARE(QString::fromStdString(w.dataSet.CellText(at, 1)), QString("Moved"));
+    QVERIFY(w.dataSet.ChangesPending());
+    w.TypeIntoCell(w.grid->currentIndex().row(), 0, "abc");
+    QCOMPARE(recNoAfter([&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }),
+             at + page);
+    QCOMPARE(dialogs_->Errors(),
+             QStringList{"'abc' is not a valid integer value for field 'CustNo'"});
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(bar->value(), at + page - 1);
+  }
+
+  // The window of rows may move under an open editor (the grid made smaller with the current
+  // record at its foot): the editor opens again on the same record with its text.
+  void editorFollowsItsRecordWhenTheRowsMove() {
+    GridWindow w(100);
+    QVERIFY(w.Show());
+    const int rows = w.grid->model()->rowCount();
+    w.dataSet.SetRecNo(rows);  // the last row on screen
+    RunPendingEvents();
+    w.TypeIntoCell(rows - 1, 1, "Kept");
+    w.window.resize(500, 200);
+    QTRY_VERIFY(w.grid->model()->rowCount() < rows);
+    QVERIFY(w.grid->CellEditor());
+    QCOMPARE(w.grid->CellEditor()->text(), QString("Kept"));
+    QCOMPARE(w.grid->Model()->Top() + w.grid->currentIndex().row(), rows - 1);
+    QTest::keyClick(w.grid->CellEditor(), Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(w.dataSet.FieldByName("LastName").AsString()), QString("Kept"));
   }
 };
 

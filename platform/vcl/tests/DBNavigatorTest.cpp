@@ -66,10 +66,13 @@ class DBNavigatorTest : public QObject {
     //                                    F P N L I D E P C R
     QCOMPARE(EnabledButtons(*navigator_), QString("0000000000"));
     dataSet_->Open();
+    RunPendingEvents();
     QCOMPARE(EnabledButtons(*navigator_), QString("0011111001"));
     dataSet_->Next();
+    RunPendingEvents();
     QCOMPARE(EnabledButtons(*navigator_), QString("1111111001"));
     dataSet_->Last();
+    RunPendingEvents();
     QCOMPARE(EnabledButtons(*navigator_), QString("1100111001"));
     navigator_->ButtonOf(TDBNavigator::nbEdit)->click();
     QCOMPARE(dataSet_->State(), TDataSetState::dsEdit);
@@ -79,12 +82,14 @@ class DBNavigatorTest : public QObject {
     navigator_->ButtonOf(TDBNavigator::nbFirst)->click();
     QCOMPARE(dataSet_->RecNo(), 1);
     dataSet_->Close();
+    RunPendingEvents();
     QCOMPARE(EnabledButtons(*navigator_), QString("0000000000"));
   }
 
   void deleteAsksFirst() {
     dataSet_->Open();
     dataSet_->SetRecNo(3);
+    RunPendingEvents();
     dialogs_->QueueConfirm(false);
     navigator_->ButtonOf(TDBNavigator::nbDelete)->click();
     QCOMPARE(dialogs_->shown.size(), size_t{1});
@@ -117,6 +122,7 @@ class DBNavigatorTest : public QObject {
     layout->addWidget(after);
     QCOMPARE(navigator_->TabStop(), nullptr);  // closed: every button off, no stop
     dataSet_->Open();
+    RunPendingEvents();
     QCOMPARE(navigator_->TabStop(), navigator_->ButtonOf(TDBNavigator::nbNext));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -188,6 +194,7 @@ class DBNavigatorTest : public QObject {
 
   void insertAndPostThroughTheButtons() {
     dataSet_->Open();
+    RunPendingEvents();
     navigator_->ButtonOf(TDBNavigator::nbInsert)->click();
     QCOMPARE(dataSet_->State(), TDataSetState::dsInsert);
     dataSet_->FieldByName("CustNo").SetAsString("42");

@@ -1,5 +1,6 @@
 #include "TestTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,6 +12,8 @@ TTableRows NumberedCustomers(int rows) {
   for (int i = 1; i <= rows; ++i) table.rows.push_back({i, "Name" + std::to_string(i), i * 1.5});
   return table;
 }
+
+void RunPendingEvents() { QCoreApplication::processEvents(); }
 
 int StoredRecords(const QString& path) {
   return static_cast<int>(ReadTableFile(path.toStdString()).rows.size());

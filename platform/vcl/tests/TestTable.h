@@ -7,6 +7,10 @@
 
 #include "TableRows.h"
 
+// Runs what waits in the event loop, as it runs before the user sees the window again: the data
+// controls then show the dataset's last events.
+void RunPendingEvents();
+
 // CustNo (integer, 1..rows), LastName (text, "Name<CustNo>"), Balance (float, CustNo * 1.5).
 TTableRows NumberedCustomers(int rows);
 
