@@ -159,12 +159,13 @@ class TClientDataSet {
   // data source to tell, and Eof.
   void Next() {
     CursorState& walk = *walk_;
-    if (walk.state == TDataSetState::dsBrowse && !walk.filtering &&
-        walk.cursor + 1 < walk.high - walk.low && (disableCount_ != 0 || observers_.empty())) {
+    const ViewBounds& view = *bounds_;
+    if (walk.state == TDataSetState::dsBrowse && !view.filtering &&
+        walk.cursor + 1 < view.high - view.low && (disableCount_ != 0 || observers_.empty())) {
       ++walk.cursor;
       walk.bof = false;
       walk.eof = false;
-      if (walk.readFields != 0 && walk.indexed) PrefetchAhead();
+      if (walk.readFields != 0 && view.indexed) PrefetchAhead();
       return;
     }
     NextStep();
@@ -312,6 +313,7 @@ class TClientDataSet {
 
  private:
   class Engine;
+  class View;
   friend class TField;
 
   std::string name_;
@@ -324,23 +326,31 @@ class TClientDataSet {
   TSearchCounters lastSearch_;
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
-  std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
-  // The cursor and the view's bounds: the open engine's (DataSetEngine.h says what they mean),
-  // seen here so that Next and Eof above stay inline; while inactive `closed_`, which keeps
-  // these values.
+  std::unique_ptr<Engine> engine_;  // the open table and its view; null while inactive
+
+  // What Next and Eof above read, seen here so that they stay inline: the open engine's state and
+  // cursor and the bounds of its view (dataset/DataSetEngine.h and dataset/View.h say what they
+  // mean and who writes them), or while inactive `closed_` and `closedView_`, which keep these
+  // values.
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
-    std::uint32_t low = 0, high = 0;
     bool bof = true, eof = true;
-    bool filtering = false;
-    bool indexed = false;  // the order is an index's, so a walk prefetches what it reads
     mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
   };
+  struct ViewBounds {
+    std::uint32_t low = 0, high = 0;
+    bool filtering = false;
+    bool indexed = false;  // the order is an index's, so a walk prefetches what it reads
+  };
   CursorState closed_;
+  ViewBounds closedView_;
   CursorState* walk_ = &closed_;
+  const ViewBounds* bounds_ = &closedView_;
   void NextStep();
-  void PrefetchAhead() const;  // a walk in index order: the cells it reads, a few records ahead
+  // A walk whose rows lie scattered over the columns (in index order, or filtered): the cells it
+  // reads, a few records ahead.
+  void PrefetchAhead() const;
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
   // that the sending loop stays valid; the list is compacted afterwards.
