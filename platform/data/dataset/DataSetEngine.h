@@ -128,7 +128,9 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   void ChangeIndex(std::vector<int> indexFields);
   // Before a key search or a range: browse mode, and an active index or the error.
   void CheckBrowseIndexed();
-  void FillSearchKey(const std::vector<Variant>& values);
+  void FillSearchKey(const std::vector<Variant>& values) {
+    keys_.FillSearchKey(view_.Order().Fields(), values);
+  }
   void SetKeyExclusive(bool exclusive) { keys_.SetExclusive(exclusive); }
   // The search key sought in the view: exactly (false when absent, the cursor stays), or the
   // first record at or after it (past every key, the last record).

@@ -28,10 +28,6 @@ void TClientDataSet::Engine::CheckBrowseIndexed() {
   if (!Indexed()) Error("No index currently active");
 }
 
-void TClientDataSet::Engine::FillSearchKey(const std::vector<Variant>& values) {
-  keys_.FillSearchKey(view_.Order().Fields(), values);
-}
-
 // An empty key (no values, or a search key with no index field written) equals every record,
 // so an exact search finds the first record of the view.
 bool TClientDataSet::Engine::GotoExact() {

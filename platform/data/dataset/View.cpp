@@ -12,6 +12,13 @@ TClientDataSet::View::View(const ColumnStore& store, const KeyBuffers& keys)
   ComputeSlice();
 }
 
+std::uint32_t TClientDataSet::View::ViewPosFrom(std::uint32_t q) const {
+  if (bounds_.filtering)
+    return static_cast<std::uint32_t>(std::lower_bound(matches_.begin(), matches_.end(), q) -
+                                      matches_.begin());
+  return std::clamp(q, bounds_.low, bounds_.high) - bounds_.low;
+}
+
 std::uint32_t TClientDataSet::View::ViewPosOfRow(std::uint32_t row) const {
   return ViewPosFrom(order_.PlaceOf(store_, row));
 }

@@ -19,7 +19,6 @@
 // The expression is the dataset's Filter() under its FilterOptions(), parsed and bound to the
 // store: absent until a step needs it, and forgotten whenever either changes while filtering is
 // off (while it is on, a new one replaces it).
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,12 +56,7 @@ class TClientDataSet::View {
   std::uint32_t RowAt(std::uint32_t p) const { return order_.RowAt(BasePos(p)); }
   // The view position of order position q, or of the first view record after it (Count() when
   // none).
-  std::uint32_t ViewPosFrom(std::uint32_t q) const {
-    if (bounds_.filtering)
-      return static_cast<std::uint32_t>(std::lower_bound(matches_.begin(), matches_.end(), q) -
-                                        matches_.begin());
-    return std::clamp(q, bounds_.low, bounds_.high) - bounds_.low;
-  }
+  std::uint32_t ViewPosFrom(std::uint32_t q) const;
   // The same for the place of a row in the order (RowOrder::PlaceOf).
   std::uint32_t ViewPosOfRow(std::uint32_t row) const;
   // The view position of the first record whose key, on the first key.count index fields, is
