@@ -44,18 +44,13 @@ void TClientDataSet::Open() {
   if (!FileExists(fileName_)) DatabaseError(name_, "Missing data provider or data packet");
   SetWriteBack(TWriteBack::wbChecked);
   TableFileIdentity loadedFile;
-  auto engine =
-      std::make_unique<Engine>(*this, LoadTableFile(fileName_, &loadedFile, OnOpenProgress));
-  engine->loadedFile = loadedFile;
+  ColumnStore table = LoadTableFile(fileName_, &loadedFile, OnOpenProgress);
+  auto engine = std::make_unique<Engine>(*this, std::move(table), loadedFile);
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
-  if (filtered_) {
-    engine->Expression();
-    engine->filtering = true;
-  }
-  engine->RebuildView();
-  engine->Reposition(0, true);
+  engine->StartView(filtered_);
   engine_ = std::move(engine);
-  walk_ = engine_.get();
+  walk_ = &engine_->Walk();
+  bounds_ = &engine_->Bounds();
   Notify(TDataEvent::deActiveChange);
   if (AfterOpen) AfterOpen();
 }
@@ -63,15 +58,11 @@ void TClientDataSet::Open() {
 void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
   if (!engine_) return;
   Engine& engine = *engine_;
-  if (engine.state != TDataSetState::dsBrowse) {
-    // An unposted edit is dropped, a key being edited forgotten.
-    const bool inserting = engine.state == TDataSetState::dsInsert;
-    engine.state = TDataSetState::dsBrowse;
-    engine.Reposition(inserting ? engine.cursorBeforeInsert : engine.cursor, false);
-  }
-  if (engine.changesPending || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
+  engine.DropEdits();
+  if (engine.ChangesPending() || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
     WriteBack(engine);
   walk_ = &closed_;
+  bounds_ = &closedView_;
   engine_.reset();
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
@@ -80,19 +71,19 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
 void TClientDataSet::WriteBack(Engine& engine) {
   const TWriteBack mode = std::exchange(writeBack_, TWriteBack::wbChecked);
   const std::string besidePath = std::exchange(besidePath_, {});
-  const FileAccess& access = engine.loadedFile.access;  // for a file made where none is
+  const FileAccess& access = engine.LoadedFile().access;  // for a file made where none is
   std::string path = fileName_;
   SaveOptions options;
   switch (mode) {
     case TWriteBack::wbChecked:
       // Without posted changes the file is written only because it has gone.
-      options = engine.changesPending ? SaveOptions::Over(engine.loadedFile)
-                                      : SaveOptions::WhereNothingIs(access);
+      options = engine.ChangesPending() ? SaveOptions::Over(engine.LoadedFile())
+                                        : SaveOptions::WhereNothingIs(access);
       break;
     case TWriteBack::wbOverwrite:
-      if (engine.foundThere == FileThere::kFile)
-        options = SaveOptions::Over(engine.foundFile);
-      else if (engine.foundThere == FileThere::kNothing)
+      if (engine.FoundThere() == FileThere::kFile)
+        options = SaveOptions::Over(engine.FoundFile());
+      else if (engine.FoundThere() == FileThere::kNothing)
         options = SaveOptions::WhereNothingIs(access);
       break;
     case TWriteBack::wbBeside:
@@ -100,16 +91,16 @@ void TClientDataSet::WriteBack(Engine& engine) {
       options = SaveOptions::AsNewFile(access);
       break;
     case TWriteBack::wbDiscard:
-      engine.changesPending = false;
+      engine.ChangesWritten();
       return;
   }
   try {
-    SaveTableFile(path, engine.store, options);
+    SaveTableFile(path, engine.Store(), options);
   } catch (const ETableFileChanged&) {
-    engine.foundThere = LookAtPath(fileName_, engine.foundFile);
+    engine.NoteFoundAt(fileName_);
     throw;
   }
-  engine.changesPending = false;
+  engine.ChangesWritten();
 }
 
 void TClientDataSet::Close() { CloseDataSet(true, true); }
@@ -137,20 +128,20 @@ std::string TClientDataSet::BesideFileName(const std::string& folder) const {
 bool TClientDataSet::Active() const { return engine_ != nullptr; }
 
 TDataSetState TClientDataSet::State() const {
-  return engine_ ? engine_->state : TDataSetState::dsInactive;
+  return engine_ ? engine_->State() : TDataSetState::dsInactive;
 }
 
-bool TClientDataSet::ChangesPending() const { return engine_ && engine_->changesPending; }
+bool TClientDataSet::ChangesPending() const { return engine_ && engine_->ChangesPending(); }
 
 // --- Fields --------------------------------------------------------------------------------
 
-int TClientDataSet::FieldCount() const { return ActiveEngine().store.FieldCount(); }
+int TClientDataSet::FieldCount() const { return ActiveEngine().Store().FieldCount(); }
 
 TField& TClientDataSet::Fields(int index) {
   Engine& engine = ActiveEngine();
-  if (index < 0 || index >= engine.store.FieldCount())
+  if (index < 0 || index >= engine.Store().FieldCount())
     DatabaseError(name_, "List index out of bounds (" + std::to_string(index) + ")");
-  return engine.fields[static_cast<std::size_t>(index)];
+  return engine.Field(index);
 }
 
 TField& TClientDataSet::FieldByName(std::string_view name) {
@@ -160,8 +151,8 @@ TField& TClientDataSet::FieldByName(std::string_view name) {
 
 TField* TClientDataSet::FindField(std::string_view name) {
   Engine& engine = ActiveEngine();
-  const int index = engine.store.FieldIndex(name);
-  return index < 0 ? nullptr : &engine.fields[static_cast<std::size_t>(index)];
+  const int index = engine.Store().FieldIndex(name);
+  return index < 0 ? nullptr : &engine.Field(index);
 }
 
 // --- Cursor and view -------------------------------------------------------------------------
@@ -169,7 +160,7 @@ TField* TClientDataSet::FindField(std::string_view name) {
 void TClientDataSet::First() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.readFields = 0;
+  engine.ForgetReads();
   const bool empty = engine.Count() == 0;
   engine.Scroll(0, true, empty);
 }
@@ -177,27 +168,26 @@ void TClientDataSet::First() {
 void TClientDataSet::Last() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.readFields = 0;
+  engine.ForgetReads();
   const std::uint32_t count = engine.Count();
   engine.Scroll(count == 0 ? 0 : count - 1, count == 0, true);
 }
 
 void TClientDataSet::NextStep() {
   Engine& engine = ActiveEngine();
-  if (engine.state != TDataSetState::dsBrowse) engine.CheckBrowseMode();
-  if (engine.cursor + 1 < engine.Count())
-    engine.Scroll(engine.cursor + 1, false, false);
+  if (engine.State() != TDataSetState::dsBrowse) engine.CheckBrowseMode();
+  if (engine.Cursor() + 1 < engine.Count())
+    engine.Scroll(engine.Cursor() + 1, false, false);
   else
-    engine.Scroll(engine.cursor, engine.Count() == 0, true);
-  if (engine.readFields != 0 && (engine.filtering || engine.order.Indexed()))
-    engine.PrefetchAhead();
+    engine.Scroll(engine.Cursor(), engine.Count() == 0, true);
+  if (walk_->readFields != 0 && (bounds_->filtering || bounds_->indexed)) engine.PrefetchAhead();
 }
 
 void TClientDataSet::Prior() {
   Engine& engine = ActiveEngine();
-  if (engine.state != TDataSetState::dsBrowse) engine.CheckBrowseMode();
-  if (engine.cursor > 0)
-    engine.Scroll(engine.cursor - 1, false, false);
+  if (engine.State() != TDataSetState::dsBrowse) engine.CheckBrowseMode();
+  if (engine.Cursor() > 0)
+    engine.Scroll(engine.Cursor() - 1, false, false);
   else
     engine.Scroll(0, true, engine.Count() == 0);
 }
@@ -209,7 +199,7 @@ int TClientDataSet::MoveBy(int distance) {
   engine.CheckBrowseMode();
   const std::int64_t count = engine.Count();
   if (count == 0 || distance == 0) return 0;
-  const std::int64_t from = engine.cursor;
+  const std::int64_t from = engine.Cursor();
   const std::int64_t to = std::clamp<std::int64_t>(from + distance, 0, count - 1);
   const bool hitEnd = from + distance > count - 1;
   const bool hitStart = from + distance < 0;
@@ -217,12 +207,12 @@ int TClientDataSet::MoveBy(int distance) {
   return static_cast<int>(to - from);
 }
 
-bool TClientDataSet::Bof() const { return !engine_ || engine_->bof; }
+bool TClientDataSet::Bof() const { return !engine_ || engine_->AtBof(); }
 
 int TClientDataSet::RecNo() const {
   if (!engine_) return -1;
-  if (engine_->state == TDataSetState::dsInsert) return static_cast<int>(engine_->insertAt) + 1;
-  return engine_->Count() == 0 ? -1 : static_cast<int>(engine_->cursor) + 1;
+  if (engine_->State() == TDataSetState::dsInsert) return static_cast<int>(engine_->InsertAt()) + 1;
+  return engine_->Count() == 0 ? -1 : static_cast<int>(engine_->Cursor()) + 1;
 }
 
 void TClientDataSet::SetRecNo(int recNo) {
@@ -236,25 +226,25 @@ void TClientDataSet::SetRecNo(int recNo) {
 
 int TClientDataSet::RecordCount() const {
   if (!engine_) return 0;
-  const bool inserting = engine_->state == TDataSetState::dsInsert;
+  const bool inserting = engine_->State() == TDataSetState::dsInsert;
   return static_cast<int>(engine_->Count()) + (inserting ? 1 : 0);
 }
 
 Variant TClientDataSet::CellValue(int recNo, int fieldIndex) const {
-  if (!engine_ || fieldIndex < 0 || fieldIndex >= engine_->store.FieldCount() || recNo < 1)
+  if (!engine_ || fieldIndex < 0 || fieldIndex >= engine_->Store().FieldCount() || recNo < 1)
     return Variant();
   const Engine& engine = *engine_;
   auto p = static_cast<std::uint32_t>(recNo - 1);
   const auto field = static_cast<std::size_t>(fieldIndex);
-  const TFieldType type = engine.store.Field(fieldIndex).type;
-  if (engine.state == TDataSetState::dsInsert) {
-    if (p == engine.insertAt) return CellToVariant(type, engine.edit[field]);
-    if (p > engine.insertAt) --p;
-  } else if (engine.state == TDataSetState::dsEdit && p == engine.cursor) {
-    return CellToVariant(type, engine.edit[field]);
+  const TFieldType type = engine.Store().Field(fieldIndex).type;
+  if (engine.State() == TDataSetState::dsInsert) {
+    if (p == engine.InsertAt()) return CellToVariant(type, engine.EditBuffer()[field]);
+    if (p > engine.InsertAt()) --p;
+  } else if (engine.State() == TDataSetState::dsEdit && p == engine.Cursor()) {
+    return CellToVariant(type, engine.EditBuffer()[field]);
   }
   if (p >= engine.Count()) return Variant();
-  return StoredVariant(engine.store.Col(fieldIndex), engine.RowAt(p));
+  return StoredVariant(engine.Store().Col(fieldIndex), engine.RowAt(p));
 }
 
 std::string TClientDataSet::CellText(int recNo, int fieldIndex) const {

@@ -1,6 +1,7 @@
 // How the last search went: what each searching call notes when it is done. The figures come
 // from what the call has at hand (the slice it searched, the position it stopped at), so that
 // noting costs a few stores per call and nothing per record.
+#include <algorithm>
 #include <bit>
 
 #include "dataset/DataSetEngine.h"
@@ -14,14 +15,14 @@ TSearchCounters& NoteSearch(TSearchCounters& counters, TSearchKind kind) {
 }
 
 TSearchCounters& TClientDataSet::Engine::NoteSearch(TSearchKind kind) {
-  return ::NoteSearch(owner.lastSearch_, kind);
+  return ::NoteSearch(owner_.lastSearch_, kind);
 }
 
 void TClientDataSet::Engine::NoteKeySearch(int keyFields) {
   TSearchCounters& note = NoteSearch(TSearchKind::skKeySearch);
   note.keyFields = keyFields;
   note.binarySearches = 1;
-  note.searched = high - low;
+  note.searched = view_.SliceSize();
   note.steps = std::bit_width(note.searched);
 }
 
@@ -40,5 +41,29 @@ void TClientDataSet::Engine::NoteFindScan(std::uint32_t evaluated, std::uint32_t
 }
 
 void TClientDataSet::Engine::NoteFindInList() {
-  NoteSearch(TSearchKind::skFindInList).kept = static_cast<std::uint32_t>(matches.size());
+  NoteSearch(TSearchKind::skFindInList).kept = static_cast<std::uint32_t>(view_.Matches().size());
+}
+
+// The view's figures: the range's binary searches, one per bound on any field, and the filter's
+// blocks over the slice.
+void TClientDataSet::Engine::NoteView() {
+  TSearchCounters& note = NoteSearch(TSearchKind::skView);
+  note.ranged = view_.Ranged();
+  if (note.ranged) {
+    const KeyBuffer& start = keys_.AppliedStart();
+    const KeyBuffer& end = keys_.AppliedEnd();
+    note.binarySearches = (start.fieldCount > 0 ? 1 : 0) + (end.fieldCount > 0 ? 1 : 0);
+    note.keyFields = std::max(start.fieldCount, end.fieldCount);
+  }
+  if (note.binarySearches > 0) {
+    note.searched = view_.Order().Size();
+    note.steps = std::bit_width(note.searched);
+  }
+  note.slice = view_.SliceSize();
+  note.filtered = view_.Filtering();
+  if (note.filtered) {
+    note.scanned = note.slice;
+    note.blocks = (note.slice + FilterExpression::kBlockRows - 1) / FilterExpression::kBlockRows;
+  }
+  note.kept = Count();
 }

@@ -1,7 +1,4 @@
-// Editing: the edit and insert states, posting into the store and the views, deleting.
-#include <algorithm>
-
-#include "DBErrors.h"
+// Editing: the edit, insert and set-key states, posting into the store and the view, deleting.
 #include "dataset/DataSetEngine.h"
 
 namespace {
@@ -21,7 +18,7 @@ void TClientDataSet::Engine::CheckBrowseMode() {
   switch (state) {
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
-      if (modified)
+      if (modified_)
         Post();
       else
         Cancel();
@@ -39,47 +36,45 @@ void TClientDataSet::Engine::Post() {
   if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
     Error("Dataset not in edit or insert mode");
   const bool inserting = state == TDataSetState::dsInsert;
-  const std::uint32_t oldPos = inserting ? 0 : BasePos(cursor);
-  std::uint32_t row = inserting ? 0 : order.RowAt(oldPos);
-  CheckTextsFit(store, edit, row, inserting);
+  const std::uint32_t oldPos = inserting ? 0 : view_.BasePos(cursor);
+  std::uint32_t row = inserting ? 0 : view_.Order().RowAt(oldPos);
+  CheckTextsFit(store_, edit_, row, inserting);
 
   std::uint32_t newPos = oldPos;
   bool changed = inserting;
   if (inserting) {
-    row = store.AppendRow();
-    for (int f = 0; f < store.FieldCount(); ++f)
-      if (!edit[static_cast<std::size_t>(f)].null)
-        WriteCell(store, f, row, edit[static_cast<std::size_t>(f)]);
-    order.FollowEncoding(store);
-    newPos = AdmitRow(row);
+    row = store_.AppendRow();
+    for (int f = 0; f < store_.FieldCount(); ++f)
+      if (!edit_[static_cast<std::size_t>(f)].null)
+        WriteCell(store_, f, row, edit_[static_cast<std::size_t>(f)]);
+    view_.FollowEncoding();
+    newPos = view_.Admit(row);
   } else {
     bool keyChanged = false;
-    for (int f = 0; f < store.FieldCount(); ++f) {
-      const Cell& cell = edit[static_cast<std::size_t>(f)];
-      if (SameValue(store.Col(f), row, cell)) continue;
-      WriteCell(store, f, row, cell);
+    for (int f = 0; f < store_.FieldCount(); ++f) {
+      const Cell& cell = edit_[static_cast<std::size_t>(f)];
+      if (SameValue(store_.Col(f), row, cell)) continue;
+      WriteCell(store_, f, row, cell);
       changed = true;
       keyChanged = keyChanged || IndexPosition(f) >= 0;
     }
-    order.FollowEncoding(store);
+    view_.FollowEncoding();
     if (keyChanged) {
       // Out of its old place and into its new one by binary search: never a re-sort.
-      order.EraseAt(oldPos);
-      ForgetPosition(oldPos);
-      newPos = AdmitRow(row);
-    } else if (changed && filtering && !expression->Matches(row)) {
-      const auto it = std::lower_bound(matches.begin(), matches.end(), oldPos);
-      if (it != matches.end() && *it == oldPos) matches.erase(it);
+      view_.Erase(oldPos);
+      newPos = view_.Admit(row);
+    } else if (changed) {
+      view_.Recheck(oldPos);
     }
   }
   state = TDataSetState::dsBrowse;
-  modified = false;
-  changesPending = changesPending || changed;
+  modified_ = false;
+  changesPending_ = changesPending_ || changed;
   // A record the range or filter no longer admits leaves the view, as a deleted one does: the
   // cursor keeps its view position, now on the record that followed.
-  const std::uint32_t p = ViewPosFrom(newPos);
-  const bool visible = p < Count() && BasePos(p) == newPos;
-  Reposition(visible ? p : (inserting ? cursorBeforeInsert : cursor), false);
+  const std::uint32_t p = view_.ViewPosFrom(newPos);
+  const bool visible = p < Count() && view_.BasePos(p) == newPos;
+  Reposition(visible ? p : (inserting ? cursorBeforeInsert_ : cursor), false);
   Notify(TDataEvent::deUpdateState);
   Notify(TDataEvent::deDataSetChange);
 }
@@ -90,14 +85,14 @@ void TClientDataSet::Engine::Cancel() {
       return EndKeyEdit(false);
     case TDataSetState::dsEdit:
       state = TDataSetState::dsBrowse;
-      modified = false;
+      modified_ = false;
       Notify(TDataEvent::deUpdateState);
       Notify(TDataEvent::deRecordChange);
       return;
     case TDataSetState::dsInsert:
       state = TDataSetState::dsBrowse;
-      modified = false;
-      Reposition(cursorBeforeInsert, false);
+      modified_ = false;
+      Reposition(cursorBeforeInsert_, false);
       Notify(TDataEvent::deUpdateState);
       Notify(TDataEvent::deDataSetChange);
       return;
@@ -108,49 +103,74 @@ void TClientDataSet::Engine::Cancel() {
 
 void TClientDataSet::Engine::BeginKeyEdit(KeyIndex which, bool clear, int fieldCount) {
   CheckBrowseMode();
-  KeyBuffer& key = keys[static_cast<std::size_t>(which)];
-  keyBackup = key;  // assigns into kept capacity: no allocation once warm
-  if (clear) key.Reset(fieldCount);
-  editingKey = which;
+  keys_.BeginEdit(which, clear, fieldCount);
   state = TDataSetState::dsSetKey;
   Notify(TDataEvent::deUpdateState);
 }
 
 void TClientDataSet::Engine::EndKeyEdit(bool commit) {
-  if (!commit) std::swap(EditedKey(), keyBackup);
+  keys_.EndEdit(commit);
   state = TDataSetState::dsBrowse;
   Notify(TDataEvent::deUpdateState);
+}
+
+// An unposted edit is dropped, a key being edited kept as it is: the dataset is closing.
+void TClientDataSet::Engine::DropEdits() {
+  if (state == TDataSetState::dsBrowse) return;
+  const bool inserting = state == TDataSetState::dsInsert;
+  state = TDataSetState::dsBrowse;
+  Reposition(inserting ? cursorBeforeInsert_ : cursor, false);
+}
+
+void TClientDataSet::Engine::BeginEdit() {
+  const std::uint32_t row = RowAt(cursor);
+  for (int f = 0; f < store_.FieldCount(); ++f)
+    ReadCell(store_.Col(f), row, edit_[static_cast<std::size_t>(f)]);
+  modified_ = false;
+  state = TDataSetState::dsEdit;
+  Notify(TDataEvent::deUpdateState);
+}
+
+void TClientDataSet::Engine::BeginInsert(std::uint32_t at) {
+  for (Cell& cell : edit_) cell.Clear();
+  cursorBeforeInsert_ = cursor;
+  insertAt_ = at;
+  modified_ = false;
+  state = TDataSetState::dsInsert;
+  Notify(TDataEvent::deUpdateState);
+  Notify(TDataEvent::deDataSetChange);
+}
+
+void TClientDataSet::Engine::Delete() {
+  if (state == TDataSetState::dsInsert) return Cancel();  // nothing stored yet
+  if (state == TDataSetState::dsEdit)
+    Cancel();
+  else
+    CheckBrowseMode();
+  if (Count() == 0) Error("Cannot perform this operation on an empty dataset");
+  const std::uint32_t q = view_.BasePos(cursor);
+  const std::uint32_t row = view_.Order().RowAt(q);
+  view_.Erase(q);
+  store_.MarkDead(row);
+  changesPending_ = true;
+  Reposition(cursor, false);
+  Notify(TDataEvent::deDataSetChange);
 }
 
 // --- public operations ---------------------------------------------------------------------
 
 void TClientDataSet::Edit() {
   Engine& engine = ActiveEngine();
-  if (engine.state == TDataSetState::dsEdit || engine.state == TDataSetState::dsInsert) return;
+  if (engine.State() == TDataSetState::dsEdit || engine.State() == TDataSetState::dsInsert) return;
   engine.CheckBrowseMode();
   if (engine.Count() == 0) return Insert();
-  const std::uint32_t row = engine.RowAt(engine.cursor);
-  for (int f = 0; f < engine.store.FieldCount(); ++f)
-    ReadCell(engine.store.Col(f), row, engine.edit[static_cast<std::size_t>(f)]);
-  engine.modified = false;
-  engine.state = TDataSetState::dsEdit;
-  Notify(TDataEvent::deUpdateState);
-}
-
-void TClientDataSet::Engine::BeginInsert(std::uint32_t at) {
-  for (Cell& cell : edit) cell.Clear();
-  cursorBeforeInsert = cursor;
-  insertAt = at;
-  modified = false;
-  state = TDataSetState::dsInsert;
-  Notify(TDataEvent::deUpdateState);
-  Notify(TDataEvent::deDataSetChange);
+  engine.BeginEdit();
 }
 
 void TClientDataSet::Insert() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  engine.BeginInsert(engine.Count() == 0 ? 0 : engine.cursor);
+  engine.BeginInsert(engine.Count() == 0 ? 0 : engine.Cursor());
 }
 
 void TClientDataSet::Append() {
@@ -163,28 +183,8 @@ void TClientDataSet::Post() { ActiveEngine().Post(); }
 
 void TClientDataSet::Cancel() { ActiveEngine().Cancel(); }
 
-void TClientDataSet::Delete() {
-  Engine& engine = ActiveEngine();
-  if (engine.state == TDataSetState::dsInsert) return engine.Cancel();  // nothing stored yet
-  if (engine.state == TDataSetState::dsEdit)
-    engine.Cancel();
-  else
-    engine.CheckBrowseMode();
-  if (engine.Count() == 0)
-    DatabaseError(name_, "Cannot perform this operation on an empty dataset");
-  const std::uint32_t q = engine.BasePos(engine.cursor);
-  const std::uint32_t row = engine.order.RowAt(q);
-  engine.order.EraseAt(q);
-  engine.store.MarkDead(row);
-  engine.ForgetPosition(q);
-  engine.changesPending = true;
-  engine.Reposition(engine.cursor, false);
-  Notify(TDataEvent::deDataSetChange);
-}
+void TClientDataSet::Delete() { ActiveEngine().Delete(); }
 
 void TClientDataSet::CheckBrowseMode() { ActiveEngine().CheckBrowseMode(); }
 
-bool TClientDataSet::Modified() const {
-  return engine_ && engine_->modified &&
-         (engine_->state == TDataSetState::dsEdit || engine_->state == TDataSetState::dsInsert);
-}
+bool TClientDataSet::Modified() const { return engine_ && engine_->Modified(); }

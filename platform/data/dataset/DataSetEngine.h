@@ -1,24 +1,27 @@
 #pragma once
-// TClientDataSet::Engine: the open table with its view, cursor and buffers. Private to the
-// engine's sources; the dataset's public operations are spread over ClientDataSet.cpp (activity,
+// TClientDataSet::Engine: the open table and what the dataset does with it. Private to the
+// engine's sources. The dataset's public operations are spread over ClientDataSet.cpp (activity,
 // cursor, data sources), DataSetFields.cpp, DataSetEditing.cpp, DataSetIndex.cpp (index and key
-// searches), DataSetRange.cpp, DataSetLocate.cpp and DataSetFilter.cpp; DataSetView.cpp keeps the
-// view.
+// searches), DataSetRange.cpp, DataSetLocate.cpp and DataSetFilter.cpp; DataSetEngine.cpp makes
+// the engine and places its cursor, DataSetCounters.cpp notes its searches.
 //
-// The view (what the cursor walks, what RecNo and RecordCount count):
-//  - `order` holds every live row once, physical or by the active index (RowOrder.h);
-//  - [low, high) is the slice of order positions the range admits, the whole order without one;
-//  - while `filtering`, `matches` holds the order positions in the slice whose rows satisfy
-//    `expression`, ascending, and the view is that list; otherwise the view is the slice.
-//  View position p (from 0) is order position BasePos(p). Every edit keeps all three in step.
-// Cursor: a view position, below Count() unless the view is empty (then 0). In insert state the
-//  view shows one record more, the new one, at `insertAt`, where RecNo reports the cursor;
-//  `cursor` itself is left on the record that was current, to return to on Cancel.
-// Key buffers: the search key and the two range bounds, each a record-shaped buffer covering its
-//  first `fieldCount` index fields. In set-key state field writes go to keys[editingKey];
-//  `keyBackup` holds what it held before, for Cancel. The applied range keeps its own copies, so
-//  that editing a bound changes nothing until ApplyRange.
-#include <array>
+// Each piece of state has one owner that writes it, and the others ask:
+//  - the view (View.h): the order, the range in force, the filter's expression and its matches,
+//    and the bounds that the dataset's inline steps read;
+//  - the key buffers (KeyBuffers.h): the search key, the two range bounds, the one being edited
+//    and its backup, and the bounds applied;
+//  - the engine: the table, the state, the cursor and the record being edited, below.
+//
+// The cursor (CursorState): a view position, below Count() unless the view is empty (then 0),
+//  with its Bof and Eof flags and the fields a walk reads. Written by the cursor's functions here
+//  and by the dataset's inline Next, which is Scroll to the next record of an unfiltered view when
+//  no data source is told.
+// States (CursorState's `state`, written by the functions of DataSetEditing.cpp): browse; edit
+//  and insert on `edit_`, the record being edited, `modified_` once a field was written; set-key,
+//  with field writes going to the key buffers' edited key. In insert state
+//  the view shows one record more, the new one, at `insertAt_`, where RecNo reports the cursor;
+//  the cursor itself stays on the record that was current (`cursorBeforeInsert_`), to return to
+//  on Cancel.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,108 +29,53 @@
 #include <vector>
 
 #include "ClientDataSet.h"
+#include "dataset/KeyBuffers.h"
+#include "dataset/View.h"
 #include "filter/FilterExpression.h"
-#include "index/RowOrder.h"
 #include "store/ColumnStore.h"
 #include "store/FieldValue.h"
 #include "tablefile/TableFile.h"
 
-enum KeyIndex : int { kSearchKey = 0, kRangeStart = 1, kRangeEnd = 2 };
-
-struct KeyBuffer {
-  RecordBuffer cells;
-  int fieldCount = 0;
-  bool exclusive = false;
-
-  // Every cell empty, over the first `count` index fields, not exclusive.
-  void Reset(int count) {
-    for (Cell& cell : cells) cell.Clear();
-    fieldCount = count;
-    exclusive = false;
-  }
-};
-
-class TClientDataSet::Engine : public TClientDataSet::CursorState {
+class TClientDataSet::Engine : private TClientDataSet::CursorState {
  public:
-  Engine(TClientDataSet& owner, ColumnStore table);
+  // Browse state on the first record of the physical order, no range, no filter.
+  Engine(TClientDataSet& owner, ColumnStore table, TableFileIdentity loadedFile);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  TClientDataSet& owner;
-  ColumnStore store;
-  std::vector<TField> fields;
-
-  // The cursor and the view's bounds (state, cursor, bof, eof, low, high, filtering, indexed,
-  // readFields) are the CursorState this engine is, which the owner's inline steps read.
-  RowOrder order;
-  bool rangeActive = false;
-  KeyBuffer appliedStart, appliedEnd;
-
-  // The owner's Filter() under its FilterOptions(), parsed and bound to `store`; null until a step
-  // needs it and again whenever either changes. `filtering` is the view's side of Filtered().
-  std::unique_ptr<FilterExpression> expression;
-  std::vector<std::uint32_t> matches;
-
-  RecordBuffer edit;
-  bool modified = false;
-  std::uint32_t insertAt = 0;
-  std::uint32_t cursorBeforeInsert = 0;
-
-  std::array<KeyBuffer, 3> keys;
-  int editingKey = kSearchKey;
-  KeyBuffer keyBackup;
-  KeyBuffer& EditedKey() { return keys[static_cast<std::size_t>(editingKey)]; }
-  const KeyBuffer& EditedKey() const { return keys[static_cast<std::size_t>(editingKey)]; }
-
-  bool changesPending = false;
-  TableFileIdentity loadedFile;  // what the table was read from, for the check on writing back
+  // --- What the dataset asks ---
+  const ColumnStore& Store() const { return store_; }
+  TField& Field(int index) { return fields_[static_cast<std::size_t>(index)]; }
+  TDataSetState State() const { return state; }
+  std::uint32_t Cursor() const { return cursor; }
+  bool AtBof() const { return bof; }
+  std::uint32_t InsertAt() const { return insertAt_; }
+  const RecordBuffer& EditBuffer() const { return edit_; }
+  bool Modified() const {
+    return modified_ && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
+  }
+  bool ChangesPending() const { return changesPending_; }
+  // What the table was read from, for the check on writing back.
+  const TableFileIdentity& LoadedFile() const { return loadedFile_; }
   // What the last write-back that found FileName changed saw there, for wbOverwrite to write over
   // that and nothing else (kUnknown: no such write-back yet).
-  FileThere foundThere = FileThere::kUnknown;
-  TableFileIdentity foundFile;
+  FileThere FoundThere() const { return foundThere_; }
+  const TableFileIdentity& FoundFile() const { return foundFile_; }
+  // Of the view and the keys.
+  std::uint32_t Count() const { return view_.Count(); }
+  std::uint32_t RowAt(std::uint32_t p) const { return view_.RowAt(p); }
+  bool Indexed() const { return view_.Order().Indexed(); }
+  int IndexFieldCount() const { return static_cast<int>(view_.Order().Fields().size()); }
+  bool RangeActive() const { return view_.Ranged(); }
+  bool KeyExclusive() const { return keys_.Edited().exclusive; }
+  // For the dataset's inline steps.
+  CursorState& Walk() { return *this; }
+  const ViewBounds& Bounds() const { return view_.Bounds(); }
 
-  // Reused by searches so that they do not allocate.
-  RecordBuffer probe;
-  std::vector<std::uint32_t> blockRows, blockHits;
+  [[noreturn]] void Error(const std::string& message) const;
+  void Notify(TDataEvent event) { owner_.Notify(event); }
 
-  // The fields (the first 64) read since the cursor last went to the first or last record: a
-  // walk in index order prefetches their cells a few records ahead, because its rows are
-  // scattered over the columns where the hardware cannot foresee them.
-  void NoteRead(int field) const {
-    if (field < 64) readFields |= std::uint64_t{1} << field;
-  }
-  void PrefetchAhead() const;
-
-  // --- view (DataSetView.cpp) ---
-  std::uint32_t Count() const {
-    return filtering ? static_cast<std::uint32_t>(matches.size()) : high - low;
-  }
-  std::uint32_t BasePos(std::uint32_t p) const { return filtering ? matches[p] : low + p; }
-  std::uint32_t RowAt(std::uint32_t p) const { return order.RowAt(BasePos(p)); }
-  // The view position of order position q, or of the first view record after it (Count() when
-  // none).
-  std::uint32_t ViewPosFrom(std::uint32_t q) const;
-  void ComputeSlice();
-  void BuildMatches();
-  void RebuildView() {
-    ComputeSlice();
-    if (filtering) BuildMatches();
-    NoteView();
-  }
-  // The rows at view positions [p, p + n) of the unfiltered slice as an array.
-  const std::uint32_t* SliceRows(std::uint32_t p, std::uint32_t n);
-  // Order position q has left the order.
-  void ForgetPosition(std::uint32_t q);
-  // A row into the order at its place, found by binary search, and into the view when the range
-  // and filter admit it; returns its order position.
-  std::uint32_t AdmitRow(std::uint32_t row);
-
-  // --- cursor (DataSetView.cpp) ---
-  // After the view changed: the cursor to view position p (clamped); Bof when atFirst.
-  void Reposition(std::uint32_t p, bool atFirst);
-  // A new range, filtering on or off, or a new expression: the view is rebuilt, the cursor on
-  // its first record, and data sources are told.
-  void RestartView();
+  // --- cursor (DataSetEngine.cpp) ---
   // Within an unchanged view: the cursor and flags, telling data sources when anything moved.
   // Inline, as every step of a walk comes here.
   void Scroll(std::uint32_t p, bool newBof, bool newEof) {
@@ -143,8 +91,21 @@ class TClientDataSet::Engine : public TClientDataSet::CursorState {
     Scroll(p, false, false);
     return true;
   }
-  void Notify(TDataEvent event) { owner.Notify(event); }
-  [[noreturn]] void Error(const std::string& message) const;
+  // After the view changed: the cursor to view position p (clamped); Bof when atFirst.
+  void Reposition(std::uint32_t p, bool atFirst);
+  // After the view changed as a whole (a range, the filter switched, a new expression): the
+  // rebuild noted, the cursor on its first record, data sources told.
+  void StartOnNewView();
+  // Opening: the view filtered when asked, noted, the cursor on its first record.
+  void StartView(bool filtered);
+  // The fields (the first 64) read since the cursor last went to the first or last record: a
+  // walk in index order or over the filter's matches prefetches their cells a few records ahead,
+  // because its rows are scattered over the columns where the hardware cannot foresee them.
+  void NoteRead(int field) const {
+    if (field < 64) readFields |= std::uint64_t{1} << field;
+  }
+  void ForgetReads() { readFields = 0; }
+  void PrefetchAhead() const;
 
   // --- fields (DataSetFields.cpp) ---
   std::vector<int> FieldList(std::string_view names) const;
@@ -153,24 +114,40 @@ class TClientDataSet::Engine : public TClientDataSet::CursorState {
   bool ReadIsNull(int field) const;
   void Write(int field, std::string_view text);
   void Write(int field, const Variant& value);
-  Cell& WritableCell(int field);
-  void AfterWrite(int field);
 
-  // --- states (DataSetEditing.cpp) ---
+  // --- states and edits (DataSetEditing.cpp) ---
   void CheckBrowseMode();
+  void BeginEdit();
   void BeginInsert(std::uint32_t at);
   void Post();
   void Cancel();
+  void Delete();
   void BeginKeyEdit(KeyIndex which, bool clear, int fieldCount);
   void EndKeyEdit(bool commit);
+  // Before closing: an unposted edit dropped, a key being edited kept as it is, browse state.
+  void DropEdits();
+  void ChangesWritten() { changesPending_ = false; }
+  // A write-back found `path` changed: what is there now, for wbOverwrite.
+  void NoteFoundAt(const std::string& path) { foundThere_ = LookAtPath(path, foundFile_); }
 
   // --- index and searches (DataSetIndex.cpp) ---
   void ChangeIndex(std::vector<int> indexFields);
   // Before a key search or a range: browse mode, and an active index or the error.
   void CheckBrowseIndexed();
-  void FillKey(KeyBuffer& key, const std::vector<Variant>& values);
-  bool GotoExact(const KeyBuffer& key);
-  void GotoNear(const KeyBuffer& key);
+  void FillSearchKey(const std::vector<Variant>& values) {
+    keys_.FillSearchKey(view_.Order().Fields(), values);
+  }
+  void SetKeyExclusive(bool exclusive) { keys_.SetExclusive(exclusive); }
+  // The search key sought in the view: exactly (false when absent, the cursor stays), or the
+  // first record at or after it (past every key, the last record).
+  bool GotoExact();
+  void GotoNear();
+
+  // --- ranges (DataSetRange.cpp) ---
+  void FillRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues,
+                 bool startExclusive, bool endExclusive);
+  void ApplyRange();
+  void CancelRange();
 
   // --- Locate and Lookup (DataSetLocate.cpp) ---
   // The view position of the first record whose fields equal the values; Count() when none.
@@ -179,24 +156,55 @@ class TClientDataSet::Engine : public TClientDataSet::CursorState {
 
   // --- filter (DataSetFilter.cpp) ---
   // The expression of the owner's Filter() under FilterOptions(), parsed when absent.
-  FilterExpression& Expression();
-  // The first view position from `from` forward (or the last from `from` back) whose row
-  // satisfies the expression; Count() when none.
-  std::uint32_t NextMatch(std::uint32_t from);
-  std::uint32_t PriorMatch(std::uint32_t from);
+  const FilterExpression& Expression();
   // A new filter text or options while filtering is on, parsed before the owner stores them so
   // that a refused one leaves the filter as it was; UseExpression then restarts the view on it.
   std::unique_ptr<FilterExpression> ParseFilter(const std::string& text, TFilterOptions options);
   void UseExpression(std::unique_ptr<FilterExpression> parsed);
+  // The filter's text or options changed while filtering is off: parsed again when next needed.
+  void ForgetExpression() { view_.ForgetExpression(); }
+  // REQUIRES: the expression parsed to switch on.
+  void SetFiltering(bool filtering);
+  // The first view position from `from` forward (or the last from `from` back) whose row
+  // satisfies the expression; Count() when none.
+  std::uint32_t NextMatch(std::uint32_t from);
+  std::uint32_t PriorMatch(std::uint32_t from);
 
-  // --- how the last search went (DataSetCounters.cpp; NoteView in DataSetView.cpp) ---
+  // --- how the last search went (DataSetCounters.cpp) ---
   // Each call that searches notes it once, from the figures it has at hand when done.
   TSearchCounters& NoteSearch(TSearchKind kind);
-  void NoteKeySearch(int keyFields);  // a binary search over the slice [low, high)
+  void NoteKeySearch(int keyFields);  // a binary search over the slice
   void NoteRecordScan(int keyFields, std::uint32_t scanned);
   void NoteView();  // after the view was rebuilt
   void NoteFindScan(std::uint32_t evaluated, std::uint32_t blocks, bool found);
   void NoteFindInList();
+
+ private:
+  // A write in set-key state: the field's position among the index fields, or -1 with no index;
+  // a field the active index lacks is refused.
+  int KeyPosition(int field) const;
+  // A write in edit or insert state: the record's cell, and after it the record noted modified.
+  Cell& RecordCell(int field);
+  void RecordWritten();
+
+  TClientDataSet& owner_;
+  ColumnStore store_;
+  std::vector<TField> fields_;
+  KeyBuffers keys_;
+  View view_;
+
+  RecordBuffer edit_;
+  bool modified_ = false;
+  std::uint32_t insertAt_ = 0;
+  std::uint32_t cursorBeforeInsert_ = 0;
+  bool changesPending_ = false;
+  TableFileIdentity loadedFile_;
+  FileThere foundThere_ = FileThere::kUnknown;
+  TableFileIdentity foundFile_;
+
+  // Reused by searches so that they do not allocate.
+  RecordBuffer probe_;
+  std::vector<std::uint32_t> blockHits_;
 };
 
 // The note of a call that searched, emptied but for its kind and the call count.

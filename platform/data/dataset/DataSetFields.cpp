@@ -9,7 +9,7 @@
 std::vector<int> TClientDataSet::Engine::FieldList(std::string_view names) const {
   std::vector<int> result;
   for (const std::string& name : SplitFieldNames(names)) {
-    const int field = store.FieldIndex(name);
+    const int field = store_.FieldIndex(name);
     if (field < 0) Error("Field '" + name + "' not found");
     result.push_back(field);
   }
@@ -17,7 +17,7 @@ std::vector<int> TClientDataSet::Engine::FieldList(std::string_view names) const
 }
 
 int TClientDataSet::Engine::IndexPosition(int field) const {
-  const std::vector<int>& indexFields = order.Fields();
+  const std::vector<int>& indexFields = view_.Order().Fields();
   const auto it = std::find(indexFields.begin(), indexFields.end(), field);
   return it == indexFields.end() ? -1 : static_cast<int>(it - indexFields.begin());
 }
@@ -27,12 +27,12 @@ Variant TClientDataSet::Engine::Read(int field) const {
   switch (state) {
     case TDataSetState::dsBrowse:
       if (Count() == 0) return Variant();
-      return StoredVariant(store.Col(field), RowAt(cursor));
+      return StoredVariant(store_.Col(field), RowAt(cursor));
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
-      return CellToVariant(store.Field(field).type, edit[f]);
+      return CellToVariant(store_.Field(field).type, edit_[f]);
     case TDataSetState::dsSetKey:
-      return CellToVariant(store.Field(field).type, EditedKey().cells[f]);
+      return CellToVariant(store_.Field(field).type, keys_.Edited().cells[f]);
     case TDataSetState::dsInactive:
       break;
   }
@@ -43,74 +43,68 @@ bool TClientDataSet::Engine::ReadIsNull(int field) const {
   const auto f = static_cast<std::size_t>(field);
   switch (state) {
     case TDataSetState::dsBrowse:
-      return Count() == 0 || StoredIsEmpty(store.Col(field), RowAt(cursor));
+      return Count() == 0 || StoredIsEmpty(store_.Col(field), RowAt(cursor));
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
-      return edit[f].null;
+      return edit_[f].null;
     case TDataSetState::dsSetKey:
-      return EditedKey().cells[f].null;
+      return keys_.Edited().cells[f].null;
     case TDataSetState::dsInactive:
       break;
   }
   return true;
 }
 
-Cell& TClientDataSet::Engine::WritableCell(int field) {
-  const auto f = static_cast<std::size_t>(field);
-  switch (state) {
-    case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert:
-      return edit[f];
-    case TDataSetState::dsSetKey:
-      // With no index there is no key to guard: the write is kept and no search uses it.
-      if (order.Indexed() && IndexPosition(field) < 0)
-        throw EDatabaseError("Field '" + store.Field(field).name +
-                             "' is not indexed and cannot be modified");
-      return EditedKey().cells[f];
-    default:
-      Error("Dataset not in edit or insert mode");
-  }
+int TClientDataSet::Engine::KeyPosition(int field) const {
+  const int position = IndexPosition(field);
+  // With no index there is no key to guard: the write is kept and no search uses it.
+  if (position < 0 && Indexed())
+    throw EDatabaseError("Field '" + store_.Field(field).name +
+                         "' is not indexed and cannot be modified");
+  return position;
 }
 
-void TClientDataSet::Engine::AfterWrite(int field) {
-  if (state == TDataSetState::dsSetKey) {
-    // A search key covers the index fields up to the last one written.
-    KeyBuffer& key = EditedKey();
-    key.fieldCount = std::max(key.fieldCount, IndexPosition(field) + 1);
-    return;
-  }
-  modified = true;
+Cell& TClientDataSet::Engine::RecordCell(int field) {
+  if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+    Error("Dataset not in edit or insert mode");
+  return edit_[static_cast<std::size_t>(field)];
+}
+
+void TClientDataSet::Engine::RecordWritten() {
+  modified_ = true;
   Notify(TDataEvent::deRecordChange);
 }
 
 // Every write, to the record or to a key, keeps to the field's size.
 void TClientDataSet::Engine::Write(int field, std::string_view text) {
-  Cell& cell = WritableCell(field);
-  TextToCell(store.Field(field), text, cell);
-  CutToFieldSize(store.Field(field), cell);
-  AfterWrite(field);
+  if (state == TDataSetState::dsSetKey) return keys_.Write(field, KeyPosition(field), text);
+  Cell& cell = RecordCell(field);
+  TextToCell(store_.Field(field), text, cell);
+  CutToFieldSize(store_.Field(field), cell);
+  RecordWritten();
 }
 
 void TClientDataSet::Engine::Write(int field, const Variant& value) {
-  Cell& cell = WritableCell(field);
-  VariantToCell(store.Field(field), value, cell);
-  CutToFieldSize(store.Field(field), cell);
-  AfterWrite(field);
+  if (state == TDataSetState::dsSetKey) return keys_.Write(field, KeyPosition(field), value);
+  Cell& cell = RecordCell(field);
+  VariantToCell(store_.Field(field), value, cell);
+  CutToFieldSize(store_.Field(field), cell);
+  RecordWritten();
 }
 
 // --- TField ---------------------------------------------------------------------------------
 
-const std::string& TField::FieldName() const { return owner_->engine_->store.Field(index_).name; }
+const std::string& TField::FieldName() const { return owner_->engine_->Store().Field(index_).name; }
 
-TFieldType TField::DataType() const { return owner_->engine_->store.Field(index_).type; }
+TFieldType TField::DataType() const { return owner_->engine_->Store().Field(index_).type; }
 
 int TField::Size() const {
-  const FieldDef& def = owner_->engine_->store.Field(index_);
+  const FieldDef& def = owner_->engine_->Store().Field(index_);
   return def.type == TFieldType::ftString ? def.size : 0;
 }
 
 int TField::DisplayWidth() const {
-  const FieldDef& def = owner_->engine_->store.Field(index_);
+  const FieldDef& def = owner_->engine_->Store().Field(index_);
   switch (def.type) {
     case TFieldType::ftString:
       return def.size;
@@ -125,9 +119,9 @@ bool TField::IsNull() const { return owner_->engine_->ReadIsNull(index_); }
 
 Variant TField::AsVariant() const {
   const TClientDataSet::Engine& engine = *owner_->engine_;
-  if (engine.state == TDataSetState::dsBrowse && engine.Count() > 0) {  // a scan's every read
+  if (engine.State() == TDataSetState::dsBrowse && engine.Count() > 0) {  // a scan's every read
     engine.NoteRead(index_);
-    return StoredVariant(engine.store.Col(index_), engine.RowAt(engine.cursor));
+    return StoredVariant(engine.Store().Col(index_), engine.RowAt(engine.Cursor()));
   }
   return engine.Read(index_);
 }
@@ -187,13 +181,12 @@ bool TField::ValueEquals(const Variant& value) const {
   if (walk.state != TDataSetState::dsBrowse || sought == nullptr)
     return VariantEquals(*this, value);
   const TClientDataSet::Engine& engine = *owner_->engine_;
-  const Column& column = engine.store.Col(index_);
+  const Column& column = engine.Store().Col(index_);
   if (column.type != TFieldType::ftString || walk.cursor >= engine.Count())  // or an empty view
     return VariantEquals(*this, value);
-  if (index_ < 64) walk.readFields |= std::uint64_t{1} << index_;  // as NoteRead
+  engine.NoteRead(index_);
   if (sought->empty()) return false;
-  const std::uint32_t row =
-      engine.order.RowAt(walk.filtering ? engine.matches[walk.cursor] : walk.low + walk.cursor);
+  const std::uint32_t row = engine.RowAt(walk.cursor);
   const TextStore& text = column.text;
   switch (text.encoding) {
     case TextEncoding::kDictionary:

@@ -4,7 +4,7 @@
 // The expression is parsed when it is first needed and kept until its text or options change:
 // at once when the text or options change while filtering is on (a refused text or option is
 // then not stored), when filtering is switched on (refused: filtering stays off), or by the first
-// find. While filtering is on, the matching order positions are materialised (Engine::matches).
+// find. While filtering is on, the matching order positions are materialised (View.h).
 #include <algorithm>
 
 #include "dataset/DataSetEngine.h"
@@ -15,28 +15,28 @@ constexpr std::uint32_t kMaxFindBlock = 1024;
 constexpr std::uint32_t kFirstFindBlock = 16;
 }  // namespace
 
-FilterExpression& TClientDataSet::Engine::Expression() {
-  if (!expression)
-    expression = FilterExpression::Parse(owner.Filter(), store, owner.FilterOptions());
-  return *expression;
+const FilterExpression& TClientDataSet::Engine::Expression() {
+  if (!view_.HasExpression())
+    view_.UseExpression(FilterExpression::Parse(owner_.Filter(), store_, owner_.FilterOptions()));
+  return view_.Expression();
 }
 
 std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
   if (from >= count) return count;
-  if (filtering) {
+  if (view_.Filtering()) {
     NoteFindInList();
     return from;
   }
   std::uint32_t block = kFirstFindBlock, blocks = 0;
   for (std::uint32_t p = from; p < count; p += block, block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, count - p);
-    blockHits.clear();
-    expression->Select(SliceRows(p, n), n, blockHits);
+    blockHits_.clear();
+    view_.Expression().Select(view_.SliceRows(p, n), n, blockHits_);
     ++blocks;
-    if (!blockHits.empty()) {
+    if (!blockHits_.empty()) {
       NoteFindScan(p + n - from, blocks, true);
-      return p + blockHits.front();
+      return p + blockHits_.front();
     }
   }
   NoteFindScan(count - from, blocks, false);
@@ -46,7 +46,7 @@ std::uint32_t TClientDataSet::Engine::NextMatch(std::uint32_t from) {
 std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   const std::uint32_t count = Count();
   if (from >= count) return count;
-  if (filtering) {
+  if (view_.Filtering()) {
     NoteFindInList();
     return from;
   }
@@ -54,12 +54,12 @@ std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
   for (std::uint32_t end = from + 1; end > 0; block = std::min(block * 2, kMaxFindBlock)) {
     const std::uint32_t n = std::min(block, end);
     const std::uint32_t p = end - n;
-    blockHits.clear();
-    expression->Select(SliceRows(p, n), n, blockHits);
+    blockHits_.clear();
+    view_.Expression().Select(view_.SliceRows(p, n), n, blockHits_);
     ++blocks;
-    if (!blockHits.empty()) {
+    if (!blockHits_.empty()) {
       NoteFindScan(from + 1 - p, blocks, true);
-      return p + blockHits.back();
+      return p + blockHits_.back();
     }
     end = p;
   }
@@ -70,12 +70,17 @@ std::uint32_t TClientDataSet::Engine::PriorMatch(std::uint32_t from) {
 std::unique_ptr<FilterExpression> TClientDataSet::Engine::ParseFilter(const std::string& text,
                                                                       TFilterOptions options) {
   CheckBrowseMode();
-  return FilterExpression::Parse(text, store, options);
+  return FilterExpression::Parse(text, store_, options);
 }
 
 void TClientDataSet::Engine::UseExpression(std::unique_ptr<FilterExpression> parsed) {
-  expression = std::move(parsed);
-  RestartView();
+  view_.UseExpression(std::move(parsed));
+  StartOnNewView();
+}
+
+void TClientDataSet::Engine::SetFiltering(bool filtering) {
+  view_.SetFiltering(filtering);
+  StartOnNewView();
 }
 
 // --- public operations ---------------------------------------------------------------------
@@ -87,7 +92,7 @@ void TClientDataSet::SetFilter(const std::string& text) {
     engine_->UseExpression(std::move(parsed));
     return;
   }
-  if (engine_ && text != filter_) engine_->expression.reset();
+  if (engine_ && text != filter_) engine_->ForgetExpression();
   filter_ = text;
   NoteSearch(lastSearch_, TSearchKind::skStored);
 }
@@ -102,9 +107,7 @@ void TClientDataSet::SetFiltered(bool filtered) {
   engine.CheckBrowseMode();
   if (filtered) engine.Expression();
   filtered_ = filtered;
-  engine.filtering = filtered;
-  if (!filtered) engine.matches = {};
-  engine.RestartView();
+  engine.SetFiltering(filtered);
 }
 
 void TClientDataSet::SetFilterOptions(TFilterOptions options) {
@@ -115,7 +118,7 @@ void TClientDataSet::SetFilterOptions(TFilterOptions options) {
     engine_->UseExpression(std::move(parsed));
     return;
   }
-  if (engine_) engine_->expression.reset();
+  if (engine_) engine_->ForgetExpression();
   filterOptions_ = options;
   NoteSearch(lastSearch_, TSearchKind::skStored);
 }
@@ -139,7 +142,7 @@ bool TClientDataSet::FindNext() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
   engine.Expression();
-  return found_ = engine.Land(engine.NextMatch(engine.cursor + 1));
+  return found_ = engine.Land(engine.NextMatch(engine.Cursor() + 1));
 }
 
 bool TClientDataSet::FindPrior() {
@@ -147,5 +150,6 @@ bool TClientDataSet::FindPrior() {
   engine.CheckBrowseMode();
   engine.Expression();
   const std::uint32_t count = engine.Count();
-  return found_ = engine.Land(engine.cursor == 0 ? count : engine.PriorMatch(engine.cursor - 1));
+  return found_ =
+             engine.Land(engine.Cursor() == 0 ? count : engine.PriorMatch(engine.Cursor() - 1));
 }

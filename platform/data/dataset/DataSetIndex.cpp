@@ -9,20 +9,15 @@
 void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
   const bool hadRecord = Count() > 0;
   const std::uint32_t row = hadRecord ? RowAt(cursor) : 0;
-  // The old index goes before the new one is built: with a very large table two side by side
-  // would not fit beside it. A build that fails leaves the physical order.
-  order.MakePhysical(store);
-  rangeActive = false;
-  for (KeyBuffer& key : keys) key.Reset(0);
+  keys_.Clear();
   const auto place = [&] {
-    indexed = order.Indexed();
-    RebuildView();
-    Reposition(hadRecord ? ViewPosFrom(order.PlaceOf(store, row)) : 0, !hadRecord);
+    NoteView();
+    Reposition(hadRecord ? view_.ViewPosOfRow(row) : 0, !hadRecord);
   };
-  TIndexBuildNote& note = owner.lastIndexBuild_;
-  note = TIndexBuildNote{note.build + 1, order.Size(), {}};
+  TIndexBuildNote& note = owner_.lastIndexBuild_;
+  note = TIndexBuildNote{note.build + 1, view_.Order().Size(), {}};
   try {
-    if (!indexFields.empty()) note.steps = order.MakeIndexed(store, std::move(indexFields));
+    note.steps = view_.ChangeOrder(std::move(indexFields));
   } catch (...) {
     place();
     throw;
@@ -32,45 +27,25 @@ void TClientDataSet::Engine::ChangeIndex(std::vector<int> indexFields) {
 
 void TClientDataSet::Engine::CheckBrowseIndexed() {
   CheckBrowseMode();
-  if (!order.Indexed()) Error("No index currently active");
-}
-
-void TClientDataSet::Engine::FillKey(KeyBuffer& key, const std::vector<Variant>& values) {
-  const std::vector<int>& indexFields = order.Fields();
-  if (values.size() > indexFields.size())
-    Error("List index out of bounds (" + std::to_string(indexFields.size()) + ")");
-  // Only index fields are cleared: with an index active no other cell of a key is ever written.
-  for (int field : indexFields) key.cells[static_cast<std::size_t>(field)].Clear();
-  key.fieldCount = static_cast<int>(values.size());
-  key.exclusive = false;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const int field = indexFields[i];
-    const FieldDef& def = store.Field(field);
-    Cell& cell = key.cells[static_cast<std::size_t>(field)];
-    if (values[i].Type() == VarType::String)
-      TextToCell(def, values[i].AsStringRef(), cell);
-    else
-      TextToCell(def, VarToStr(values[i]), cell);
-    CutToFieldSize(def, cell);  // as a write to the field would be: "CAX" on a size of 2 seeks "CA"
-  }
+  if (!Indexed()) Error("No index currently active");
 }
 
 // An empty key (no values, or a search key with no index field written) equals every record,
 // so an exact search finds the first record of the view.
-bool TClientDataSet::Engine::GotoExact(const KeyBuffer& key) {
-  const SearchKey search{&key.cells, key.fieldCount};
-  const std::uint32_t p = ViewPosFrom(order.Bound(store, search, false, low, high));
+bool TClientDataSet::Engine::GotoExact() {
+  const KeyBuffer& key = keys_.Key(kSearchKey);
+  const std::uint32_t p = view_.Seek(key.Search(), false);
   NoteKeySearch(key.fieldCount);
-  if (p >= Count() || !order.EqualAt(store, search, BasePos(p))) return false;
+  if (p >= Count() || !view_.HoldsKeyAt(key.Search(), p)) return false;
   Scroll(p, false, false);
   return true;
 }
 
-void TClientDataSet::Engine::GotoNear(const KeyBuffer& key) {
+void TClientDataSet::Engine::GotoNear() {
   const std::uint32_t count = Count();
   if (count == 0) return;
-  const SearchKey search{&key.cells, key.fieldCount};
-  const std::uint32_t p = ViewPosFrom(order.Bound(store, search, key.exclusive, low, high));
+  const KeyBuffer& key = keys_.Key(kSearchKey);
+  const std::uint32_t p = view_.Seek(key.Search(), key.exclusive);
   NoteKeySearch(key.fieldCount);
   Scroll(std::min(p, count - 1), false, false);
 }
@@ -98,24 +73,22 @@ void TClientDataSet::SetIndexFieldNames(const std::string& names) {
 }
 
 int TClientDataSet::IndexFieldCount() const {
-  if (engine_) return static_cast<int>(engine_->order.Fields().size());
+  if (engine_) return engine_->IndexFieldCount();
   return static_cast<int>(SplitFieldNames(indexFieldNames_).size());
 }
 
 bool TClientDataSet::FindKey(const std::vector<Variant>& keyValues) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
-  KeyBuffer& key = engine.keys[kSearchKey];
-  engine.FillKey(key, keyValues);
-  return engine.GotoExact(key);
+  engine.FillSearchKey(keyValues);
+  return engine.GotoExact();
 }
 
 void TClientDataSet::FindNearest(const std::vector<Variant>& keyValues) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
-  KeyBuffer& key = engine.keys[kSearchKey];
-  engine.FillKey(key, keyValues);
-  engine.GotoNear(key);
+  engine.FillSearchKey(keyValues);
+  engine.GotoNear();
 }
 
 void TClientDataSet::SetKey() { ActiveEngine().BeginKeyEdit(kSearchKey, true, 0); }
@@ -125,21 +98,21 @@ void TClientDataSet::EditKey() { ActiveEngine().BeginKeyEdit(kSearchKey, false, 
 bool TClientDataSet::GotoKey() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  if (!engine.order.Indexed()) return false;
-  return engine.GotoExact(engine.keys[kSearchKey]);
+  if (!engine.Indexed()) return false;
+  return engine.GotoExact();
 }
 
 void TClientDataSet::GotoNearest() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseMode();
-  if (!engine.order.Indexed()) throw EDBClient("Data is not indexed.");
-  engine.GotoNear(engine.keys[kSearchKey]);
+  if (!engine.Indexed()) throw EDBClient("Data is not indexed.");
+  engine.GotoNear();
 }
 
-bool TClientDataSet::KeyExclusive() const { return engine_ && engine_->EditedKey().exclusive; }
+bool TClientDataSet::KeyExclusive() const { return engine_ && engine_->KeyExclusive(); }
 
 void TClientDataSet::SetKeyExclusive(bool exclusive) {
-  if (!engine_ || engine_->state != TDataSetState::dsSetKey)
+  if (!engine_ || engine_->State() != TDataSetState::dsSetKey)
     DatabaseError(name_, "Dataset not in edit or insert mode");
-  engine_->EditedKey().exclusive = exclusive;
+  engine_->SetKeyExclusive(exclusive);
 }

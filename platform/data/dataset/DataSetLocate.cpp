@@ -188,9 +188,9 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
     const int field = fieldList[i];
     const Variant& value =
         fieldList.size() == 1 && !keyValues.IsArray() ? keyValues : keyValues[static_cast<int>(i)];
-    Term term{&store.Col(field), Cell{}};
-    VariantToCell(store.Field(field), value, term.value);
-    if (store.Field(field).type == TFieldType::ftString && loosens) {
+    Term term{&store_.Col(field), Cell{}};
+    VariantToCell(store_.Field(field), value, term.value);
+    if (store_.Field(field).type == TFieldType::ftString && loosens) {
       term.caseless = (options & loCaseInsensitive) != 0;
       term.partial = (options & loPartialKey) != 0;
       if (term.caseless) term.value.s = FoldCase(term.value.s);
@@ -199,20 +199,22 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
     terms.push_back(std::move(term));
   }
 
+  const RowOrder& order = view_.Order();
   if (!loosened && order.Indexed() && IndexLeadsWith(order.Fields(), fieldList)) {
     for (std::size_t i = 0; i < fieldList.size(); ++i)
-      probe[static_cast<std::size_t>(fieldList[i])] = terms[i].value;
-    const SearchKey key{&probe, static_cast<int>(fieldList.size())};
-    const std::uint32_t p = ViewPosFrom(order.Bound(store, key, false, low, high));
+      probe_[static_cast<std::size_t>(fieldList[i])] = terms[i].value;
+    const SearchKey key{&probe_, static_cast<int>(fieldList.size())};
+    const std::uint32_t p = view_.Seek(key, false);
     NoteKeySearch(static_cast<int>(fieldList.size()));
-    if (p < count && order.EqualAt(store, key, BasePos(p))) return p;
+    if (p < count && view_.HoldsKeyAt(key, p)) return p;
     return count;
   }
 
   for (Term& term : terms) term.DecideByCode(count);
+  const std::uint32_t low = view_.Bounds().low;
   std::uint32_t p;
-  if (filtering) {
-    p = FirstMatch(terms, count, FilteredRows{&order, matches.data()});
+  if (view_.Filtering()) {
+    p = FirstMatch(terms, count, FilteredRows{&order, view_.Matches().data()});
   } else if (const std::uint32_t* rows = order.RowData(low)) {
     // The slice's rows are contiguous in the order: walk them without a per-row view lookup.
     p = FirstMatch(terms, count, ListedRows{rows});
@@ -240,9 +242,9 @@ Variant TClientDataSet::Lookup(const std::string& keyFields, const Variant& keyV
   std::vector<int> fields = engine.FieldList(resultFields);
   if (fields.empty()) DatabaseError(name_, "Field '' not found");
   const std::uint32_t row = engine.RowAt(p);
-  if (fields.size() == 1) return StoredVariant(engine.store.Col(fields[0]), row);
+  if (fields.size() == 1) return StoredVariant(engine.Store().Col(fields[0]), row);
   std::vector<Variant> values;
   values.reserve(fields.size());
-  for (int field : fields) values.push_back(StoredVariant(engine.store.Col(field), row));
+  for (int field : fields) values.push_back(StoredVariant(engine.Store().Col(field), row));
   return Variant::FromArray(std::move(values));
 }

@@ -4,61 +4,51 @@
 // fields as it is given values; SetRangeStart and SetRangeEnd start a bound over every index
 // field, each empty until written. Because empty values order first, an empty field in a lower
 // bound admits every value of that field, while in an upper bound it admits only empty values
-// (see Engine::ComputeSlice). KeyExclusive belongs to each bound: SetRange's two flags set them,
+// (View::ComputeSlice). KeyExclusive belongs to each bound: SetRange's two flags set them,
 // and in set-key state SetKeyExclusive sets the one of the bound being edited.
 #include "dataset/DataSetEngine.h"
 
-namespace {
-
-bool SameCell(TFieldType type, const Cell& a, const Cell& b) {
-  if (a.null || b.null) return a.null == b.null;
-  switch (type) {
-    case TFieldType::ftString:
-      return a.s == b.s;
-    case TFieldType::ftFloat:
-      return a.f == b.f;
-    default:
-      return a.i == b.i;
-  }
+void TClientDataSet::Engine::FillRange(const std::vector<Variant>& startValues,
+                                       const std::vector<Variant>& endValues, bool startExclusive,
+                                       bool endExclusive) {
+  keys_.FillRange(view_.Order().Fields(), startValues, endValues, startExclusive, endExclusive);
 }
 
-bool SameBound(const ColumnStore& store, const std::vector<int>& indexFields, const KeyBuffer& a,
-               const KeyBuffer& b) {
-  if (a.fieldCount != b.fieldCount || a.exclusive != b.exclusive) return false;
-  for (int k = 0; k < a.fieldCount; ++k) {
-    const auto field = static_cast<std::size_t>(indexFields[static_cast<std::size_t>(k)]);
-    if (!SameCell(store.Field(static_cast<int>(field)).type, a.cells[field], b.cells[field]))
-      return false;
-  }
-  return true;
+void TClientDataSet::Engine::ApplyRange() {
+  if (view_.Ranged() && keys_.BoundsApplied(view_.Order().Fields())) return;
+  keys_.ApplyBounds();
+  view_.SetRanged(true);
+  StartOnNewView();
 }
 
-}  // namespace
+void TClientDataSet::Engine::CancelRange() {
+  const bool hadRecord = Count() > 0;
+  const std::uint32_t position = hadRecord ? view_.BasePos(cursor) : 0;
+  view_.SetRanged(false);
+  NoteView();
+  Reposition(hadRecord ? view_.ViewPosFrom(position) : 0, !hadRecord);
+  Notify(TDataEvent::deDataSetChange);
+}
+
+// --- public operations ---------------------------------------------------------------------
 
 void TClientDataSet::SetRange(const std::vector<Variant>& startValues,
                               const std::vector<Variant>& endValues, bool startExclusive,
                               bool endExclusive) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
-  // Converted into copies first, so that a refused value leaves both bounds as they were.
-  KeyBuffer start = engine.keys[kRangeStart], end = engine.keys[kRangeEnd];
-  engine.FillKey(start, startValues);
-  engine.FillKey(end, endValues);
-  start.exclusive = startExclusive;
-  end.exclusive = endExclusive;
-  engine.keys[kRangeStart] = std::move(start);
-  engine.keys[kRangeEnd] = std::move(end);
+  engine.FillRange(startValues, endValues, startExclusive, endExclusive);
   ApplyRange();
 }
 
 void TClientDataSet::SetRangeStart() {
   Engine& engine = ActiveEngine();
-  engine.BeginKeyEdit(kRangeStart, true, static_cast<int>(engine.order.Fields().size()));
+  engine.BeginKeyEdit(kRangeStart, true, engine.IndexFieldCount());
 }
 
 void TClientDataSet::SetRangeEnd() {
   Engine& engine = ActiveEngine();
-  engine.BeginKeyEdit(kRangeEnd, true, static_cast<int>(engine.order.Fields().size()));
+  engine.BeginKeyEdit(kRangeEnd, true, engine.IndexFieldCount());
 }
 
 void TClientDataSet::EditRangeStart() { ActiveEngine().BeginKeyEdit(kRangeStart, false, 0); }
@@ -68,28 +58,14 @@ void TClientDataSet::EditRangeEnd() { ActiveEngine().BeginKeyEdit(kRangeEnd, fal
 void TClientDataSet::ApplyRange() {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
-  const KeyBuffer& start = engine.keys[kRangeStart];
-  const KeyBuffer& end = engine.keys[kRangeEnd];
-  const std::vector<int>& indexFields = engine.order.Fields();
-  if (engine.rangeActive && SameBound(engine.store, indexFields, start, engine.appliedStart) &&
-      SameBound(engine.store, indexFields, end, engine.appliedEnd))
-    return;
-  engine.appliedStart = start;
-  engine.appliedEnd = end;
-  engine.rangeActive = true;
-  engine.RestartView();
+  engine.ApplyRange();
 }
 
 void TClientDataSet::CancelRange() {
-  if (!engine_ || !engine_->rangeActive) return;
+  if (!engine_ || !engine_->RangeActive()) return;
   Engine& engine = *engine_;
   engine.CheckBrowseMode();
-  const bool hadRecord = engine.Count() > 0;
-  const std::uint32_t position = hadRecord ? engine.BasePos(engine.cursor) : 0;
-  engine.rangeActive = false;
-  engine.RebuildView();
-  engine.Reposition(hadRecord ? engine.ViewPosFrom(position) : 0, !hadRecord);
-  Notify(TDataEvent::deDataSetChange);
+  engine.CancelRange();
 }
 
-bool TClientDataSet::RangeActive() const { return engine_ && engine_->rangeActive; }
+bool TClientDataSet::RangeActive() const { return engine_ && engine_->RangeActive(); }

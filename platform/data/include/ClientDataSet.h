@@ -50,7 +50,7 @@ class TField {
   // field, and every search key or range bound written for it, is cut to it, never inside a
   // character.
   int Size() const;
-  int DisplayWidth() const;  // in characters: a text field's size
+  int DisplayWidth() const;  // in characters: a text field's size, 5 for a boolean, else 10
 
   bool IsNull() const;
   Variant AsVariant() const;
@@ -90,8 +90,8 @@ class TField {
 class TClientDataSet {
  public:
   explicit TClientDataSet(std::string name = "ClientDataSet1");
-  // Closes as Close() does (posted changes written back) but without AfterClose. A failure to
-  // write is swallowed here; call CloseForExit() first to see it.
+  // Closes as Close() does (posted changes written back) but tells neither AfterClose nor the
+  // data sources. A failure to write is swallowed here; call CloseForExit() first to see it.
   ~TClientDataSet();
   TClientDataSet(const TClientDataSet&) = delete;
   TClientDataSet& operator=(const TClientDataSet&) = delete;
@@ -103,15 +103,17 @@ class TClientDataSet {
   void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
   // Inactive: loads FileName, makes the dataset active (browse state), applies the index and the
-  // filter set while closed, places the cursor on the first record and raises AfterOpen. With no
-  // file at FileName: "<ds>: Missing data provider or data packet", nothing written, still
-  // closed. A file that cannot be loaded, an index naming a field the table lacks or a filter it
-  // cannot parse raises its error and leaves the dataset closed. Active: nothing.
+  // filter set while closed, places the cursor on the first record, tells the data sources
+  // (deActiveChange) and raises AfterOpen. With no file at FileName: "<ds>: Missing data
+  // provider or data packet", nothing written, still closed. A file that cannot be loaded, an
+  // index naming a field the table lacks or a filter it cannot parse raises its error and leaves
+  // the dataset closed. Active: nothing.
   void Open();
-  // Active: drops an unposted edit (and a key being edited); writes the table to FileName when
-  // changes were posted since loading or the file no longer exists; becomes inactive; raises
-  // AfterClose. If the write fails the error is raised and the dataset stays open, in browse
-  // state, with its posted changes. Inactive: nothing.
+  // Active: drops an unposted edit and leaves set-key state (the key as written); writes the
+  // table back when changes were posted since loading, when the file no longer exists or when
+  // SetWriteBack chose another way than wbChecked (below); becomes inactive; tells the data
+  // sources (deActiveChange); raises AfterClose. If the write fails the error is raised and the
+  // dataset stays open, in browse state, with its posted changes. Inactive: nothing.
   // The write goes only over the file that was loaded (the same device, inode, size and
   // modification time): when another program has written or replaced it, when it has gone or
   // can no longer be looked at, ETableFileChanged is raised and nothing is written. The caller
@@ -130,8 +132,9 @@ class TClientDataSet {
   // (else the write is refused); wbDiscard closes without writing. A write refused for being
   // unable to write the file is plain EDBClient.
   void SetWriteBack(TWriteBack mode, std::string besidePath = {});
-  // A name that names nothing yet, for wbBeside: "<name>-edits-<n><extension>" of FileName's, in
-  // `folder` (FileName's folder when empty), with the smallest n from 1.
+  // A name that names nothing yet, for wbBeside: "<stem>-edits-<n><extension>" (FileName's name
+  // without and with its extension) in `folder` (FileName's folder when empty), with the smallest
+  // n from 1.
   std::string BesideFileName(const std::string& folder = {}) const;
   bool Active() const;
   TDataSetState State() const;
@@ -146,7 +149,7 @@ class TClientDataSet {
   TProgressEvent OnOpenProgress;
 
   // --- Fields -------------------------------------------------------------------------------
-  // REQUIRES (all three): Active(); else "<ds>: Cannot perform this operation on a closed dataset".
+  // REQUIRES (all four): Active(); else "<ds>: Cannot perform this operation on a closed dataset".
   int FieldCount() const;
   // Index from 0; out of range: "<ds>: List index out of bounds (<i>)".
   TField& Fields(int index);
@@ -156,7 +159,8 @@ class TClientDataSet {
   // --- Cursor and view ------------------------------------------------------------------------
   // Moving first leaves an editing state as CheckBrowseMode does: a written edit is posted, an
   // unwritten one cancelled, a key being edited kept. REQUIRES: Active() (else "<ds>: Cannot
-  // perform this operation on a closed dataset"); the reads below give -1, 0 or true when closed.
+  // perform this operation on a closed dataset"); the reads below give -1, 0, true or null when
+  // closed.
   void First();
   void Last();
   void Prior();
@@ -165,17 +169,21 @@ class TClientDataSet {
   // data source to tell, and Eof.
   void Next() {
     CursorState& walk = *walk_;
-    if (walk.state == TDataSetState::dsBrowse && !walk.filtering &&
-        walk.cursor + 1 < walk.high - walk.low && (disableCount_ != 0 || observers_.empty())) {
+    const ViewBounds& view = *bounds_;
+    if (walk.state == TDataSetState::dsBrowse && !view.filtering &&
+        walk.cursor + 1 < view.high - view.low && (disableCount_ != 0 || observers_.empty())) {
       ++walk.cursor;
       walk.bof = false;
       walk.eof = false;
-      if (walk.readFields != 0 && walk.indexed) PrefetchAhead();
+      if (walk.readFields != 0 && view.indexed) PrefetchAhead();
       return;
     }
     NextStep();
   }
-  // True after Next on the last record, or on an empty view.
+  // Eof: true on an empty view and after a move that met the end (Last, Next on the last record,
+  // MoveBy past it). Bof: true on an empty view, after First, Prior on the first record or MoveBy
+  // before it, and after Open, a range applied or the filter switched or changed, which put the
+  // cursor on the first record.
   bool Eof() const { return walk_->eof; }
   bool Bof() const;
   // 1-based position in the view; -1 when the view is empty. In insert state the view shows the
@@ -196,25 +204,29 @@ class TClientDataSet {
   void AddObserver(TDataSetObserver* observer);
   void RemoveObserver(TDataSetObserver* observer);
   // Nested: while the count is above 0 no events are sent; the last EnableControls sends
-  // deDataSetChange so that controls show the current record. An observer may be removed while
-  // it is being told; one added then hears from the next event on. TControlsDisabledScope, below,
-  // pairs the two for a scope.
+  // deDataSetChange (when active) so that controls show the current record. An observer may be
+  // removed while it is being told; one added then hears from the next event on.
+  // TControlsDisabledScope, below, pairs the two for a scope.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;
 
   // --- Editing --------------------------------------------------------------------------------
-  void Edit();    // browse -> edit on the current record (an empty view inserts instead)
-  void Insert();  // new record before the current one (appended to the view's order on post)
-  void Append();  // new record at the end
+  void Edit();  // browse -> edit on the current record (an empty view inserts instead)
+  // A new record before the current one (Insert) or at the end of the view (Append); on Post it
+  // takes its place in the order: by its key in the active index, else after every record.
+  void Insert();
+  void Append();
   // Writes the edit buffer. The record takes its place in the active index by binary search;
-  // the cursor moves with it. A record the range or filter no longer admits leaves the view and
-  // the cursor keeps its position there, on the record that followed. In set-key state: keeps
-  // the key written and returns to browse. Browse: "<ds>: Dataset not in edit or insert mode".
+  // the cursor moves with it. A record the range or filter no longer admits leaves the view: the
+  // cursor keeps its position there, on the record that followed (a new record's: back on the
+  // record that was current). In set-key state: keeps the key written and returns to browse.
+  // Browse: "<ds>: Dataset not in edit or insert mode".
   void Post();
   void Cancel();  // drops the edit buffer (set-key: the key's changes), back to browse
-  // Deletes the current record; the next one becomes current. In insert state it only cancels.
-  // Empty view: "<ds>: Cannot perform this operation on an empty dataset".
+  // Deletes the current record; the next one becomes current (after the last, the one before).
+  // In insert state it only cancels; an edit is cancelled first. Empty view: "<ds>: Cannot
+  // perform this operation on an empty dataset".
   void Delete();
   void CheckBrowseMode();  // posts a modified edit, cancels an unmodified one, keeps a key
   bool Modified() const;   // a field was written since Edit, Insert or Append
@@ -222,8 +234,10 @@ class TClientDataSet {
   // --- Index ----------------------------------------------------------------------------------
   // Field names separated by ';'. Assigning a different list while active orders the view by it
   // and lifts any range (the current record stays current); an empty list restores physical
-  // order. A list naming no field ("Field '<name>' not found", prefixed), or otherwise unusable,
-  // is refused and the previous index stays. While inactive the list is kept and applied on Open.
+  // order. A list with a name that no field has ("Field '<name>' not found", prefixed; an empty
+  // name between separators names the field '') is refused and the previous index stays. A build
+  // that fails (out of memory) leaves physical order and an empty IndexFieldNames(). While
+  // inactive the list is kept and applied on Open.
   const std::string& IndexFieldNames() const { return indexFieldNames_; }
   void SetIndexFieldNames(const std::string& names);
   int IndexFieldCount() const;
@@ -278,12 +292,13 @@ class TClientDataSet {
 
   // --- Locate and Lookup ------------------------------------------------------------------------
   // Field names separated by ';'. One field takes a single value or element 0 of an array; several
-  // take an array with one element per field (extra elements are ignored). Values convert once to
-  // each field's type by its variant conversion (null searches for empty). Finds the first record
-  // of the view, in view order, whose fields equal the values: texts whole and case-sensitive
-  // unless loPartialKey (the value begins the text) or loCaseInsensitive (ASCII case ignored).
-  // An empty field list matches the first record of the view. An unknown name: "<ds>: Field
-  // '<name>' not found".
+  // take an array with one element per field (extra elements are ignored; too few, or no array:
+  // "Variant array index out of bounds"). Values convert once to each field's type by its variant
+  // conversion (null searches for empty). Finds the first record of the view, in view order, whose
+  // fields equal the values: texts whole and case-sensitive unless loPartialKey (the value begins
+  // the text) or loCaseInsensitive (case ignored by full Unicode case folding, so that "STRASSE"
+  // finds "Straße"). An empty field list matches the first record of the view (none on an empty
+  // one). An unknown name: "<ds>: Field '<name>' not found".
   bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
   // As Locate with no options, without moving the cursor. One result field: its value (null when
   // empty); several: an array of their values; no match: null. Result names are looked up only
@@ -306,7 +321,8 @@ class TClientDataSet {
   void SetFilterOptions(TFilterOptions options);
   // Move among the records of the view that satisfy Filter(), whether or not Filtered() is on
   // (an empty expression: every record), parsing it first when needed. Each returns true when it
-  // moved and sets Found() to the same value; the cursor stays when it returns false.
+  // found a record, the cursor then on it, and sets Found() to the same value; the cursor stays
+  // when it returns false.
   bool FindFirst();
   bool FindLast();
   bool FindNext();
@@ -320,6 +336,7 @@ class TClientDataSet {
 
  private:
   class Engine;
+  class View;
   friend class TField;
 
   std::string name_;
@@ -333,23 +350,31 @@ class TClientDataSet {
   TIndexBuildNote lastIndexBuild_;
   TWriteBack writeBack_ = TWriteBack::wbChecked;
   std::string besidePath_;
-  std::unique_ptr<Engine> engine_;  // the open table and its views; null while inactive
-  // The cursor and the view's bounds: the open engine's (DataSetEngine.h says what they mean),
-  // seen here so that Next and Eof above stay inline; while inactive `closed_`, which keeps
-  // these values.
+  std::unique_ptr<Engine> engine_;  // the open table and its view; null while inactive
+
+  // What Next and Eof above read, seen here so that they stay inline: the open engine's state and
+  // cursor and the bounds of its view (dataset/DataSetEngine.h and dataset/View.h say what they
+  // mean and who writes them), or while inactive `closed_` and `closedView_`, which keep these
+  // values.
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
-    std::uint32_t low = 0, high = 0;
     bool bof = true, eof = true;
-    bool filtering = false;
-    bool indexed = false;  // the order is an index's, so a walk prefetches what it reads
     mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
   };
+  struct ViewBounds {
+    std::uint32_t low = 0, high = 0;
+    bool filtering = false;
+    bool indexed = false;  // the order is an index's, so a walk prefetches what it reads
+  };
   CursorState closed_;
+  ViewBounds closedView_;
   CursorState* walk_ = &closed_;
+  const ViewBounds* bounds_ = &closedView_;
   void NextStep();
-  void PrefetchAhead() const;  // a walk in index order: the cells it reads, a few records ahead
+  // A walk whose rows lie scattered over the columns (in index order, or filtered): the cells it
+  // reads, a few records ahead.
+  void PrefetchAhead() const;
 
   // Data sources. While an event is being sent a removed observer is nulled, not erased, so
   // that the sending loop stays valid; the list is compacted afterwards.

@@ -4,9 +4,12 @@
 
 #include "Exception.h"
 
-// A database error. Errors of the dataset's own checks of state and names are raised through
-// DatabaseError(component, message), which puts "<component>: " in front; errors of the storage
-// engine, the key-field check, value conversion and the expression parser carry no prefix.
+// A database error. The dataset's own checks of state and names raise it through
+// DatabaseError(component, message), which puts "<component>: " in front; the key-field check
+// and a variant that does not convert to a field's type raise it with no prefix. The storage
+// engine, the table file, the expression parser and GotoNearest with no index raise EDBClient (no
+// prefix), and a text that does not convert to a field's type the runtime's EConvertError (no
+// prefix).
 class EDatabaseError : public Exception {
  public:
   using Exception::Exception;

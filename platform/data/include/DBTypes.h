@@ -41,8 +41,11 @@ inline constexpr TLocateOptions loCaseInsensitive = 1;
 inline constexpr TLocateOptions loPartialKey = 2;
 
 using TFilterOptions = std::uint8_t;
-inline constexpr TFilterOptions foCaseInsensitive = 1;   // string comparisons ignore case
-inline constexpr TFilterOptions foNoPartialCompare = 2;  // a trailing '*' is a plain character
+// String comparisons ignore case, by full Unicode case folding (filter/FilterText.h).
+inline constexpr TFilterOptions foCaseInsensitive = 1;
+// '=' and '<>' with a string literal of two or more characters ending in '*' compare it whole,
+// the '*' a plain character; without this option they test the text before the '*' as a prefix.
+inline constexpr TFilterOptions foNoPartialCompare = 2;
 
 // How a dataset writes its table back when it closes (TClientDataSet::SetWriteBack).
 enum class TWriteBack : std::uint8_t {
@@ -54,8 +57,9 @@ enum class TWriteBack : std::uint8_t {
 
 // What a data source is told.
 enum class TDataEvent : std::uint8_t {
-  deDataSetChange,  // the view changed as a whole: open, index, range, filter, delete, insert
-  deRecordChange,   // the current record's values changed (a field write or a post)
+  deDataSetChange,  // the view changed as a whole: index, range, filter, post, delete, an insert
+                    // begun or cancelled; and the last EnableControls
+  deRecordChange,   // the current record's values changed: a field written, an edit cancelled
   deDataSetScroll,  // the cursor moved within an unchanged view
   deUpdateState,    // the dataset's state changed (browse, edit, insert, set-key)
   deActiveChange,   // the dataset opened or closed
@@ -65,10 +69,13 @@ enum class TDataEvent : std::uint8_t {
 // operation costs a thousand times another. Noted once per call from figures the call has at
 // hand (never counted per record), so noting costs nothing measurable. The calls that search
 // note it: FindKey, FindNearest, GotoKey and GotoNearest, Locate and Lookup, every rebuild of
-// the view (a range applied, the filter switched or changed while on, the index changed, a range
-// cancelled), the filter stored while off, and FindFirst, FindLast, FindNext and FindPrior.
+// the view (Open, a range applied, the filter switched or changed while on, the index changed, a
+// range cancelled), the filter stored while off, and FindFirst, FindLast, FindNext and FindPrior. A
+// call that finds nothing to search notes nothing: GotoKey with no index, FindNearest and
+// GotoNearest on an empty view, SetRange and ApplyRange with the bounds in force, a find with no
+// record to look at (an empty view, FindNext on the last record, FindPrior on the first).
 enum class TSearchKind : std::uint8_t {
-  skNone,        // nothing searched: an empty Locate key, bounds already in force
+  skNone,        // nothing searched: Locate or Lookup with an empty field list
   skStored,      // a filter text or options kept for when filtering is switched on
   skKeySearch,   // a binary search in the index: the key searches, Locate and Lookup on its
                  // leading fields
