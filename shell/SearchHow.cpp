@@ -54,6 +54,8 @@ QString SortStepText(const TIndexSortStep& step, const QStringList& fieldNames) 
       return QStringLiteral("in-place radix sort of ") + keys;
     case TIndexSortKind::isTextPrefix:
       return QStringLiteral("radix sort of the texts of %1 by their first 16 bytes").arg(fields);
+    case TIndexSortKind::isComparison:
+      return QStringLiteral("comparison sort of ") + fields;
   }
   return {};
 }
@@ -83,7 +85,16 @@ QString IndexBuildHowText(const TIndexBuildNote& note, const QStringList& fieldN
   const QString records = Counted(note.records, "record", "records");
   if (note.steps.empty()) return QStringLiteral("no index: the table's own order of ") + records;
   QStringList steps;
-  for (const TIndexSortStep& step : note.steps) steps << SortStepText(step, fieldNames);
+  bool inRuns = false;
+  for (const TIndexSortStep& step : note.steps) {
+    QString text = SortStepText(step, fieldNames);
+    if (step.inRuns && !inRuns)  // the runs of the first step's field
+      text = QStringLiteral("in each run of one %1: ")
+                 .arg(fieldNames.value(note.steps.front().fields.front())) +
+             text;
+    inRuns = step.inRuns;
+    steps << text;
+  }
   return steps.join(QStringLiteral(", then ")) + QStringLiteral(" over ") + records;
 }
 

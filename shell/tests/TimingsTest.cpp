@@ -263,6 +263,22 @@ class TimingsTest : public QObject {
                  Step(TIndexSortKind::isTextPrefix, {4})})
         << "radix sort of 33-bit keys of CustNo in 1 pass, then radix sort of the texts of "
            "Address by their first 16 bytes over 1,000,000 records";
+    const auto inRuns = [](TIndexSortStep step) {
+      step.inRuns = true;
+      return step;
+    };
+    QTest::newRow("a coded text, then each of its runs")
+        << note({Step(TIndexSortKind::isCounting, {1}, 6, 51),
+                 inRuns(Step(TIndexSortKind::isTextPrefix, {4})),
+                 inRuns(Step(TIndexSortKind::isRadix, {3, 2}, 20, 0, 2))})
+        << "counting sort of 51 codes of State, then in each run of one State: radix sort of the "
+           "texts of Address by their first 16 bytes, then radix sort of 20-bit keys of "
+           "City;LastName in 2 passes over 1,000,000 records";
+    QTest::newRow("small runs")
+        << note({Step(TIndexSortKind::isCounting, {2}, 12, 2974),
+                 inRuns(Step(TIndexSortKind::isComparison, {3}))})
+        << "counting sort of 2,974 codes of LastName, then in each run of one LastName: "
+           "comparison sort of City over 1,000,000 records";
   }
   void howAnIndexWasBuilt() {
     QFETCH(TIndexBuildNote, note);

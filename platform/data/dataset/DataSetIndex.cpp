@@ -34,11 +34,9 @@ void TClientDataSet::Engine::CheckBrowseIndexed() {
 // so an exact search finds the first record of the view.
 bool TClientDataSet::Engine::GotoExact() {
   const KeyBuffer& key = keys_.Key(kSearchKey);
-  const std::uint32_t p = view_.Seek(key.Search(), false);
+  const std::uint32_t p = view_.SeekEqual(key.Search());
   NoteKeySearch(key.fieldCount);
-  if (p >= Count() || !view_.HoldsKeyAt(key.Search(), p)) return false;
-  Scroll(p, false, false);
-  return true;
+  return Land(p);
 }
 
 void TClientDataSet::Engine::GotoNear() {

@@ -65,9 +65,12 @@ class TClientDataSet::View {
   std::uint32_t Seek(const SearchKey& key, bool after) const {
     return ViewPosFrom(order_.Bound(store_, key, after, bounds_.low, bounds_.high));
   }
-  // True when the record at view position p (below Count()) holds the key.
-  bool HoldsKeyAt(const SearchKey& key, std::uint32_t p) const {
-    return order_.EqualAt(store_, key, BasePos(p));
+  // The view position of the first record holding the key on the first key.count index
+  // fields, or Count() when none does. REQUIRES: Order().Indexed().
+  std::uint32_t SeekEqual(const SearchKey& key) const {
+    const RowOrder::Place place = order_.Seek(store_, key, bounds_.low, bounds_.high);
+    if (!bounds_.filtering) return place.holds ? place.position - bounds_.low : Count();
+    return FilteredEqual(key, place);
   }
   // The rows at view positions [p, p + n) of the unfiltered slice as an array, valid until the
   // next call.
@@ -101,6 +104,7 @@ class TClientDataSet::View {
   void Recheck(std::uint32_t q);
 
  private:
+  std::uint32_t FilteredEqual(const SearchKey& key, const RowOrder::Place& place) const;
   void ComputeSlice();
   void BuildMatches();
   void Rebuild() {

@@ -193,8 +193,8 @@ TEST_F(SearchCountersTest, FindsCountTheRecordsAndBlocksTheFilterEvaluated) {
 }  // namespace
 
 // Each change of the index notes how the records were ordered: a dictionary-coded text by one
-// counting pass over its codes, a number by radix passes over its 33-bit keys, both packed into
-// one key when they fit in 64 bits, and no index as the table's own order, nothing sorted.
+// counting pass over its codes, a number by radix passes over its 33-bit keys, the fields after a
+// coded text in each run of its values, and no index as the table's own order, nothing sorted.
 TEST_F(SearchCountersTest, AnIndexChangeNotesHowItSorted) {
   OpenTable(Numbered(), "");
   const TIndexBuildNote& note = ds.LastIndexBuild();
@@ -220,12 +220,14 @@ TEST_F(SearchCountersTest, AnIndexChangeNotesHowItSorted) {
   EXPECT_EQ(note.steps[0].distinct, 0u);
 
   ds.SetIndexFieldNames("Group;CustNo");
-  if (coded) {
-    ASSERT_EQ(note.steps.size(), 1u);
-    EXPECT_EQ(note.steps[0].fields, std::vector<int>({1, 0}));
-    EXPECT_EQ(note.steps[0].keyBits, 4u + 33u);
+  ASSERT_EQ(note.steps.size(), 2u);
+  if (coded) {  // the first field first, then each run of about 300 records on its own
+    EXPECT_EQ(note.steps[0].fields, std::vector<int>({1}));
+    EXPECT_FALSE(note.steps[0].inRuns);
+    EXPECT_EQ(note.steps[1].kind, TIndexSortKind::isRadix);
+    EXPECT_EQ(note.steps[1].fields, std::vector<int>({0}));
+    EXPECT_TRUE(note.steps[1].inRuns);
   } else {  // the last field first
-    ASSERT_EQ(note.steps.size(), 2u);
     EXPECT_EQ(note.steps[0].fields, std::vector<int>({0}));
     EXPECT_EQ(note.steps[1].kind, TIndexSortKind::isTextPrefix);
   }
