@@ -256,6 +256,7 @@ std::string TClientDataSet::CellText(int recNo, int fieldIndex) const {
 void TClientDataSet::AddObserver(TDataSetObserver* observer) {
   if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
     observers_.push_back(observer);
+  UpdateSilent();
 }
 
 void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
@@ -265,6 +266,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
     *it = nullptr;
   else
     observers_.erase(it);
+  UpdateSilent();
 }
 
 void TClientDataSet::SendToObservers(TDataEvent event) {
@@ -272,8 +274,10 @@ void TClientDataSet::SendToObservers(TDataEvent event) {
     TClientDataSet& dataSet;
     explicit Sending(TClientDataSet& d) : dataSet(d) { ++dataSet.notifying_; }
     ~Sending() {
-      if (--dataSet.notifying_ == 0)
+      if (--dataSet.notifying_ == 0) {
         std::erase(dataSet.observers_, static_cast<TDataSetObserver*>(nullptr));
+        dataSet.UpdateSilent();
+      }
     }
   } sending(*this);
   // Observers added while sending are told from the next event on.
@@ -282,11 +286,16 @@ void TClientDataSet::SendToObservers(TDataEvent event) {
     if (TDataSetObserver* observer = observers_[i]) observer->DataEvent(event);
 }
 
-void TClientDataSet::DisableControls() { ++disableCount_; }
+void TClientDataSet::DisableControls() {
+  ++disableCount_;
+  UpdateSilent();
+}
 
 void TClientDataSet::EnableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && engine_) Notify(TDataEvent::deDataSetChange);
+  --disableCount_;
+  UpdateSilent();
+  if (disableCount_ == 0 && engine_) Notify(TDataEvent::deDataSetChange);
 }
 
 bool TClientDataSet::ControlsDisabled() const { return disableCount_ > 0; }

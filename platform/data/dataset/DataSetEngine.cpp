@@ -21,7 +21,8 @@ TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table,
   state = TDataSetState::dsBrowse;
   const auto fieldCount = static_cast<std::size_t>(store_.FieldCount());
   fields_.reserve(fieldCount);
-  for (int i = 0; i < store_.FieldCount(); ++i) fields_.emplace_back(owner_, i);
+  for (int i = 0; i < store_.FieldCount(); ++i)
+    fields_.emplace_back(owner_, i, Walk(), view_.Bounds(), store_.Changes());
   edit_.resize(fieldCount);
   probe_.resize(fieldCount);
 }

@@ -24,6 +24,7 @@
 //  on Cancel.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,7 +135,7 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   void ChangeIndex(std::vector<int> indexFields);
   // Before a key search or a range: browse mode, and an active index or the error.
   void CheckBrowseIndexed();
-  void FillSearchKey(const std::vector<Variant>& values) {
+  void FillSearchKey(std::span<const Variant> values) {
     keys_.FillSearchKey(view_.Order().Fields(), values);
   }
   void SetKeyExclusive(bool exclusive) { keys_.SetExclusive(exclusive); }
@@ -144,7 +145,7 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   void GotoNear();
 
   // --- ranges (DataSetRange.cpp) ---
-  void FillRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues,
+  void FillRange(std::span<const Variant> startValues, std::span<const Variant> endValues,
                  bool startExclusive, bool endExclusive);
   void ApplyRange();
   void CancelRange();

@@ -75,14 +75,14 @@ int TClientDataSet::IndexFieldCount() const {
   return static_cast<int>(SplitFieldNames(indexFieldNames_).size());
 }
 
-bool TClientDataSet::FindKey(const std::vector<Variant>& keyValues) {
+bool TClientDataSet::FindKey(std::span<const Variant> keyValues) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
   engine.FillSearchKey(keyValues);
   return engine.GotoExact();
 }
 
-void TClientDataSet::FindNearest(const std::vector<Variant>& keyValues) {
+void TClientDataSet::FindNearest(std::span<const Variant> keyValues) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
   engine.FillSearchKey(keyValues);

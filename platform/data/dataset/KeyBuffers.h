@@ -17,6 +17,7 @@
 //    the index changes), so that only they need clearing before a key is filled.
 // Only these functions write the keys; the engine asks them and tells them what happened.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,11 @@ struct KeyBuffer {
   bool exclusive = false;
 
   SearchKey Search() const { return SearchKey{&cells, fieldCount}; }
-  // Every cell empty, over the first `count` index fields, not exclusive.
+  // Every cell empty, over the first `count` index fields, not exclusive. (An empty cell holds
+  // nothing else to clear.)
   void Reset(int count) {
-    for (Cell& cell : cells) cell.Clear();
+    for (Cell& cell : cells)
+      if (!cell.null) cell.Clear();
     fieldCount = count;
     exclusive = false;
   }
@@ -60,12 +63,12 @@ class KeyBuffers {
   // The search key from `values`, filling the first index fields in order through each field's
   // text conversion, cut to the field's size as a write is; not exclusive. More values than
   // index fields: "<ds>: List index out of bounds (<index field count>)".
-  void FillSearchKey(const std::vector<int>& indexFields, const std::vector<Variant>& values) {
+  void FillSearchKey(const std::vector<int>& indexFields, std::span<const Variant> values) {
     Fill(keys_[kSearchKey], indexFields, values);
   }
   // Both range bounds the same way, then their flags; a refused value leaves both as they were.
-  void FillRange(const std::vector<int>& indexFields, const std::vector<Variant>& startValues,
-                 const std::vector<Variant>& endValues, bool startExclusive, bool endExclusive);
+  void FillRange(const std::vector<int>& indexFields, std::span<const Variant> startValues,
+                 std::span<const Variant> endValues, bool startExclusive, bool endExclusive);
 
   // Set-key state begins on `which`, backed up first, and emptied over `fieldCount` index fields
   // when `clear`.
@@ -86,7 +89,7 @@ class KeyBuffers {
 
  private:
   void Fill(KeyBuffer& key, const std::vector<int>& indexFields,
-            const std::vector<Variant>& values) const;
+            std::span<const Variant> values) const;
   KeyBuffer& EditedKey() { return keys_[static_cast<std::size_t>(edited_)]; }
 
   const ColumnStore& store_;

@@ -47,6 +47,8 @@ void TClientDataSet::View::ComputeSlice() {
   const std::uint32_t size = order_.Size();
   bounds_.low = 0;
   bounds_.high = size;
+  bounds_.rows = order_.RowData(0);
+  bounds_.walkable = bounds_.filtering ? 0 : size;
   if (!ranged_) return;
   const KeyBuffer& start = keys_.AppliedStart();
   const KeyBuffer& end = keys_.AppliedEnd();
@@ -55,6 +57,8 @@ void TClientDataSet::View::ComputeSlice() {
   if (end.fieldCount > 0)
     bounds_.high = order_.Bound(store_, end.Search(), !end.exclusive, 0, size);
   bounds_.high = std::max(bounds_.high, bounds_.low);
+  bounds_.rows = order_.RowData(bounds_.low);
+  bounds_.walkable = bounds_.filtering ? 0 : bounds_.high - bounds_.low;
 }
 
 void TClientDataSet::View::BuildMatches() {

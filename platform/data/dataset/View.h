@@ -13,6 +13,9 @@
 //    of the slice whose rows satisfy it, ascending, and the view is that list; otherwise the view
 //    is the slice and `matches_` is empty.
 //  - View position p (from 0) is order position BasePos(p).
+//  - bounds_.rows is the order's array of rows from position bounds_.low on (null for the
+//    identity), and bounds_.walkable the slice's size while not filtering (else 0): both brought
+//    up to date with the slice whenever the order, the range or the filtering changes.
 // Every change made through these functions keeps all of them; when the applied bounds change,
 // SetRanged brings the slice into step.
 //

@@ -1,5 +1,8 @@
 #include "store/Dictionary.h"
 
+// Inlined: a key search hashes one short text, for which a call through the library's
+// dispatch would cost as much as the hash.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <algorithm>
@@ -65,9 +68,8 @@ std::uint32_t Dictionary::Intern(std::string_view text) {
 
 // New values are sorted among themselves and merged into the ranked ones: one value added by an
 // edit costs a pass over the ranks, a dictionary built value by value one sort at the end.
-void Dictionary::EnsureRanks() const {
+void Dictionary::RankAddedValues() const {
   const std::uint32_t size = Size();
-  if (rankedCount_ == size) return;
   if (identity_ && byRank_.size() != rankedCount_) {
     byRank_.resize(rankedCount_);
     std::iota(byRank_.begin(), byRank_.end(), 0u);
@@ -91,13 +93,9 @@ void Dictionary::EnsureRanks() const {
   ++rankGeneration_;
 }
 
-const std::uint32_t* Dictionary::Ranks() const {
-  EnsureRanks();
-  if (ranks_.size() != Size()) {  // identity, not yet asked for
-    ranks_.resize(Size());
-    std::iota(ranks_.begin(), ranks_.end(), 0u);
-  }
-  return ranks_.data();
+void Dictionary::MakeIdentityRanks() const {  // the identity, not yet asked for
+  ranks_.resize(Size());
+  std::iota(ranks_.begin(), ranks_.end(), 0u);
 }
 
 const std::uint32_t* Dictionary::CodesByRank() const {

@@ -32,10 +32,17 @@ class Dictionary {
   // and Size() below 2^32 - 1 (the store checks both).
   std::uint32_t Intern(std::string_view text);
 
-  // Ranks: valid after EnsureRanks(), until the next Intern that adds a value.
-  void EnsureRanks() const;
+  // Ranks: valid after EnsureRanks(), until the next Intern that adds a value. Inline, as every
+  // key search asks.
+  void EnsureRanks() const {
+    if (rankedCount_ != Size()) RankAddedValues();
+  }
   // The rank of each code. Calls EnsureRanks().
-  const std::uint32_t* Ranks() const;
+  const std::uint32_t* Ranks() const {
+    EnsureRanks();
+    if (ranks_.size() != Size()) MakeIdentityRanks();
+    return ranks_.data();
+  }
   std::uint32_t Rank(std::uint32_t code) const { return Ranks()[code]; }
   // The code of each rank. Calls EnsureRanks().
   const std::uint32_t* CodesByRank() const;
@@ -64,6 +71,8 @@ class Dictionary {
 
  private:
   std::uint64_t HashOf(std::string_view text) const;
+  void RankAddedValues() const;
+  void MakeIdentityRanks() const;
   void Rehash(std::size_t slotCount) const;
   void InsertSlot(std::uint32_t code) const;
 
