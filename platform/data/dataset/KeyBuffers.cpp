@@ -55,7 +55,7 @@ void KeyBuffers::Fill(KeyBuffer& key, const std::vector<int>& indexFields,
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int field = indexFields[i];
     const FieldDef& def = store_.Field(field);
-    Cell& cell = key.cells[static_cast<std::size_t>(field)];
+    Cell& cell = key.Written(field);
     if (values[i].Type() == VarType::String)
       TextToCell(def, values[i].AsStringRef(), cell);
     else
@@ -96,16 +96,18 @@ void KeyBuffers::EndEdit(bool commit) {
 void KeyBuffers::Write(int field, int indexPosition, std::string_view text) {
   KeyBuffer& key = EditedKey();
   const FieldDef& def = store_.Field(field);
-  TextToCell(def, text, key.cells[static_cast<std::size_t>(field)]);
-  CutToFieldSize(def, key.cells[static_cast<std::size_t>(field)]);
+  Cell& cell = key.Written(field);
+  TextToCell(def, text, cell);
+  CutToFieldSize(def, cell);
   key.fieldCount = std::max(key.fieldCount, indexPosition + 1);
 }
 
 void KeyBuffers::Write(int field, int indexPosition, const Variant& value) {
   KeyBuffer& key = EditedKey();
   const FieldDef& def = store_.Field(field);
-  VariantToCell(def, value, key.cells[static_cast<std::size_t>(field)]);
-  CutToFieldSize(def, key.cells[static_cast<std::size_t>(field)]);
+  Cell& cell = key.Written(field);
+  VariantToCell(def, value, cell);
+  CutToFieldSize(def, cell);
   key.fieldCount = std::max(key.fieldCount, indexPosition + 1);
 }
 

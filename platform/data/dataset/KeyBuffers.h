@@ -14,9 +14,12 @@
 //    nothing in force until the range is applied again. The view reads them while a range is in
 //    force (View.h).
 //  - With an index active only its fields of a key are written (Clear empties every cell when
-//    the index changes), so that only they need clearing before a key is filled.
+//    the index changes), so that only they need clearing before a key is filled. Every cell of
+//    a key that is not empty has its bit in the key's mayBeFilled.
 // Only these functions write the keys; the engine asks them and tells them what happened.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,13 +36,26 @@ struct KeyBuffer {
   RecordBuffer cells;
   int fieldCount = 0;
   bool exclusive = false;
+  // The cells that may be filled: bit f for field f, the last bit for every field from 63 on. So
+  // that emptying a key reads only those, not the whole record's cells.
+  std::uint64_t mayBeFilled = 0;
 
   SearchKey Search() const { return SearchKey{&cells, fieldCount}; }
-  // Every cell empty, over the first `count` index fields, not exclusive. (An empty cell holds
-  // nothing else to clear.)
+  Cell& Written(int field) {
+    mayBeFilled |= std::uint64_t{1} << std::min(field, 63);
+    return cells[static_cast<std::size_t>(field)];
+  }
+  // Every cell empty, over the first `count` index fields, not exclusive.
   void Reset(int count) {
-    for (Cell& cell : cells)
-      if (!cell.null) cell.Clear();
+    for (std::uint64_t bits = mayBeFilled; bits != 0; bits &= bits - 1) {
+      const auto field = static_cast<std::size_t>(std::countr_zero(bits));
+      if (field < 63) {
+        cells[field].Clear();
+      } else {
+        for (std::size_t f = 63; f < cells.size(); ++f) cells[f].Clear();
+      }
+    }
+    mayBeFilled = 0;
     fieldCount = count;
     exclusive = false;
   }
