@@ -145,19 +145,23 @@ std::uint32_t RowOrder::PrefixBound(const KeyPrefix& sought, bool after, std::ui
   return std::clamp(static_cast<std::uint32_t>(bound), lo, hi);
 }
 
-RowOrder::Run RowOrder::LeadRun(const ColumnStore& store, const LeadKey& key, std::uint32_t lo,
-                                std::uint32_t hi) const {
+RowOrder::LeadPlace RowOrder::LeadBegin(const ColumnStore& store, const LeadKey& key,
+                                        std::uint32_t lo, std::uint32_t hi) const {
   if (coded_) {
     const CodeRuns& runs = Runs(store);
-    // A text the dictionary lacks: an empty run where the first value above it begins (past
-    // every value, Begin(Distinct()) is the end of the index).
-    const std::uint32_t begin = runs.Begin(key.rank);
-    const std::uint32_t end = key.found ? runs.End(key.rank) : begin;
-    return Run{std::clamp(begin, lo, hi), std::clamp(end, lo, hi)};
+    // A text the dictionary lacks stands where the first value above it begins (past every
+    // value, Begin(Distinct()) is the end of the index).
+    const std::uint32_t begin = std::clamp(runs.Begin(key.rank), lo, hi);
+    return LeadPlace{begin, key.found && begin < std::clamp(runs.End(key.rank), lo, hi)};
   }
   const std::uint32_t begin = PrefixBound(key.prefix, false, lo, hi);
-  if (begin == hi || prefixes_[begin] != key.prefix) return Run{begin, begin};
-  return Run{begin, PrefixBound(key.prefix, true, begin, hi)};
+  return LeadPlace{begin, begin < hi && prefixes_[begin] == key.prefix};
+}
+
+std::uint32_t RowOrder::LeadEnd(const ColumnStore& store, const LeadKey& key, std::uint32_t begin,
+                                std::uint32_t hi) const {
+  if (coded_) return std::clamp(Runs(store).End(key.rank), begin, hi);
+  return PrefixBound(key.prefix, true, begin, hi);
 }
 
 template <class Compare>
@@ -214,11 +218,12 @@ std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bo
                               std::uint32_t lo, std::uint32_t hi) const {
   if (key.count == 0 || lo >= hi) return after ? hi : lo;
   const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])]);
-  const Run run = LeadRun(store, lead, lo, hi);
-  if (run.begin == run.end) return run.begin;
-  if (key.count == 1 && lead.exact) return after ? run.end : run.begin;
+  const LeadPlace place = LeadBegin(store, lead, lo, hi);
+  if (!place.holds || (key.count == 1 && lead.exact && !after)) return place.begin;
+  const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
+  if (key.count == 1 && lead.exact) return end;
   // Within the run of equal lead keys the rest of the key decides.
-  return SearchRun(run.begin, run.end, after, [&](std::uint32_t position) {
+  return SearchRun(place.begin, end, after, [&](std::uint32_t position) {
     return CompareFieldsAt(store, key, lead.exact ? 1 : 0, position);
   });
 }
@@ -227,14 +232,14 @@ RowOrder::Place RowOrder::Seek(const ColumnStore& store, const SearchKey& key, s
                                std::uint32_t hi) const {
   if (key.count == 0 || lo >= hi) return Place{lo, lo < hi};
   const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])]);
-  const Run run = LeadRun(store, lead, lo, hi);
-  if (run.begin == run.end) return Place{run.begin, false};
-  if (key.count == 1 && lead.exact) return Place{run.begin, true};
+  const LeadPlace place = LeadBegin(store, lead, lo, hi);
+  if (!place.holds || (key.count == 1 && lead.exact)) return Place{place.begin, place.holds};
+  const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
   const int first = lead.exact ? 1 : 0;
-  const std::uint32_t position = SearchRun(run.begin, run.end, false, [&](std::uint32_t p) {
+  const std::uint32_t position = SearchRun(place.begin, end, false, [&](std::uint32_t p) {
     return CompareFieldsAt(store, key, first, p);
   });
-  return Place{position, position < run.end && CompareFieldsAt(store, key, first, position) == 0};
+  return Place{position, position < end && CompareFieldsAt(store, key, first, position) == 0};
 }
 
 int RowOrder::CompareRowAt(const ColumnStore& store, std::uint32_t row, int first,
@@ -253,8 +258,10 @@ std::uint32_t RowOrder::PlaceOf(const ColumnStore& store, std::uint32_t row) con
     return static_cast<std::uint32_t>(std::lower_bound(rows_.begin(), rows_.end(), row) -
                                       rows_.begin());
   const LeadKey lead = RowLeadKey(store, row);
-  const Run run = LeadRun(store, lead, 0, Size());
-  return SearchRun(run.begin, run.end, false, [&](std::uint32_t position) {
+  const LeadPlace place = LeadBegin(store, lead, 0, Size());
+  if (!place.holds) return place.begin;
+  const std::uint32_t end = LeadEnd(store, lead, place.begin, Size());
+  return SearchRun(place.begin, end, false, [&](std::uint32_t position) {
     return CompareRowAt(store, row, lead.exact ? 1 : 0, position);
   });
 }

@@ -89,13 +89,18 @@ class RowOrder {
   };
   LeadKey CellLeadKey(const ColumnStore& store, const Cell& cell) const;
   LeadKey RowLeadKey(const ColumnStore& store, std::uint32_t row) const;
-  // The positions in [lo, hi) whose first field equals the key's: [begin, end), empty at the
-  // lead key's place when there are none.
-  struct Run {
-    std::uint32_t begin, end;
+  // The positions in [lo, hi) whose first field equals the key's, [begin, end), in two steps
+  // (a search often needs only the first): LeadBegin, the lead key's place, and whether an entry
+  // there holds it; LeadEnd, the end of those entries. REQUIRES for LeadEnd: the entry at begin
+  // holds the lead key.
+  struct LeadPlace {
+    std::uint32_t begin;
+    bool holds;
   };
-  Run LeadRun(const ColumnStore& store, const LeadKey& key, std::uint32_t lo,
-              std::uint32_t hi) const;
+  LeadPlace LeadBegin(const ColumnStore& store, const LeadKey& key, std::uint32_t lo,
+                      std::uint32_t hi) const;
+  std::uint32_t LeadEnd(const ColumnStore& store, const LeadKey& key, std::uint32_t begin,
+                        std::uint32_t hi) const;
   // Not coded: the lower (after = false) or upper bound of the lead key within [lo, hi).
   std::uint32_t PrefixBound(const KeyPrefix& sought, bool after, std::uint32_t lo,
                             std::uint32_t hi) const;
