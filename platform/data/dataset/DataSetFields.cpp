@@ -212,8 +212,8 @@ void TField::Prepare(const Variant& value, const Column& column) const {
                                             : Probe::kCodes32;
         probe.sought = value;
         probe.codes = store.WithCodes([](const auto* codes) -> const void* { return codes; });
-        // A text the dictionary lacks: a code no cell holds (codes stay below 2^32 - 1).
-        probe.code = store.dict.Lookup(*text).value_or(~std::uint32_t{0});
+        // A text the dictionary lacks: a code no cell holds.
+        probe.code = store.dict.CodeOf(*text);
         break;
     }
   }

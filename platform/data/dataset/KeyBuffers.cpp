@@ -56,8 +56,8 @@ void KeyBuffers::Fill(KeyBuffer& key, const std::vector<int>& indexFields,
     const int field = indexFields[i];
     const FieldDef& def = store_.Field(field);
     Cell& cell = key.Written(field);
-    if (values[i].Type() == VarType::String)
-      TextToCell(def, values[i].AsStringRef(), cell);
+    if (const std::string* text = values[i].StringIf())
+      TextToCell(def, *text, cell);
     else
       TextToCell(def, VarToStr(values[i]), cell);
     CutToFieldSize(def, cell);  // as a write to the field would be: "CAX" on a size of 2 seeks "CA"

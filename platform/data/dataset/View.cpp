@@ -19,14 +19,15 @@ std::uint32_t TClientDataSet::View::ViewPosFrom(std::uint32_t q) const {
   return std::clamp(q, bounds_.low, bounds_.high) - bounds_.low;
 }
 
-// The first match at or after the key's place holds the key when it is that place and the place
-// holds it, or when it lies further on in the key's records.
+// The first match at or after the key's first record holds the key when it is that record, or
+// when it lies further on among the key's records.
 std::uint32_t TClientDataSet::View::FilteredEqual(const SearchKey& key,
                                                   const RowOrder::Place& place) const {
+  if (!place.holds) return Count();
   const std::uint32_t p = ViewPosFrom(place.position);
   if (p >= Count()) return Count();
   const std::uint32_t q = matches_[p];
-  return (q == place.position ? place.holds : order_.EqualAt(store_, key, q)) ? p : Count();
+  return q == place.position || order_.EqualAt(store_, key, q) ? p : Count();
 }
 
 std::uint32_t TClientDataSet::View::ViewPosOfRow(std::uint32_t row) const {

@@ -11,8 +11,7 @@ std::uint32_t CodeRuns::RankAt(std::uint32_t position) const {
   return static_cast<std::uint32_t>(after - starts_.begin()) - 1;
 }
 
-void CodeRuns::Sync(const Dictionary& dict) {
-  if (generation_ == dict.RankGeneration()) return;
+void CodeRuns::FollowRanks(const Dictionary& dict) {
   // Codes are given in turn, so those below Distinct() are the ones the runs hold; walking the
   // ranks as they now stand meets them in their order, and each added value starts where the
   // next held one does.

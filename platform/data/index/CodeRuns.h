@@ -32,7 +32,9 @@ class CodeRuns {
   std::uint32_t RankAt(std::uint32_t position) const;
 
   // The runs brought to `dict`'s ranks, when values were added since.
-  void Sync(const Dictionary& dict);
+  void Sync(const Dictionary& dict) {
+    if (generation_ != dict.RankGeneration()) FollowRanks(dict);
+  }
   // After an entry of rank `rank` (of the ranks as they stand: synced) went into its run.
   void Inserted(std::uint32_t rank);
   // After the entry at `position` left the index; by position alone, so that it may follow a
@@ -40,6 +42,8 @@ class CodeRuns {
   void Erased(std::uint32_t position);
 
  private:
+  void FollowRanks(const Dictionary& dict);
+
   std::vector<std::uint32_t> starts_ = {0};
   std::uint64_t generation_ = 0;
 };

@@ -114,10 +114,16 @@ const CodeRuns& RowOrder::Runs(const ColumnStore& store) const {
   return runs_;
 }
 
-RowOrder::LeadKey RowOrder::CellLeadKey(const ColumnStore& store, const Cell& cell) const {
+RowOrder::LeadKey RowOrder::CellLeadKey(const ColumnStore& store, const Cell& cell,
+                                        bool placeAbsent) const {
   if (coded_) {
     if (cell.null) return LeadKey{{}, 0, true, true};  // the empty text: code 0, rank 0
-    const Dictionary::Place place = DictionaryOf(store, fields_[0]).Find(cell.s);
+    const Dictionary& dict = DictionaryOf(store, fields_[0]);
+    if (!placeAbsent) {
+      const std::optional<std::uint32_t> code = dict.Lookup(cell.s);
+      return LeadKey{{}, code ? dict.Rank(*code) : 0, code.has_value(), true};
+    }
+    const Dictionary::Place place = dict.Find(cell.s);
     return LeadKey{{}, place.rank, place.found, true};
   }
   const TFieldType type = store.Field(fields_[0]).type;
@@ -209,7 +215,7 @@ bool RowOrder::EqualAt(const ColumnStore& store, const SearchKey& key,
     if (position < runs.Begin(rank) || position >= runs.End(rank)) return false;
     return CompareFieldsAt(store, key, 1, position) == 0;
   }
-  const LeadKey lead = CellLeadKey(store, first);
+  const LeadKey lead = CellLeadKey(store, first, false);
   if (prefixes_[position] != lead.prefix) return false;
   return CompareFieldsAt(store, key, lead.exact ? 1 : 0, position) == 0;
 }
@@ -217,7 +223,7 @@ bool RowOrder::EqualAt(const ColumnStore& store, const SearchKey& key,
 std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bool after,
                               std::uint32_t lo, std::uint32_t hi) const {
   if (key.count == 0 || lo >= hi) return after ? hi : lo;
-  const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])]);
+  const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])], true);
   const LeadPlace place = LeadBegin(store, lead, lo, hi);
   if (!place.holds || (key.count == 1 && lead.exact && !after)) return place.begin;
   const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
@@ -231,7 +237,10 @@ std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bo
 RowOrder::Place RowOrder::Seek(const ColumnStore& store, const SearchKey& key, std::uint32_t lo,
                                std::uint32_t hi) const {
   if (key.count == 0 || lo >= hi) return Place{lo, lo < hi};
-  const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])]);
+  const LeadKey lead =
+      CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])], false);
+  // A text the dictionary lacks is held by no record: where it would stand does not matter.
+  if (coded_ && !lead.found) return Place{lo, false};
   const LeadPlace place = LeadBegin(store, lead, lo, hi);
   if (!place.holds || (key.count == 1 && lead.exact)) return Place{place.begin, place.holds};
   const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);

@@ -57,7 +57,8 @@ class RowOrder {
   // REQUIRES: Indexed(); key.count <= Fields().size().
   std::uint32_t Bound(const ColumnStore& store, const SearchKey& key, bool after, std::uint32_t lo,
                       std::uint32_t hi) const;
-  // Bound(key, false, lo, hi), and whether the row there holds the key.
+  // Bound(key, false, lo, hi), and whether the row there holds the key; when it does not, no row
+  // does, and `position` may be any in [lo, hi].
   struct Place {
     std::uint32_t position;
     bool holds;
@@ -87,7 +88,9 @@ class RowOrder {
     bool found;          // coded
     bool exact;          // equal lead keys mean equal first fields
   };
-  LeadKey CellLeadKey(const ColumnStore& store, const Cell& cell) const;
+  // `placeAbsent`: of a coded field's text that the dictionary lacks, the rank it would take;
+  // else its rank is 0 (and `found` false).
+  LeadKey CellLeadKey(const ColumnStore& store, const Cell& cell, bool placeAbsent) const;
   LeadKey RowLeadKey(const ColumnStore& store, std::uint32_t row) const;
   // The positions in [lo, hi) whose first field equals the key's, [begin, end), in two steps
   // (a search often needs only the first): LeadBegin, the lead key's place, and whether an entry

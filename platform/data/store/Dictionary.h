@@ -26,8 +26,16 @@ class Dictionary {
   }
   std::uint64_t TextBytes() const { return bytes_.size(); }
 
-  // The code of `text`, or nothing when the dictionary does not hold it.
-  std::optional<std::uint32_t> Lookup(std::string_view text) const;
+  // The code of `text`, or nothing when the dictionary does not hold it. (Inline over CodeOf, so
+  // that the optional need not travel through memory.)
+  std::optional<std::uint32_t> Lookup(std::string_view text) const {
+    const std::uint32_t code = CodeOf(text);
+    if (code == kAbsent) return std::nullopt;
+    return code;
+  }
+  // The code of `text`, or kAbsent (no code: codes stay below 2^32 - 1).
+  static constexpr std::uint32_t kAbsent = ~std::uint32_t{0};
+  std::uint32_t CodeOf(std::string_view text) const;
   // The code of `text`, added when absent. REQUIRES: TextBytes() + text.size() stays below 4 GiB
   // and Size() below 2^32 - 1 (the store checks both).
   std::uint32_t Intern(std::string_view text);
