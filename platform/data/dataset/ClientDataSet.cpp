@@ -163,6 +163,7 @@ void TClientDataSet::First() {
   engine.ForgetReads();
   const bool empty = engine.Count() == 0;
   engine.Scroll(0, true, empty);
+  RefreshStep();
 }
 
 void TClientDataSet::Last() {
@@ -181,6 +182,16 @@ void TClientDataSet::NextStep() {
   else
     engine.Scroll(engine.Cursor(), engine.Count() == 0, true);
   if (walk_->readFields != 0 && (bounds_->filtering || bounds_->indexed)) engine.PrefetchAhead();
+  RefreshStep();
+}
+
+// A filtered view has nothing walkable by position; a walk in an index's order prefetches the
+// cells it reads, its rows lying scattered over the columns.
+void TClientDataSet::RefreshStep() {
+  CursorState& walk = *walk_;
+  const ViewBounds& view = *bounds_;
+  walk.stepEnd = walk.state == TDataSetState::dsBrowse && silent_ ? view.walkable : 0;
+  walk.prefetch = view.indexed && walk.readFields != 0;
 }
 
 void TClientDataSet::Prior() {

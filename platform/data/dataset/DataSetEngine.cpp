@@ -16,9 +16,9 @@ TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table,
     : owner_(dataSet),
       store_(std::move(table)),
       keys_(store_, dataSet.Name()),
-      view_(store_, keys_),
+      view_(store_, keys_, *this),
       loadedFile_(loadedFile) {
-  state = TDataSetState::dsBrowse;
+  SetState(TDataSetState::dsBrowse);
   const auto fieldCount = static_cast<std::size_t>(store_.FieldCount());
   fields_.reserve(fieldCount);
   for (int i = 0; i < store_.FieldCount(); ++i)

@@ -228,6 +228,12 @@ bool TField::PreparedEquals(const Variant& value) const {
   engine.NoteRead(index_);
   const Column& column = engine.Store().Col(index_);
   if (probe_.changes != *storeChanges_ || !probe_.MadeFor(value)) Prepare(value, column);
+  // The record is current in browse state, its read noted: on an unfiltered view the inline test
+  // holds until the cursor state's epoch moves on.
+  const TClientDataSet::ViewBounds& view = *view_;
+  probe_.epoch = view.filtering ? ~std::uint64_t{0} : walk.epoch;
+  probe_.rows = view.rows;
+  probe_.low = view.low;
   const std::uint32_t row = engine.RowAt(walk.cursor);
   if (probe_.kind == Probe::kHeapText) {
     if (column.IsNull(row)) return false;

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <utility>
 
-TClientDataSet::View::View(const ColumnStore& store, const KeyBuffers& keys)
-    : store_(store), keys_(keys) {
+TClientDataSet::View::View(const ColumnStore& store, const KeyBuffers& keys, CursorState& walk)
+    : store_(store), keys_(keys), walk_(walk) {
   order_.MakePhysical(store_);
   ComputeSlice();
 }
@@ -45,6 +45,7 @@ const std::uint32_t* TClientDataSet::View::SliceRows(std::uint32_t p, std::uint3
 // field admits, as a lower bound, everything from the filled fields before it on, and, as an
 // upper bound, only empty values in that field. A bound covering no field does not restrict.
 void TClientDataSet::View::ComputeSlice() {
+  walk_.Moved();
   const std::uint32_t size = order_.Size();
   bounds_.low = 0;
   bounds_.high = size;
@@ -127,6 +128,7 @@ std::uint32_t TClientDataSet::View::Admit(std::uint32_t row) {
 }
 
 void TClientDataSet::View::Recheck(std::uint32_t q) {
+  walk_.Moved();  // the row's cells changed
   if (!bounds_.filtering || expression_->Matches(order_.RowAt(q))) return;
   const auto it = std::lower_bound(matches_.begin(), matches_.end(), q);
   if (it != matches_.end() && *it == q) matches_.erase(it);

@@ -16,6 +16,8 @@
 //  - bounds_.rows is the order's array of rows from position bounds_.low on (null for the
 //    identity), and bounds_.walkable the slice's size while not filtering (else 0): both brought
 //    up to date with the slice whenever the order, the range or the filtering changes.
+//  - Every change made here moves the cursor state's epoch on (ClientDataSet.h), the table's
+//    changes too: a write to the store is followed by FollowEncoding, Erase or Admit.
 // Every change made through these functions keeps all of them; when the applied bounds change,
 // SetRanged brings the slice into step.
 //
@@ -34,8 +36,9 @@
 
 class TClientDataSet::View {
  public:
-  // Physical order, no range, no filter. The store and the keys must outlive the view.
-  View(const ColumnStore& store, const KeyBuffers& keys);
+  // Physical order, no range, no filter. The store, the keys and the cursor state, which the view
+  // tells of its changes (CursorState::Moved), must outlive the view.
+  View(const ColumnStore& store, const KeyBuffers& keys, CursorState& walk);
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
@@ -96,7 +99,10 @@ class TClientDataSet::View {
 
   // --- Edits, each kept in step by binary search: never a rebuild ---
   // After cells were written (RowOrder::FollowEncoding).
-  void FollowEncoding() { order_.FollowEncoding(store_); }
+  void FollowEncoding() {
+    walk_.Moved();
+    order_.FollowEncoding(store_);
+  }
   // The row at order position q leaves the order.
   void Erase(std::uint32_t q);
   // A row into the order at its place, and into the view when the range and the filter admit
@@ -117,6 +123,7 @@ class TClientDataSet::View {
 
   const ColumnStore& store_;
   const KeyBuffers& keys_;
+  CursorState& walk_;
   ViewBounds bounds_;
   RowOrder order_;
   bool ranged_ = false;

@@ -119,18 +119,15 @@ class TClientDataSet {
   void Last();
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
-  // Inline, as a walk calls them at every step: Next's step within an unfiltered view with no
-  // data source to tell, and Eof.
+  // Inline, as a walk calls them at every step: Next's step where the cursor state says a step
+  // needs nothing more (CursorState::stepEnd), and Eof.
   void Next() {
     CursorState& walk = *walk_;
-    const ViewBounds& view = *bounds_;
-    if (__builtin_expect(
-            walk.state == TDataSetState::dsBrowse && walk.cursor + 1 < view.walkable && silent_,
-            1)) {
+    if (__builtin_expect(walk.cursor + 1 < walk.stepEnd, 1)) {
       ++walk.cursor;
       walk.bof = false;
       walk.eof = false;
-      if (view.indexed && walk.readFields != 0) PrefetchAhead();
+      if (walk.prefetch) PrefetchAhead();
       return;
     }
     NextStep();
@@ -326,11 +323,28 @@ class TClientDataSet {
   // cursor and the bounds of its view (dataset/DataSetEngine.h and dataset/View.h say what they
   // mean and who writes them), or while inactive `closed_` and `closedView_`, which keep these
   // values.
+  //
+  // What the inline steps take for granted is checked out of line once and then kept: `epoch`
+  // moves on at every change that could undo it (of the state, of the view's bounds and order,
+  // which every change of the table goes with, of the fields a walk reads), and each such change
+  // also sets `stepEnd` to 0, so that Next and TField::ValueEquals take their out-of-line paths
+  // until they have checked again. Those who make the changes move it on: the engine's SetState
+  // and ForgetReads, the view (View.h) and the data sources' bookkeeping here (UpdateSilent).
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
     bool bof = true, eof = true;
     mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
+    // Next moves the cursor inline while cursor + 1 < stepEnd, and prefetches the cells a walk
+    // reads when `prefetch`: set by RefreshStep in browse state on an unfiltered view with no
+    // data source to tell (prefetching in an index's order once a field is read), else 0.
+    mutable std::uint64_t epoch = 0;
+    mutable std::uint32_t stepEnd = 0;
+    bool prefetch = false;
+    void Moved() const {
+      ++epoch;
+      stepEnd = 0;
+    }
   };
   struct ViewBounds {
     std::uint32_t low = 0, high = 0;
@@ -346,6 +360,8 @@ class TClientDataSet {
   CursorState* walk_ = &closed_;
   const ViewBounds* bounds_ = &closedView_;
   void NextStep();
+  // stepEnd for the state, the view and the data sources as they are.
+  void RefreshStep();
   // A walk whose rows lie scattered over the columns (in index order, or filtered): the cells it
   // reads, a few records ahead.
   void PrefetchAhead() const;
@@ -355,9 +371,12 @@ class TClientDataSet {
   std::vector<TDataSetObserver*> observers_;
   int disableCount_ = 0;
   // No data source is told of a step: controls disabled, or none listening. Kept by the functions
-  // that change either (UpdateSilent), for Next to read once.
+  // that change either (UpdateSilent), which then let the cursor state check its step again.
   bool silent_ = true;
-  void UpdateSilent() { silent_ = disableCount_ != 0 || observers_.empty(); }
+  void UpdateSilent() {
+    silent_ = disableCount_ != 0 || observers_.empty();
+    RefreshStep();
+  }
   int notifying_ = 0;
 
   // Inline, as every step of a walk notifies; the sending itself is out of line.
@@ -394,15 +413,12 @@ class TField {
   // of an unfiltered view in browse state the comparison is made here, inline.
   bool ValueEquals(const Variant& value) const {
     const TClientDataSet::CursorState& walk = *walk_;
-    const TClientDataSet::ViewBounds& view = *view_;
-    const std::uint32_t p = walk.cursor;
-    if (walk.state == TDataSetState::dsBrowse && p < view.walkable &&
-        probe_.changes == *storeChanges_) {
-      walk.readFields |= readBit_;
+    if (probe_.epoch == walk.epoch) {
       // The rows in order when the view is the table's own order, and this is the likelier:
       // a walk in an index's order waits for its scattered rows anyway.
+      const std::uint32_t p = walk.cursor;
       const std::uint32_t row =
-          __builtin_expect(view.rows == nullptr, 1) ? view.low + p : view.rows[p];
+          __builtin_expect(probe_.rows == nullptr, 1) ? probe_.low + p : probe_.rows[p];
       const int equal = probe_.Test(row, value);
       if (equal >= 0) return equal != 0;
     }
@@ -427,12 +443,7 @@ class TField {
   // its table, each outliving the field.
   TField(TClientDataSet& owner, int index, const TClientDataSet::CursorState& walk,
          const TClientDataSet::ViewBounds& view, const std::uint64_t& storeChanges)
-      : owner_(&owner),
-        index_(index),
-        readBit_(index < 64 ? std::uint64_t{1} << index : 0),
-        walk_(&walk),
-        view_(&view),
-        storeChanges_(&storeChanges) {}
+      : owner_(&owner), index_(index), walk_(&walk), view_(&view), storeChanges_(&storeChanges) {}
 
  private:
   // Equal bytes of two texts of length n, without a call for n up to 16.
@@ -458,7 +469,9 @@ class TField {
   }
 
   // What each record is compared with, made for one sought value (`sought`) on the table's
-  // arrays as they stood at the store's change `changes` (none made yet: never a count).
+  // arrays as they stood at the store's change `changes` (none made yet: never a count). While
+  // the cursor state's epoch is `epoch` the current record is in browse state on an unfiltered
+  // view whose rows are `rows` from its position `low` on, and the field's read is noted.
   struct Probe {
     enum Kind : std::uint8_t {
       kNone,        // no test made here: the variant equality itself
@@ -474,6 +487,9 @@ class TField {
       kFloats,  // floats
     };
     std::uint64_t changes = ~std::uint64_t{0};
+    std::uint64_t epoch = ~std::uint64_t{0};
+    const std::uint32_t* rows = nullptr;
+    std::uint32_t low = 0;
     Kind kind = kNone;
     Variant sought;  // kNever, kCodes*, kInts, kBools, kFloats: made for this value
     const std::uint64_t* nulls = nullptr;
@@ -550,7 +566,6 @@ class TField {
 
   TClientDataSet* owner_;
   int index_;
-  std::uint64_t readBit_;  // the field's bit among a walk's read fields (CursorState)
   const TClientDataSet::CursorState* walk_;
   const TClientDataSet::ViewBounds* view_;
   const std::uint64_t* storeChanges_;
