@@ -192,6 +192,20 @@ const DamageCase kDamageCases[] = {
      },
      "the file is damaged (value 3 of the dictionary of field 'Name' does not follow the one "
      "before it in order)"},
+    {"DictionaryValueTwice",
+     [](std::string& b, const Layout& at, const File&) {
+       // "Smythe", the third value, made a second "Smith": a byte shorter, the later offsets with
+       // it.
+       const std::size_t third = LoadLE<std::uint32_t>(b.data() + at.Block(5).payload + 8);
+       b.replace(at.Block(6).payload + third, 6, "Smith");
+       for (std::size_t value = 3; value <= 5; ++value) {
+         const std::size_t offsetAt = at.Block(5).payload + 4 * value;
+         Put<std::uint32_t>(b, offsetAt, LoadLE<std::uint32_t>(b.data() + offsetAt) - 1);
+       }
+       Put<std::uint64_t>(b, at.Block(6).header, at.Block(6).length - 1);
+     },
+     "the file is damaged (value 3 of the dictionary of field 'Name' does not follow the one "
+     "before it in order)"},
     {"DictionaryValueNotUtf8",
      [](std::string& b, const Layout& at, const File&) {
        b[at.Block(6).payload + at.Block(6).length - 1] = '\xff';  // in "日本語", the last
@@ -212,6 +226,14 @@ const DamageCase kDamageCases[] = {
                           LoadLE<std::uint32_t>(b.data() + at.Block(16).payload + 4) + 1);
      },
      "the file is damaged (record 2 of field 'Note' does not begin where the value before it "
+     "ends)"},
+    {"NullRecordsHeapOffsetMisplaced",
+     [](std::string& b, const Layout& at, const File&) {
+       // Record 9 is null: its offset must be where record 10's value begins.
+       const std::size_t offsetAt = at.Block(16).payload + 4 * 8;
+       Put<std::uint32_t>(b, offsetAt, LoadLE<std::uint32_t>(b.data() + offsetAt) + 1);
+     },
+     "the file is damaged (record 9 of field 'Note' does not begin where the value before it "
      "ends)"},
     {"HeapLengthPastTheHeap",
      [](std::string& b, const Layout& at, const File&) { b[at.Block(17).payload] = 0x7f; },
