@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "DBErrors.h"
@@ -14,6 +16,16 @@ namespace {
 bool FileExists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::exists(path, error);
+}
+
+// The memory of a closed table is given back on a thread of its own, which takes milliseconds a
+// hundred megabytes, so that a close does not wait for it; here when no thread can be started.
+template <class T>
+void ReleaseInBackground(std::unique_ptr<T> owned) {
+  try {
+    std::thread([released = std::move(owned)]() mutable { released.reset(); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 // Out of line, so that the steps of a walk that check for it stay small.
@@ -47,6 +59,7 @@ void TClientDataSet::Open() {
   auto engine =
       std::make_unique<Engine>(*this, LoadTableFile(fileName_, &loadedFile, OnOpenProgress));
   engine->loadedFile = loadedFile;
+  engine->changes = TableChanges(engine->store.RowCount());
   if (!indexFieldNames_.empty()) engine->ChangeIndex(engine->FieldList(indexFieldNames_));
   if (filtered_) {
     engine->Expression();
@@ -72,7 +85,7 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
   if (engine.changesPending || !FileExists(fileName_) || writeBack_ != TWriteBack::wbChecked)
     WriteBack(engine);
   walk_ = &closed_;
-  engine_.reset();
+  ReleaseInBackground(std::move(engine_));
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
 }
@@ -103,8 +116,17 @@ void TClientDataSet::WriteBack(Engine& engine) {
       engine.changesPending = false;
       return;
   }
+  options.progress = OnWriteProgress;
   try {
-    SaveTableFile(path, engine.store, options);
+    // Posted edits that are a small part of the table are appended to the file it was read from;
+    // anything else is written whole, in the place the mode says.
+    if (mode == TWriteBack::wbChecked && engine.changesPending &&
+        AppendTableChanges(path, engine.store, engine.changes, engine.loadedFile,
+                           options.progress)) {
+      engine.changesPending = false;
+      return;
+    }
+    engine.loadedFile = SaveTableFile(path, engine.store, options);
   } catch (const ETableFileChanged&) {
     engine.foundThere = LookAtPath(fileName_, engine.foundFile);
     throw;

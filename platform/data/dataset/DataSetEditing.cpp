@@ -74,6 +74,7 @@ void TClientDataSet::Engine::Post() {
   }
   state = TDataSetState::dsBrowse;
   modified = false;
+  if (changed) changes.NoteChanged(row);
   changesPending = changesPending || changed;
   // A record the range or filter no longer admits leaves the view, as a deleted one does: the
   // cursor keeps its view position, now on the record that followed.
@@ -176,6 +177,7 @@ void TClientDataSet::Delete() {
   const std::uint32_t row = engine.order.RowAt(q);
   engine.order.EraseAt(q);
   engine.store.MarkDead(row);
+  engine.changes.NoteDeleted(row);
   engine.ForgetPosition(q);
   engine.changesPending = true;
   engine.Reposition(engine.cursor, false);

@@ -30,6 +30,7 @@
 #include "index/RowOrder.h"
 #include "store/ColumnStore.h"
 #include "store/FieldValue.h"
+#include "tablefile/TableChanges.h"
 #include "tablefile/TableFile.h"
 
 enum KeyIndex : int { kSearchKey = 0, kRangeStart = 1, kRangeEnd = 2 };
@@ -80,6 +81,9 @@ class TClientDataSet::Engine : public TClientDataSet::CursorState {
   const KeyBuffer& EditedKey() const { return keys[static_cast<std::size_t>(editingKey)]; }
 
   bool changesPending = false;
+  // What posted edits and deletions changed since the table was read: Post and Delete note, the
+  // write-back reads, to append just that to the file.
+  TableChanges changes;
   TableFileIdentity loadedFile;  // what the table was read from, for the check on writing back
   // What the last write-back that found FileName changed saw there, for wbOverwrite to write over
   // that and nothing else (kUnknown: no such write-back yet).
