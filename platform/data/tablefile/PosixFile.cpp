@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tablefile {
@@ -226,6 +228,19 @@ int SyncFile(int fd) {
 int SyncData(int fd) {
   if (const auto& sync = Seam().sync) return sync(fd);
   return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+int SyncMeanwhile(int fd, bool dataOnly, const std::function<void()>& meanwhile) {
+  const auto sync = [fd, dataOnly] { return dataOnly ? SyncData(fd) : SyncFile(fd); };
+  if (!meanwhile) return sync();
+  std::future<int> synced;
+  try {
+    synced = std::async(std::launch::async, sync);
+  } catch (const std::system_error&) {
+    return sync();
+  }
+  while (synced.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) meanwhile();
+  return synced.get();
 }
 
 std::string FolderOf(const std::string& path) {

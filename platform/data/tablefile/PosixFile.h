@@ -72,6 +72,10 @@ int SyncFile(int fd);
 // Flushes a file's data and what reading it back needs (its size), not its times: fdatasync, or
 // the seam's function.
 int SyncData(int fd);
+// SyncFile, or SyncData when `dataOnly`, on a thread of its own while the calling thread calls
+// `meanwhile` every 50 ms, so that a window waiting on a sync of gigabytes stays painted; on the
+// calling thread alone when `meanwhile` is empty or no thread can be started.
+int SyncMeanwhile(int fd, bool dataOnly, const std::function<void()>& meanwhile);
 
 // The folder part of `path`: "." without a slash, "/" for a file in the root.
 std::string FolderOf(const std::string& path);

@@ -274,7 +274,8 @@ int SafeWrite::Prepare(int fd) const {
 
 void SafeWrite::Commit() {
   if (WritesInto()) return;
-  if (const int error = SyncFile(fd_.Get())) Fail(WriteErrorText(error));
+  if (const int error = SyncMeanwhile(fd_.Get(), false, rules_.whileWaiting))
+    Fail(WriteErrorText(error));
   // Closed to hear of a late write error, the lock kept through a second descriptor.
   UniqueFd lock(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
   if (lock.Valid() && !fd_.Close()) Fail(WriteErrorText(errno));

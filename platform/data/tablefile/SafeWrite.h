@@ -52,7 +52,8 @@ struct WriteRules {
   // Notes in an identity what tells the states of the open file apart beyond its inode and its
   // stat (a table file's committed state), for the check of kThisFile.
   std::function<void(int fd, TableFileIdentity&)> noteState;
-  // Called every few milliseconds while another writer holds the file's lock and this one waits.
+  // Called every few milliseconds while another writer holds the file's lock and this one waits,
+  // and while the file is synced.
   std::function<void()> whileWaiting;
   // The access of a file made where there was none; else NewFileMode() and this user's.
   std::optional<FileAccess> like;

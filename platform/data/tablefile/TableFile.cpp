@@ -66,7 +66,6 @@ WriteRules TableRules(const std::string& path, const SaveOptions& options) {
   rules.contents = "table";
   rules.like = options.like;
   rules.noteState = NoteCommittedState;
-  if (options.progress) rules.whileWaiting = [progress = options.progress] { progress(0, 1); };
   if (options.createNew) {
     rules.expect = WriteRules::Expect::kNewName;
   } else if (options.expected) {
@@ -77,6 +76,29 @@ WriteRules TableRules(const std::string& path, const SaveOptions& options) {
   }
   return rules;
 }
+
+// A write's progress, told again now and then while the write waits (for another writer's lock,
+// for a sync), so that a window that shows it stays painted.
+class Reporting {
+ public:
+  explicit Reporting(const TProgressEvent& progress) : progress_(progress) {}
+  TProgressEvent Report() {
+    if (!progress_) return {};
+    return [this](std::uint64_t done, std::uint64_t total) {
+      done_ = done;
+      total_ = total;
+      progress_(done, total);
+    };
+  }
+  std::function<void()> Again() {
+    if (!progress_) return {};
+    return [this] { progress_(done_, total_); };
+  }
+
+ private:
+  const TProgressEvent& progress_;
+  std::uint64_t done_ = 0, total_ = 0;
+};
 
 }  // namespace
 }  // namespace tablefile
@@ -171,9 +193,12 @@ void CheckTableFileTarget(const std::string& path) { SafeWrite::Check(path, Tabl
 
 TableFileIdentity SaveTableFile(const std::string& path, const ColumnStore& store,
                                 const SaveOptions& options) {
-  SafeWrite output(path, TableRules(path, options));
+  Reporting reporting(options.progress);
+  WriteRules rules = TableRules(path, options);
+  rules.whileWaiting = reporting.Again();
+  SafeWrite output(path, std::move(rules));
   FileSink sink(output.Fd(), path);
-  const std::uint64_t baseEnd = WriteTable(sink, store, path, options.progress);
+  const std::uint64_t baseEnd = WriteTable(sink, store, path, reporting.Report());
   struct stat info {};
   const bool noted = ::fstat(output.Fd(), &info) == 0;
   output.Commit();
@@ -198,9 +223,12 @@ bool AppendTableChanges(const std::string& path, const ColumnStore& store, Table
                       log = identity.committedEnd - identity.baseEnd;
   if (log + recordSize > base / 4) return false;
 
-  SaveOptions options = SaveOptions::Over(identity);
-  options.progress = progress;
-  SafeAppend file(path, TableRules(path, options));
+  Reporting reporting(progress);
+  const TProgressEvent report = reporting.Report();
+  const std::function<void()> again = reporting.Again();
+  WriteRules rules = TableRules(path, SaveOptions::Over(identity));
+  rules.whileWaiting = again;
+  SafeAppend file(path, std::move(rules));
   const int fd = file.Fd();
   // The state the identity check found, which the commit follows.
   char slotBytes[2][kSlotSize];
@@ -237,21 +265,21 @@ bool AppendTableChanges(const std::string& path, const ColumnStore& store, Table
   struct stat info {};
   if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > at)
     if (const int error = cutOff()) file.Fail(WriteErrorText(error));
-  if (progress) progress(0, recordSize);
+  if (report) report(0, recordSize);
   if (const int error = WriteAllAt(fd, at, record.data(), record.size())) failed(error);
-  if (const int error = SyncData(fd)) failed(error);
+  if (const int error = SyncMeanwhile(fd, true, again)) failed(error);
   file.Check();
 
   const std::string slot = EncodeSlot(next);
   const std::uint64_t slotAt = kSlotAt[SlotIndexFor(next.generation)];
   if (const int error = WriteAllAt(fd, slotAt, slot.data(), slot.size())) failed(error);
-  if (const int error = SyncData(fd)) {
+  if (const int error = SyncMeanwhile(fd, true, again)) {
     // Not known to be on the disk: the slot is taken back, so that the state stays the one before.
     const std::string none(kSlotSize, '\0');
     (void)WriteAllAt(fd, slotAt, none.data(), none.size());
     failed(error);
   }
-  if (progress) progress(recordSize, recordSize);
+  if (report) report(recordSize, recordSize);
   changes.NoteAppended();
   identity = file.Identity();
   // The changes are in the file; should the path lead elsewhere now, the caller is told.
