@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "DBErrors.h"
@@ -193,16 +195,34 @@ class ColumnReader {
       source_.Read(stored.offset, dest, length);
       return;
     }
-    // Kept by each thread for the next open; no codec stores a slice longer than it is.
-    thread_local std::vector<char> scratch;
+    // No codec stores a slice longer than it is.
     if (stored.length > length) damaged();
-    scratch.resize(stored.length);
-    source_.Read(stored.offset, scratch.data(), stored.length);
+    std::unique_ptr<char[]> scratch = TakeScratch();
+    source_.Read(stored.offset, scratch.get(), stored.length);
     PrefaultForWriting(dest, length);
-    if (!DecodeSlice(stored.codec,
-                     ElementsOf(block, header_.fields[static_cast<std::size_t>(block.field)]),
-                     scratch.data(), stored.length, dest, length))
-      damaged();
+    const bool decoded = DecodeSlice(
+        stored.codec, ElementsOf(block, header_.fields[static_cast<std::size_t>(block.field)]),
+        scratch.get(), stored.length, dest, length);
+    GiveBackScratch(std::move(scratch));
+    if (!decoded) damaged();
+  }
+
+  // Memory for a slice as stored, taken by a task and given back for the next: one a thread at
+  // most, gone when the open is done.
+  std::unique_ptr<char[]> TakeScratch() {
+    {
+      const std::lock_guard<std::mutex> lock(scratchLock_);
+      if (!scratch_.empty()) {
+        std::unique_ptr<char[]> taken = std::move(scratch_.back());
+        scratch_.pop_back();
+        return taken;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(kSliceSize);
+  }
+  void GiveBackScratch(std::unique_ptr<char[]> scratch) {
+    const std::lock_guard<std::mutex> lock(scratchLock_);
+    scratch_.push_back(std::move(scratch));
   }
 
   const FieldDef& FieldOf(const Block& block) const {
@@ -413,6 +433,8 @@ class ColumnReader {
   const Refusal& refusal_;
   const TProgressEvent& progress_;
   const ChangeLog* log_;  // of version 3: the records applied once the base is read
+  std::mutex scratchLock_;
+  std::vector<std::unique_ptr<char[]>> scratch_;
   ColumnStore store_;
   std::vector<char*> destinations_;
   std::vector<std::vector<std::uint64_t>> sums_;
