@@ -36,8 +36,8 @@
 //   log             from the base end to the committed end: change records back to back, each
 //     stored length u64, length u64 (decoded), number u64 (1 for the first after the base, then
 //     one more each), checksum u64 (XXH3-64 of the 24 bytes before it and of the stored bytes),
-//     then the record, stored as one zstd frame when the stored length is below the length and
-//     as it is otherwise. Decoded:
+//     then the record, stored as one zstd frame when the stored length is below the length (a
+//     writer compresses records of 64 KiB and more) and as it is otherwise. Decoded:
 //       records before u32  the table's records before it (the base's, and those inserted by
 //                           the records before it, deleted or not)
 //       deleted     u32 count, then the deleted records' numbers (u32, from 0, ascending)
