@@ -1,9 +1,11 @@
 // One large table through the calls the windows make, step by step: the time of each step and
 // the resident and peak resident memory after it, against the size of the table file. For tables
 // too large to hold twice in memory, so no peer runs beside it.
-//   bench_scale [--records N | --table PATH]
-// The last steps post two edits, close, which writes the table back, and open it again to find
-// the edit there.
+//   bench_scale [--records N | --table PATH] [--log-records N]
+// The last steps post two edits, close, which appends them to the file, open it again to find the
+// edit there, close writing the whole table (as a change to every record makes a close do), then
+// close N times (default 100) after one edit each, and open the file with its N change records
+// against the same table written whole.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -65,14 +67,18 @@ int main(int argc, char** argv) {
   try {
     std::string table;
     std::uint32_t records = 1'000'000;
+    int logRecords = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string flag = argv[i];
       if (flag == "--records")
         records = ParseRecordCount(argv[i + 1]);
       else if (flag == "--table")
         table = argv[i + 1];
+      else if (flag == "--log-records")
+        logRecords = std::stoi(argv[i + 1]);
       else
-        throw std::runtime_error("usage: bench_scale [--records N | --table PATH]");
+        throw std::runtime_error(
+            "usage: bench_scale [--records N | --table PATH] [--log-records N]");
     }
     if (table.empty()) table = EnsureSampleTable(BenchDataDir(), records);
     const std::uint64_t fileBytes = FileSize(table);
@@ -137,7 +143,8 @@ int main(int argc, char** argv) {
       dataSet.FieldByName(kLastName).SetAsString(changed);
       dataSet.Post();
     });
-    steps.Run("Close, writing the table back (synced)", [&] { dataSet.Close(); });
+    steps.Run("Close after those changes: appended to the file, synced twice",
+              [&] { dataSet.Close(); });
 
     TClientDataSet again;
     again.SetFileName(table);
@@ -147,6 +154,30 @@ int main(int argc, char** argv) {
               again.FieldByName(kLastName).AsString() == changed;
     });
     if (!found) throw std::runtime_error("the edit of CustNo " + custNo + " was not written back");
+    calls::EditBalance(again);
+    // What a change to every record makes Close do, and Write over it and compaction too.
+    again.SetWriteBack(TWriteBack::wbOverwrite);
+    steps.Run("Close writing the whole table (synced, renamed into place)", [&] { again.Close(); });
+
+    // One edit a close, each appended: the log an everyday use leaves behind.
+    const auto seconds = [](auto&& op) { return SecondsOf(op); };
+    double appending = 0;
+    for (int close = 0; close < logRecords; ++close) {
+      again.Open();
+      again.SetRecNo(1 +
+                     static_cast<int>((std::uint64_t{static_cast<std::uint32_t>(close)} * 7919) %
+                                      static_cast<std::uint32_t>(again.RecordCount())));
+      calls::EditBalance(again);
+      appending += seconds([&] { again.Close(); });
+    }
+    std::printf("(%d closes after one edit each: %.2f ms a close)\n", logRecords,
+                appending * 1e3 / std::max(1, logRecords));
+    steps.Run("Open with those change records in the log", [&] { again.Open(); });
+    const int lastRecord = again.RecordCount();
+    again.SetWriteBack(TWriteBack::wbOverwrite);
+    again.Close();
+    steps.Run("Open the same table written whole", [&] { again.Open(); });
+    if (again.RecordCount() != lastRecord) throw std::runtime_error("the whole table differs");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_scale: %s\n", error.what());
     return 1;
