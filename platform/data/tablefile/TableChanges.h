@@ -1,9 +1,9 @@
 #pragma once
 // What the edits of an open table have changed since it was read from its file, noted as they
 // are posted, so that a close can append just that to the file (TableFile.h, AppendTableChanges).
-// Noting costs a bit per record changed, set on its first change (the bits made on the first
-// one), and the deletions in a list; the records past those read are the inserted ones and need
-// no note. One owner: the dataset's engine notes, the close reads.
+// Noting a change costs a number in a list, until the list would outgrow a bit a record, which it
+// then becomes; deletions go in a list of their own, and the records past those read are the
+// inserted ones and need no note. One owner: the dataset's engine notes, the close reads.
 #include <cstdint>
 #include <vector>
 
@@ -34,8 +34,9 @@ class TableChanges {
 
  private:
   std::uint32_t fileRecords_;
-  RowBits changed_;  // over the file's records, made on the first change
-  std::uint32_t changedCount_ = 0;
+  std::vector<std::uint32_t> noted_;  // the records changed, as noted (some twice), while few
+  RowBits changed_;                   // else a bit for each of the file's records
+  std::uint32_t changedCount_ = 0;    // bits set
   std::vector<std::uint32_t> deleted_;
   bool appended_ = false;
 };

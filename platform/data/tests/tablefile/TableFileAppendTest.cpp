@@ -92,6 +92,18 @@ TEST_F(TableFileAppend, EveryKindOfChangeLoadsAsTheTableEdited) {
   EXPECT_EQ(Version3Layout(ReadBytes(path_)).records.size(), 3u);
 }
 
+// Many records changed, more than a list of them holds before it becomes a bit a record.
+TEST_F(TableFileAppend, ManyChangedRecordsLoadAsTheTableEdited) {
+  SaveTableFile(path_, MakeEncodedTable(20'000));
+  EditedTable table(path_);
+  for (std::uint32_t row = 0; row < 3000; row += 3) {
+    table.SetInt(4, row, 1);
+    table.SetInt(4, row, 0);  // twice
+  }
+  ASSERT_TRUE(table.Append());
+  EXPECT_EQ(Dump(LoadTableFile(path_)), Dump(table.store));
+}
+
 TEST_F(TableFileAppend, TheTableIsWrittenWholeWhenTheChangesAreNotASmallPartOfIt) {
   {
     EditedTable table(path_);  // most records touched
