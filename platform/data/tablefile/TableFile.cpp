@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <optional>
 
@@ -243,18 +242,11 @@ bool AppendTableChanges(const std::string& path, const ColumnStore& store, Table
   const std::uint64_t at = next.committedEnd;
   next.committedEnd += recordSize;
 
-  std::string record;
-  AppendLE<std::uint64_t>(record, stored.size());
-  AppendLE<std::uint64_t>(record, payload.size());
-  AppendLE<std::uint64_t>(record, next.records);
-  record += stored;
-  XXH3_state_t* sum = XXH3_createState();
-  XXH3_64bits_reset(sum);
-  XXH3_64bits_update(sum, record.data(), 24);
-  XXH3_64bits_update(sum, stored.data(), stored.size());
-  const std::uint64_t checksum = XXH3_64bits_digest(sum);
-  XXH3_freeState(sum);
-  record.insert(24, reinterpret_cast<const char*>(&checksum), sizeof checksum);
+  std::string head;
+  AppendLE<std::uint64_t>(head, stored.size());
+  AppendLE<std::uint64_t>(head, payload.size());
+  AppendLE<std::uint64_t>(head, next.records);
+  AppendLE<std::uint64_t>(head, RecordChecksum(head.data(), stored.data(), stored.size()));
 
   // What a writer killed before its commit left is cut off; a failed write leaves no more.
   const auto cutOff = [&] { return ::ftruncate(fd, static_cast<off_t>(at)) == 0 ? 0 : errno; };
@@ -266,7 +258,9 @@ bool AppendTableChanges(const std::string& path, const ColumnStore& store, Table
   if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > at)
     if (const int error = cutOff()) file.Fail(WriteErrorText(error));
   if (report) report(0, recordSize);
-  if (const int error = WriteAllAt(fd, at, record.data(), record.size())) failed(error);
+  if (const int error = WriteAllAt(fd, at, head.data(), head.size())) failed(error);
+  if (const int error = WriteAllAt(fd, at + head.size(), stored.data(), stored.size()))
+    failed(error);
   if (const int error = SyncMeanwhile(fd, true, again)) failed(error);
   file.Check();
 

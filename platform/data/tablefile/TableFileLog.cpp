@@ -21,6 +21,16 @@
 
 namespace tablefile {
 
+std::uint64_t RecordChecksum(const char* head, const char* stored, std::size_t length) {
+  XXH3_state_t* state = XXH3_createState();
+  XXH3_64bits_reset(state);
+  XXH3_64bits_update(state, head, 24);
+  XXH3_64bits_update(state, stored, length);
+  const std::uint64_t sum = XXH3_64bits_digest(state);
+  XXH3_freeState(state);
+  return sum;
+}
+
 std::string EncodeChangeRecord(const ColumnStore& store, const ChangedRecords& records,
                                const std::string& path) {
   std::string out;
@@ -123,13 +133,7 @@ ChangeLog::ChangeLog(ByteSource& source, const FileHeader& header, const Refusal
     CheckFitsInMemory(length, refusal);
     std::string bytes(static_cast<std::size_t>(stored), '\0');
     source.Read(pos + kRecordHeaderSize, bytes.data(), bytes.size());
-    XXH3_state_t* sum = XXH3_createState();
-    XXH3_64bits_reset(sum);
-    XXH3_64bits_update(sum, head, 24);
-    XXH3_64bits_update(sum, bytes.data(), bytes.size());
-    const std::uint64_t checksum = XXH3_64bits_digest(sum);
-    XXH3_freeState(sum);
-    if (checksum != LoadLE<std::uint64_t>(head + 24))
+    if (RecordChecksum(head, bytes.data(), bytes.size()) != LoadLE<std::uint64_t>(head + 24))
       refusal.Damaged(which + " fails its checksum");
     if (stored < length) {
       record.payload.assign(static_cast<std::size_t>(length), '\0');

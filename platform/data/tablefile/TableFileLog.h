@@ -12,6 +12,9 @@
 
 namespace tablefile {
 
+// The checksum of a change record: of the first 24 bytes of its header and of its stored bytes.
+std::uint64_t RecordChecksum(const char* head, const char* stored, std::size_t length);
+
 // What one change record holds, by record number (from 0).
 struct ChangedRecords {
   std::uint32_t recordsBefore = 0;      // the file's records, deleted or not, before the record
