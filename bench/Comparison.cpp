@@ -288,7 +288,7 @@ SizeResult SideBySide::Run() {
            return -1;
          }});
   // Every record changed: the whole table written, as a change to most records makes Close do.
-  Whole("Close after a change to every record (synced)", "UPDATE of every row, backup (synced)",
+  Whole("Close after changing every record (synced)", "UPDATE of every row, backup (synced)",
         {[&] {
            CloseEngine();
            CopyFileSynced(tablePath_, scratchTable);
