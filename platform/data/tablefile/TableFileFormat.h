@@ -154,7 +154,7 @@ inline constexpr std::size_t kRecordHeaderSize = 32;  // stored length, length, 
 inline constexpr std::size_t kCompressRecordsFrom = 64 << 10;  // a change record of this size
 inline constexpr std::size_t kChecksumSize = 8;       // XXH3-64 after the descriptor section
 inline constexpr std::size_t kDescriptorMinSize = 5;  // type, size, name length, then the name
-inline constexpr std::size_t kEncodingSize = 5;       // version 2: encoding u8, parameter u32
+inline constexpr std::size_t kEncodingSize = 5;       // from version 2: encoding, parameter
 inline constexpr std::size_t kBlockHeaderSize = 16;   // payload length, payload checksum
 inline constexpr std::size_t kSliceSize = std::size_t{1} << 20;
 

@@ -34,7 +34,7 @@ class Refusal {
 
 struct FieldLayout {
   FieldDef def;
-  TextEncoding encoding = TextEncoding::kDictionary;  // text fields of version 2
+  TextEncoding encoding = TextEncoding::kDictionary;  // text fields of versions 2 and 3
   std::uint32_t parameter = 0;                        // dictionary: values; fixed: width
 };
 
@@ -51,7 +51,7 @@ struct FileHeader {
 FileHeader ReadFileHeader(ByteSource& source, const Refusal& refusal);
 
 // The blocks of a column, in file order, by what they hold. Version 1 uses kNullFlags, kValues,
-// kTextRefs and kText; version 2 the others with kValues and kText.
+// kTextRefs and kText; versions 2 and 3 the others with kValues and kText.
 enum class BlockKind {
   kNullFlags,
   kNullBits,
