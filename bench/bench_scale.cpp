@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BenchTable.h"
 #include "ClientDataSet.h"
@@ -38,7 +39,21 @@ class Steps {
   }
   template <class Op>
   void Run(const char* name, Op&& op) {
-    const double seconds = SecondsOf(op);
+    Print(name, SecondsOf(op));
+  }
+  // The median of `reps` runs of `op`, each followed by `after`, untimed.
+  template <class Op, class After>
+  void RunMedian(const char* name, int reps, Op&& op, After&& after) {
+    std::vector<double> times;
+    for (int rep = 0; rep < reps; ++rep) {
+      times.push_back(SecondsOf(op));
+      if (rep + 1 < reps) after();
+    }
+    Print(name, Median(times));
+  }
+
+ private:
+  void Print(const char* name, double seconds) {
     const std::uint64_t peak = PeakResidentBytes();
     std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f |\n", name, Duration(seconds).c_str(),
                 static_cast<double>(ResidentBytes()) / (1 << 20),
@@ -47,7 +62,6 @@ class Steps {
     std::fflush(stdout);
   }
 
- private:
   static std::string Duration(double seconds) {
     char text[32];
     if (seconds >= 1)
@@ -172,11 +186,16 @@ int main(int argc, char** argv) {
     }
     std::printf("(%d closes after one edit each: %.2f ms a close)\n", logRecords,
                 appending * 1e3 / std::max(1, logRecords));
-    steps.Run("Open with those change records in the log", [&] { again.Open(); });
+    // Medians of three opens: each a fresh read of the file, the memory of the one before given
+    // back on its thread meanwhile.
+    const auto close = [&] { again.Close(); };
+    steps.RunMedian(
+        "Open with those change records in the log (median of 3)", 3, [&] { again.Open(); }, close);
     const int lastRecord = again.RecordCount();
     again.SetWriteBack(TWriteBack::wbOverwrite);
     again.Close();
-    steps.Run("Open the same table written whole", [&] { again.Open(); });
+    steps.RunMedian(
+        "Open the same table written whole (median of 3)", 3, [&] { again.Open(); }, close);
     if (again.RecordCount() != lastRecord) throw std::runtime_error("the whole table differs");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_scale: %s\n", error.what());
