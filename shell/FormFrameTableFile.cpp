@@ -130,6 +130,9 @@ void TFormFrame::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  // Once the drop is over, so that the questions' boxes do not keep the dragging program waiting.
-  QTimer::singleShot(0, this, [this, path] { RunHandler([&] { OpenDroppedFile(path); }); });
+  // Once the drop is over, so that the questions' boxes do not keep the dragging program waiting,
+  // and once any long work under way is done.
+  QTimer::singleShot(0, this, [this, path] {
+    WhenIdle([this, path] { RunHandler([&] { OpenDroppedFile(path); }); });
+  });
 }
