@@ -266,7 +266,7 @@ SizeResult SideBySide::Run() {
   const std::string dataDir = std::filesystem::path(tablePath_).parent_path().string();
   const std::string scratchTable = dataDir + "/close-scratch.cds";
   const std::string scratchDb = dataDir + "/close-scratch.sqlite";
-  Whole("Close after one change (synced)", "backup to a file (synced)",
+  Whole("Close after one change (appended, synced)", "backup to a file (synced)",
         {[&] {
            CloseEngine();
            CopyFileSynced(tablePath_, scratchTable);
@@ -281,6 +281,29 @@ SizeResult SideBySide::Run() {
         {[&] {
            RemoveFile(scratchDb);
            sqlite_->Exec("UPDATE customers SET Balance = 1234.56 WHERE rowid = 1");
+         },
+         [&] {
+           SqliteDb file(scratchDb);
+           file.CopyFrom(*sqlite_);
+           return -1;
+         }});
+  // Every record changed: the whole table written, as a change to most records makes Close do.
+  Whole("Close after changing every record (synced)", "UPDATE of every row, backup (synced)",
+        {[&] {
+           CloseEngine();
+           CopyFileSynced(tablePath_, scratchTable);
+           dataSet_.SetFileName(scratchTable);
+           dataSet_.Open();
+           const TControlsDisabledScope quiet(dataSet_);
+           for (dataSet_.First(); !dataSet_.Eof(); dataSet_.Next()) calls::EditBalance(dataSet_);
+         },
+         [&] {
+           dataSet_.Close();
+           return -1;
+         }},
+        {[&] {
+           RemoveFile(scratchDb);
+           sqlite_->Exec("UPDATE customers SET Balance = Balance + 1");
          },
          [&] {
            SqliteDb file(scratchDb);

@@ -1,14 +1,17 @@
 // One large table through the calls the windows make, step by step: the time of each step and
 // the resident and peak resident memory after it, against the size of the table file. For tables
 // too large to hold twice in memory, so no peer runs beside it.
-//   bench_scale [--records N | --table PATH]
-// The last steps post two edits, close, which writes the table back, and open it again to find
-// the edit there.
+//   bench_scale [--records N | --table PATH] [--log-records N]
+// The last steps post two edits, close, which appends them to the file, open it again to find the
+// edit there, close writing the whole table (as a change to every record makes a close do), then
+// close N times (default 100) after one edit each, and open the file with its N change records
+// against the same table written whole.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BenchTable.h"
 #include "ClientDataSet.h"
@@ -36,7 +39,21 @@ class Steps {
   }
   template <class Op>
   void Run(const char* name, Op&& op) {
-    const double seconds = SecondsOf(op);
+    Print(name, SecondsOf(op));
+  }
+  // The median of `reps` runs of `op`, each followed by `after`, untimed.
+  template <class Op, class After>
+  void RunMedian(const char* name, int reps, Op&& op, After&& after) {
+    std::vector<double> times;
+    for (int rep = 0; rep < reps; ++rep) {
+      times.push_back(SecondsOf(op));
+      if (rep + 1 < reps) after();
+    }
+    Print(name, Median(times));
+  }
+
+ private:
+  void Print(const char* name, double seconds) {
     const std::uint64_t peak = PeakResidentBytes();
     std::printf("| %s | %s | %.0f MiB | %.0f MiB | %.2f |\n", name, Duration(seconds).c_str(),
                 static_cast<double>(ResidentBytes()) / (1 << 20),
@@ -45,7 +62,6 @@ class Steps {
     std::fflush(stdout);
   }
 
- private:
   static std::string Duration(double seconds) {
     char text[32];
     if (seconds >= 1)
@@ -65,14 +81,18 @@ int main(int argc, char** argv) {
   try {
     std::string table;
     std::uint32_t records = 1'000'000;
+    int logRecords = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string flag = argv[i];
       if (flag == "--records")
         records = ParseRecordCount(argv[i + 1]);
       else if (flag == "--table")
         table = argv[i + 1];
+      else if (flag == "--log-records")
+        logRecords = std::stoi(argv[i + 1]);
       else
-        throw std::runtime_error("usage: bench_scale [--records N | --table PATH]");
+        throw std::runtime_error(
+            "usage: bench_scale [--records N | --table PATH] [--log-records N]");
     }
     if (table.empty()) table = EnsureSampleTable(BenchDataDir(), records);
     const std::uint64_t fileBytes = FileSize(table);
@@ -137,7 +157,8 @@ int main(int argc, char** argv) {
       dataSet.FieldByName(kLastName).SetAsString(changed);
       dataSet.Post();
     });
-    steps.Run("Close, writing the table back (synced)", [&] { dataSet.Close(); });
+    steps.Run("Close after those changes: appended to the file, synced twice",
+              [&] { dataSet.Close(); });
 
     TClientDataSet again;
     again.SetFileName(table);
@@ -147,6 +168,35 @@ int main(int argc, char** argv) {
               again.FieldByName(kLastName).AsString() == changed;
     });
     if (!found) throw std::runtime_error("the edit of CustNo " + custNo + " was not written back");
+    calls::EditBalance(again);
+    // What a change to every record makes Close do, and Write over it and compaction too.
+    again.SetWriteBack(TWriteBack::wbOverwrite);
+    steps.Run("Close writing the whole table (synced, renamed into place)", [&] { again.Close(); });
+
+    // One edit a close, each appended: the log an everyday use leaves behind.
+    const auto seconds = [](auto&& op) { return SecondsOf(op); };
+    double appending = 0;
+    for (int close = 0; close < logRecords; ++close) {
+      again.Open();
+      again.SetRecNo(1 +
+                     static_cast<int>((std::uint64_t{static_cast<std::uint32_t>(close)} * 7919) %
+                                      static_cast<std::uint32_t>(again.RecordCount())));
+      calls::EditBalance(again);
+      appending += seconds([&] { again.Close(); });
+    }
+    std::printf("(%d closes after one edit each: %.2f ms a close)\n", logRecords,
+                appending * 1e3 / std::max(1, logRecords));
+    // Medians of three opens: each a fresh read of the file, the memory of the one before given
+    // back on its thread meanwhile.
+    const auto close = [&] { again.Close(); };
+    steps.RunMedian(
+        "Open with those change records in the log (median of 3)", 3, [&] { again.Open(); }, close);
+    const int lastRecord = again.RecordCount();
+    again.SetWriteBack(TWriteBack::wbOverwrite);
+    again.Close();
+    steps.RunMedian(
+        "Open the same table written whole (median of 3)", 3, [&] { again.Open(); }, close);
+    if (again.RecordCount() != lastRecord) throw std::runtime_error("the whole table differs");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_scale: %s\n", error.what());
     return 1;

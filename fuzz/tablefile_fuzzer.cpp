@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the table file parser: as they are, and again with their checksums
-// recomputed so that the checks behind the checksums are reached too. A refusal (EDBClient) is
-// the expected outcome; anything else escaping, a sanitizer report, or a table that does not
-// survive being written and read back is a bug.
+// recomputed (of version 3 the slots' and the change records' too) so that the checks behind the
+// checksums are reached. A refusal (EDBClient) is the expected outcome; anything else escaping, a
+// sanitizer report, or a table (its change records applied) that does not survive being written
+// whole and read back is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "DBErrors.h"
@@ -17,11 +19,15 @@ namespace {
 
 class StringSink : public tablefile::ByteSink {
  public:
-  void Begin(std::uint64_t size) override { bytes.assign(static_cast<std::size_t>(size), '\0'); }
   void WriteAt(std::uint64_t offset, const void* data, std::size_t length) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (bytes.size() < offset + length) bytes.resize(static_cast<std::size_t>(offset + length));
     if (length != 0) std::memcpy(bytes.data() + offset, data, length);
   }
   std::string bytes;
+
+ private:
+  std::mutex mutex_;
 };
 
 std::string Serialise(const ColumnStore& store) {

@@ -5,11 +5,12 @@ set -euo pipefail
 # desktop-file-utils, shared-mime-info, libfile-mimeinfo-perl (xdg-mime's look-up outside a
 # desktop), xvfb and x11-utils (xprop) serve the install check of the desktop entries, the table
 # file's type and the windows' icons, and xvfb the check that a program keeps its edits when
-# its display goes; fonts-liberation2 gives the designed font's widths where it is missing.
+# its display goes; fonts-liberation2 gives the designed font's widths where it is missing;
+# libzstd-dev compresses the table file's blocks and large change records.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libcli11-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libxxhash-dev libutf8proc-dev
-          clang libclang-rt-14-dev clang-format xdg-utils desktop-file-utils shared-mime-info
-          libfile-mimeinfo-perl xvfb x11-utils fonts-liberation2)
+          libzstd-dev clang libclang-rt-14-dev clang-format xdg-utils desktop-file-utils
+          shared-mime-info libfile-mimeinfo-perl xvfb x11-utils fonts-liberation2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 
 #include "EventBridge.h"
+#include "OpenProgress.h"
 
 namespace {
 
@@ -65,6 +67,12 @@ TExitSignals::~TExitSignals() {
 }
 
 void TExitSignals::Drain() {
+  // Long work that shows its progress (a write, an open) ends first; the signal waits in the pipe.
+  if (TProgressWindow::Working()) {
+    notifier_->setEnabled(false);
+    QTimer::singleShot(50, this, [this] { notifier_->setEnabled(true); });
+    return;
+  }
   char bytes[16];
   ssize_t got;
   while ((got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0)

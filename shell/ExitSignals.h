@@ -12,7 +12,8 @@ class QSocketNotifier;
 class TExitSignals : public QObject {
  public:
   // `onSignal` runs from the event loop (through RunGuarded, so possibly while a handler waits on
-  // a box), once per signal received. One object at a time; destroying it restores the default
+  // a box, but never during long work that shows its progress: after it), once per signal
+  // received. One object at a time; destroying it restores the default
   // actions.
   explicit TExitSignals(std::function<void()> onSignal, QObject* parent = nullptr);
   ~TExitSignals() override;

@@ -161,8 +161,11 @@ class TFormFrame : public QMainWindow {
   // The same close of the table for a process that is exiting under the window (its display
   // gone): no box, no event, nothing on screen told.
   void CloseTableAtExit();
-  // Dismisses the box a handler is waiting on, if any, as its Cancel or close button would.
+  // Dismisses the box a handler is waiting on, if any, as its Cancel or close button would; not
+  // a progress window, which goes when its work ends.
   static void DismissOpenBox();
+  // Runs `work` now, or once the long work that shows its progress (OpenProgress.h) has ended.
+  void WhenIdle(const std::function<void()>& work);
 
  protected:
   // Writes posted edits back before the window closes. When the table file is no longer the one
@@ -183,6 +186,8 @@ class TFormFrame : public QMainWindow {
   // when the table file is not the one loaded. False when the user chose to stay; a failed write
   // of posted edits raises its error.
   bool CloseTable(bool forExit);
+  // ClientDataSet1's Close (or CloseForExit), a long write's progress shown.
+  void CloseWithProgress(bool forExit);
   enum TAfterFailedWrite {
     kStayAfterFailure,
     kSaveBesideAfterFailure,

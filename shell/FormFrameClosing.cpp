@@ -11,6 +11,7 @@
 #include "EventBridge.h"
 #include "ExitSave.h"
 #include "FormFrame.h"
+#include "OpenProgress.h"
 
 namespace {
 
@@ -29,10 +30,19 @@ std::string ChooseWhereToSave(const std::string& suggested) {
 
 }  // namespace
 
+void TFormFrame::CloseWithProgress(bool forExit) {
+  // The window shows what it is before the write, the place of a menu just closed repainted, and
+  // stays painted while a long write lasts.
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  if (isVisible()) repaint();
+  const TWriteProgress progress(ClientDataSet1, this);
+  forExit ? ClientDataSet1.CloseForExit() : ClientDataSet1.Close();
+}
+
 bool TFormFrame::CloseTable(bool forExit) {
   for (;;) {
     try {
-      forExit ? ClientDataSet1.CloseForExit() : ClientDataSet1.Close();
+      CloseWithProgress(forExit);
       return true;
     } catch (const ETableFileChanged& changed) {
       // Asked again if the file changes once more before the answer is carried out.
@@ -90,6 +100,12 @@ TFormFrame::TAfterFailedWrite TFormFrame::AskAfterFailedWrite(const std::string&
 }
 
 void TFormFrame::closeEvent(QCloseEvent* event) {
+  // Asked for (by the window system) while a long write shows its progress: once it is done.
+  if (TProgressWindow::Working()) {
+    event->ignore();
+    WhenIdle([this] { close(); });
+    return;
+  }
   enum { kOpen, kClosed, kStayed } outcome = kOpen;
   if (!unattended_) {
     // A signal that comes while one of the boxes below is up dismisses it, and the close goes on
@@ -110,7 +126,7 @@ void TFormFrame::closeEvent(QCloseEvent* event) {
           ClientDataSet1.SetWriteBack(TWriteBack::wbDiscard);
         else
           ClientDataSet1.SetWriteBack(TWriteBack::wbBeside, where);
-        ClientDataSet1.CloseForExit();
+        CloseWithProgress(true);
         outcome = kClosed;
       });
     }
@@ -133,6 +149,7 @@ void TFormFrame::CloseTableAtExit() {
 }
 
 void TFormFrame::DismissOpenBox() {
+  if (TProgressWindow::Working()) return;  // a progress window is not a box, and goes by itself
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();
@@ -141,7 +158,15 @@ void TFormFrame::DismissOpenBox() {
   }
 }
 
+void TFormFrame::WhenIdle(const std::function<void()>& work) {
+  if (!TProgressWindow::Working()) return work();
+  QTimer::singleShot(50, this, [this, work] { WhenIdle(work); });
+}
+
 void TFormFrame::CloseUnattended() {
+  // A write, an open or an import under way ends first: the close waits for it, so that the
+  // table is never closed inside its own close.
+  if (TProgressWindow::Working()) return WhenIdle([this] { CloseUnattended(); });
   // A box's handler is still waiting on it: dismissed, it returns before the table is closed, so
   // that no handler goes on with a closed table.
   DismissOpenBox();

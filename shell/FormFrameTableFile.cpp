@@ -9,12 +9,11 @@
 #include <QUrl>
 
 #include "Application.h"
-#include "CsvImport.h"
+#include "CsvTableFile.h"
 #include "EventBridge.h"
 #include "Exception.h"
 #include "FormFrame.h"
 #include "OpenProgress.h"
-#include "tablefile/TableFile.h"
 
 namespace {
 
@@ -82,12 +81,10 @@ void TFormFrame::ImportCsv(const QString& csvFile, const QString& tableFile, boo
   const QString csvName = NameOf(csvFile), tableName = NameOf(tableFile);
   TProgressWindow progress(this, QStringLiteral("ImportProgress"),
                            QStringLiteral("Import of the CSV file"));
-  // The delimiter of the header's line (a list separated by ';' is common where a comma is the
-  // decimal point). The import reads the file twice, reporting bytes of both readings together.
-  ImportOptions options;
-  options.delimiter = 0;
-  const ColumnStore table =
-      ImportCsvFile(csvFile.toStdString(), options, [&](std::uint64_t done, std::uint64_t total) {
+  // The import reads the file twice, reporting bytes of both readings together.
+  ImportCsvToTableFile(
+      csvFile.toStdString(), tableFile.toStdString(), replace,
+      [&](std::uint64_t done, std::uint64_t total) {
         const std::uint64_t size = total / 2;
         progress.Report(
             done < size
@@ -95,14 +92,12 @@ void TFormFrame::ImportCsv(const QString& csvFile, const QString& tableFile, boo
                 : QStringLiteral("Importing %1: %2 of %3 MiB")
                       .arg(csvName, MiB(done - size), MiB(size)),
             done, total);
+      },
+      [&](std::uint64_t done, std::uint64_t total) {
+        progress.Report(
+            QStringLiteral("Writing %1: %2 of %3 MiB").arg(tableName, MiB(done), MiB(total)), done,
+            total);
       });
-  SaveOptions save = replace ? SaveOptions{} : SaveOptions::AsNewFile();
-  save.progress = [&](std::uint64_t done, std::uint64_t total) {
-    progress.Report(
-        QStringLiteral("Writing %1: %2 of %3 MiB").arg(tableName, MiB(done), MiB(total)), done,
-        total);
-  };
-  SaveTableFile(tableFile.toStdString(), table, save);
 }
 
 void TFormFrame::SetTableFile(const QString& tableFile) {
@@ -135,6 +130,9 @@ void TFormFrame::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  // Once the drop is over, so that the questions' boxes do not keep the dragging program waiting.
-  QTimer::singleShot(0, this, [this, path] { RunHandler([&] { OpenDroppedFile(path); }); });
+  // Once the drop is over, so that the questions' boxes do not keep the dragging program waiting,
+  // and once any long work under way is done.
+  QTimer::singleShot(0, this, [this, path] {
+    WhenIdle([this, path] { RunHandler([&] { OpenDroppedFile(path); }); });
+  });
 }

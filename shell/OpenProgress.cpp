@@ -26,14 +26,20 @@ QString MiB(std::uint64_t bytes) {
 }
 
 TProgressWindow::TProgressWindow(QWidget* owner, QString name, QString barAccessibleName,
-                                 Clock clock)
+                                 Clock clock, std::int64_t showAfterMs)
     : owner_(owner),
       name_(std::move(name)),
       barAccessibleName_(std::move(barAccessibleName)),
       clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
-      start_(clock_()) {}
+      start_(clock_()),
+      showAfterMs_(showAfterMs) {
+  ++working_;
+}
 
-TProgressWindow::~TProgressWindow() { delete window_.data(); }
+TProgressWindow::~TProgressWindow() {
+  --working_;
+  delete window_.data();
+}
 
 void TProgressWindow::Show() {
   window_ = new QWidget(owner_, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -55,11 +61,12 @@ void TProgressWindow::Show() {
 }
 
 void TProgressWindow::Report(const QString& text, std::uint64_t done, std::uint64_t total) {
-  if (!window_ && clock_() - start_ < kShowAfterMs) return;
+  if (!window_ && clock_() - start_ < showAfterMs_) return;
   if (!window_) Show();
   text_->setText(text);
   bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
-  // Painted now: the work holds this thread until it ends.
+  // Painted now: the work holds this thread until it ends. What a timer or a signal would start
+  // meanwhile waits for it (Working()).
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -78,5 +85,24 @@ void TOpenProgress::Report(std::uint64_t done, std::uint64_t total) {
       done < total
           ? QStringLiteral("Reading %1: %2 of %3 MiB").arg(fileName_, MiB(done), MiB(total))
           : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName_, MiB(total)),
+      done, total);
+}
+
+TWriteProgress::TWriteProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock)
+    : dataSet_(dataSet),
+      window_(owner, QStringLiteral("WriteProgress"), QStringLiteral("Write of the table file"),
+              std::move(clock), kShowAfterMs),
+      fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
+  dataSet_.OnWriteProgress = std::bind_front(&TWriteProgress::Report, this);
+}
+
+TWriteProgress::~TWriteProgress() { dataSet_.OnWriteProgress = nullptr; }
+
+void TWriteProgress::Report(std::uint64_t done, std::uint64_t total) {
+  window_.Report(
+      done < total
+          ? QStringLiteral("Writing %1: %2 of %3 MiB").arg(fileName_, MiB(done), MiB(total))
+          : QStringLiteral("Writing %1: making sure that its %2 MiB are on the disk")
+                .arg(fileName_, MiB(total)),
       done, total);
 }

@@ -1,14 +1,18 @@
 #pragma once
 // Progress of long work that holds the window's thread: opening a table file, importing a CSV
-// file. TProgressWindow is a small window of its own that comes up only once the work has taken
-// a second, so that quick work shows nothing and long work never looks hung; it goes when the
-// work ends (the object's scope), however it ends. TOpenProgress shows one Open of a dataset in
-// it: how much of its table file has been read.
+// file, writing a table back. TProgressWindow is a small window of its own that comes up only once
+// the work has taken a while (a second; half a second for a write), so that quick work shows
+// nothing and long work never looks hung; it goes when the work ends (the object's scope),
+// however it ends. TOpenProgress shows one Open of a dataset in it, how much of its table file has
+// been read, and TWriteProgress one write of a table, how much has been written.
 //
-// Reports come on the thread that works, which is the window's; between reports the window is
-// repainted with user input held back, so that the user can start nothing else meanwhile.
+// Reports come on the thread that works, which is the window's; between reports the windows are
+// repainted with user input held back, so that the user can start nothing else meanwhile, and
+// what a timer or a signal to end the program would start asks Working() first and waits until
+// the work ends.
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 
@@ -16,7 +20,6 @@
 
 class QLabel;
 class QProgressBar;
-class QWidget;
 
 class TProgressWindow {
  public:
@@ -25,8 +28,11 @@ class TProgressWindow {
 
   // The window is owned by `owner` and named `name`, its text `name` + "Text" and its bar
   // `name` + "Bar", which assistive technology calls `barAccessibleName`.
-  TProgressWindow(QWidget* owner, QString name, QString barAccessibleName, Clock clock = {});
+  TProgressWindow(QWidget* owner, QString name, QString barAccessibleName, Clock clock = {},
+                  std::int64_t showAfterMs = kShowAfterMs);
   ~TProgressWindow();
+  // Whether some work with a progress window is under way.
+  static bool Working() { return working_ > 0; }
   TProgressWindow(const TProgressWindow&) = delete;
   TProgressWindow& operator=(const TProgressWindow&) = delete;
 
@@ -38,10 +44,11 @@ class TProgressWindow {
  private:
   void Show();
 
+  static inline int working_ = 0;
   QWidget* owner_;
   QString name_, barAccessibleName_;
   Clock clock_;
-  std::int64_t start_;
+  std::int64_t start_, showAfterMs_;
   QPointer<QWidget> window_;
   QLabel* text_ = nullptr;
   QProgressBar* bar_ = nullptr;
@@ -60,6 +67,28 @@ class TOpenProgress {
   ~TOpenProgress();
   TOpenProgress(const TOpenProgress&) = delete;
   TOpenProgress& operator=(const TOpenProgress&) = delete;
+
+  QWidget* Window() const { return window_.Window(); }
+
+ private:
+  void Report(std::uint64_t done, std::uint64_t total);
+
+  TClientDataSet& dataSet_;
+  TProgressWindow window_;
+  QString fileName_;
+};
+
+class TWriteProgress {
+ public:
+  static constexpr std::int64_t kShowAfterMs = 500;
+  using Clock = TProgressWindow::Clock;
+
+  // Reports of the writes of `dataSet`'s Close (or CloseForExit) reach the window, owned by
+  // `owner`, until destruction.
+  TWriteProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock = {});
+  ~TWriteProgress();
+  TWriteProgress(const TWriteProgress&) = delete;
+  TWriteProgress& operator=(const TWriteProgress&) = delete;
 
   QWidget* Window() const { return window_.Window(); }
 

@@ -20,11 +20,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # start PROGRAM LIMIT: the program from a scratch layout (<dir>/bin, <dir>/bigcds), under a
 # file-size limit in KiB, once it has read its whole table. The bytes read count everything the
 # program reads, and a sanitizer build reads some 430 KiB of its own before it opens the table,
-# so the table is ten times that: the count passes its size only once the table is being read.
+# so the table (compressed, 5 MiB) is ten times that: the count passes its size only once the
+# table is being read.
 start() {
   rm -rf "$dir/bigcds" && mkdir -p "$dir/bin" "$dir/bigcds"
   cp "$1" "$dir/bin/"
-  "$cdstool" generate --records 20000 "$dir/bigcds/bigcds.cds" 2>/dev/null
+  "$cdstool" generate --records 100000 "$dir/bigcds/bigcds.cds" 2>/dev/null
   local size
   size=$(stat -c %s "$dir/bigcds/bigcds.cds")
   bash -c 'ulimit -f "$1" && exec "$2"' limited "$2" "$dir/bin/$(basename "$1")" 2>"$dir/err" &

@@ -3,6 +3,7 @@
 //
 //   cdstool generate [--records N] [--seed S] OUTPUT   writes the sample customer table
 //   cdstool info FILE                                  checks a table file and describes it
+//   cdstool compact FILE                               writes a table file whole, its log folded in
 //   cdstool import [--types NAME:TYPE,...] [--delimiter C] [--decimal-comma] [--day-first]
 //                  INPUT.csv OUTPUT                    makes a table file of a CSV file
 //   cdstool export FILE OUTPUT.csv                     writes a table as CSV ("-": standard output;
@@ -130,36 +131,20 @@ int Generate(const GenerateCommand& command) {
   return 0;
 }
 
-// The first header bytes give the version; the table has been read and checked already.
-std::uint32_t FileVersion(const std::string& path) {
-  char prefix[tablefile::kPrefixSize] = {};
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    (void)!std::fread(prefix, 1, sizeof prefix, file);
-    std::fclose(file);
-  }
-  return tablefile::LoadLE<std::uint32_t>(prefix + 8);
-}
-
-// How a field is held, and the blocks it takes in a file of the current version.
-struct Holding {
-  std::string encoding;
-  int blocks;
-};
-
-Holding HoldingOf(const Column& column) {
-  if (column.type != TFieldType::ftString) return {"plain", 2};
+// How a field is held, and what it takes in memory.
+std::string HoldingOf(const Column& column) {
+  if (column.type != TFieldType::ftString) return "plain";
   const TextStore& text = column.text;
   switch (text.encoding) {
     case TextEncoding::kDictionary:
-      return {"dictionary of " + WithSeparators(text.dict.Size()) + ", " +
-                  std::to_string(text.codeWidth) + (text.codeWidth == 1 ? " byte" : " bytes"),
-              4};
+      return "dictionary of " + WithSeparators(text.dict.Size()) + ", " +
+             std::to_string(text.codeWidth) + (text.codeWidth == 1 ? " byte" : " bytes");
     case TextEncoding::kHeap:
-      return {"heap", 3};
+      return "heap";
     case TextEncoding::kFixed:
-      return {"fixed, " + std::to_string(text.width) + " wide", 2};
+      return "fixed, " + std::to_string(text.width) + " wide";
   }
-  return {"", 0};
+  return "";
 }
 
 // The size of the file at `path`; 0 when it cannot be looked at (the read that follows says why).
@@ -168,39 +153,96 @@ std::uint64_t FileBytes(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+ColumnStore LoadWithProgress(const std::string& path, TableFileIdentity* identity = nullptr) {
+  ProgressLine progress(FileBytes(path) >= kProgressFromBytes);
+  return LoadTableFile(path, identity, progress.Stage("reading " + path));
+}
+
+// A version 3 file's header slots, its log of change records and what lies past it.
+void PrintLog(const TableFileLayout& layout) {
+  std::printf("Base     %s bytes, %s\n", WithSeparators(layout.baseEnd).c_str(),
+              Count(layout.baseRecords, "record").c_str());
+  for (std::size_t index = 0; index < layout.headerSlots.size(); ++index) {
+    const TableFileLayout::Slot& slot = layout.headerSlots[index];
+    std::printf("%s %zu: ", index == 0 ? "Slots   " : "        ", index + 1);
+    if (!slot.valid) {
+      std::printf("not valid (never written, or torn by a write that did not finish)\n");
+      continue;
+    }
+    std::printf("generation %s, committed up to byte %s, %s%s\n",
+                WithSeparators(slot.generation).c_str(), WithSeparators(slot.committedEnd).c_str(),
+                Count(slot.records, "log record").c_str(), slot.chosen ? " (in force)" : "");
+  }
+  std::uint64_t logBytes = 0;
+  for (const TableFileLayout::Record& record : layout.records) logBytes += record.bytes;
+  std::printf("Log      %s, %s bytes (%.1f%% of the base; written whole past 25%%)\n",
+              Count(layout.records.size(), "record").c_str(), WithSeparators(logBytes).c_str(),
+              layout.baseEnd == 0
+                  ? 0.0
+                  : 100.0 * static_cast<double>(logBytes) / static_cast<double>(layout.baseEnd));
+  if (!layout.records.empty())
+    std::printf("  %-5s %12s %12s %10s %10s %10s\n", "#", "Bytes", "Decoded", "Changed", "Inserted",
+                "Deleted");
+  for (const TableFileLayout::Record& record : layout.records)
+    std::printf("  %-5s %12s %12s %10s %10s %10s\n", WithSeparators(record.number).c_str(),
+                WithSeparators(record.bytes).c_str(), WithSeparators(record.length).c_str(),
+                WithSeparators(record.changed).c_str(), WithSeparators(record.inserted).c_str(),
+                WithSeparators(record.deleted).c_str());
+  if (layout.uncommittedBytes != 0)
+    std::printf(
+        "Tail     %s past the committed end, left by a write that did not finish: "
+        "ignored, and cut off by the next write\n",
+        Count(layout.uncommittedBytes, "byte").c_str());
+}
+
 int Info(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t size = FileBytes(path);
-  ColumnStore table;
-  {
-    ProgressLine progress(size >= kProgressFromBytes);
-    table = LoadTableFile(path, nullptr, progress.Stage("reading " + path));
-  }
-  const std::uint32_t version = FileVersion(path);
-  int blocks = 0;
+  const ColumnStore table = LoadWithProgress(path);
+  const TableFileLayout layout = DescribeTableFile(path);
   std::printf("File     %s\nSize     %s bytes\nVersion  %u%s\nRecords  %s\nFields   %d\n",
-              path.c_str(), WithSeparators(size).c_str(), version,
-              version < tablefile::kVersion
+              path.c_str(), WithSeparators(size).c_str(), layout.version,
+              layout.version < tablefile::kVersion
                   ? " (written in the current version at the next write-back)"
                   : "",
-              WithSeparators(table.RowCount()).c_str(), table.FieldCount());
-  std::printf("  %-3s %-20s %-8s %5s %12s  %-30s %14s\n", "#", "Name", "Type", "Size", "Nulls",
-              "Held as", "Bytes");
+              WithSeparators(table.LiveRowCount()).c_str(), table.FieldCount());
+  std::printf("  %-3s %-20s %-8s %5s %12s  %-30s %14s %14s\n", "#", "Name", "Type", "Size", "Nulls",
+              "Held as", "Bytes", "In the file");
   for (int column = 0; column < table.FieldCount(); ++column) {
     const FieldDef& field = table.Field(column);
     const Column& held = table.Col(column);
-    const Holding holding = HoldingOf(held);
-    blocks += version == 1 ? (field.type == TFieldType::ftString ? 3 : 2) : holding.blocks;
-    std::printf("  %-3d %-20s %-8s %5s %12s  %-30s %14s\n", column + 1,
+    std::printf("  %-3d %-20s %-8s %5s %12s  %-30s %14s %14s\n", column + 1,
                 tablefile::EscapedName(field.name).c_str(), FieldTypeWord(field.type),
                 field.size ? std::to_string(field.size).c_str() : "",
-                WithSeparators(held.nulls.Count()).c_str(), holding.encoding.c_str(),
-                WithSeparators(table.ColumnBytes(column)).c_str());
+                WithSeparators(held.nulls.Count()).c_str(), HoldingOf(held).c_str(),
+                WithSeparators(table.ColumnBytes(column)).c_str(),
+                WithSeparators(layout.fieldBytes[static_cast<std::size_t>(column)]).c_str());
   }
+  if (layout.version >= 3) PrintLog(layout);
   std::printf(
-      "Checks   passed: header and %d blocks, their checksums, counts, lengths, offsets, codes "
-      "and text (%.2f s)\n",
-      blocks, SecondsSince(start));
+      "Checks   passed: header%s and %d blocks, their checksums, counts, lengths, offsets, codes "
+      "and text%s (%.2f s)\n",
+      layout.version >= 3 ? ", slots" : "", layout.blocks,
+      layout.records.empty() ? "" : ", and the log records", SecondsSince(start));
+  return 0;
+}
+
+int Compact(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t before = FileBytes(path);
+  TableFileIdentity loaded;
+  const ColumnStore table = LoadWithProgress(path, &loaded);
+  {
+    ProgressLine progress(before >= kProgressFromBytes);
+    // Only over the file as it was read: one that another program wrote meanwhile is left alone.
+    SaveOptions save = SaveOptions::Over(loaded);
+    save.progress = progress.Stage("writing " + path);
+    SaveTableFile(path, table, save);
+  }
+  std::fprintf(stderr, "cdstool: wrote %s to %s whole: %s bytes, %s before, in %.1f s\n",
+               Count(table.LiveRowCount(), "record").c_str(), path.c_str(),
+               WithSeparators(FileBytes(path)).c_str(), WithSeparators(before).c_str(),
+               SecondsSince(start));
   return 0;
 }
 
@@ -311,11 +353,7 @@ int Import(const ImportCommand& command) {
 int Export(const std::string& input, const std::string& output) {
   if (RefuseSameFile(input, output)) return 1;
   const auto start = std::chrono::steady_clock::now();
-  ColumnStore table;
-  {
-    ProgressLine progress(FileBytes(input) >= kProgressFromBytes);
-    table = LoadTableFile(input, nullptr, progress.Stage("reading " + input));
-  }
+  const ColumnStore table = LoadWithProgress(input);
   {
     ProgressLine progress(table.LiveRowCount() >= kProgressFrom);
     ExportCsvFile(table, output, progress.Stage("writing records"));
@@ -364,6 +402,11 @@ int main(int argc, char** argv) {
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Checks a table file and describes its fields and how each is held");
   infoCommand->add_option("FILE", infoFile, "The table file")->required()->type_name("");
+
+  std::string compactFile;
+  CLI::App* compactCommand = app.add_subcommand(
+      "compact", "Writes a table file whole, the changes its log holds folded into the table");
+  compactCommand->add_option("FILE", compactFile, "The table file")->required()->type_name("");
 
   ImportCommand import;
   CLI::App* importCommand = app.add_subcommand(
@@ -414,6 +457,7 @@ int main(int argc, char** argv) {
   try {
     if (*generateCommand) return Generate(generate);
     if (*infoCommand) return Info(infoFile);
+    if (*compactCommand) return Compact(compactFile);
     if (*importCommand) return Import(import);
     return Export(exportFile, exportOutput);
   } catch (const Exception& error) {

@@ -29,6 +29,16 @@ expect 0 "Records  2" -- "$cdstool" info "$dir/t.cds"
 cp "$dir/out" "$dir/info.txt"
 grep -q "Zip  *text" "$dir/info.txt" || fail "info does not show Zip as text"
 
+# Compact writes the table whole; info then shows no change record, the slot in force and checks.
+expect 0 "wrote 2 records to $dir/t.cds whole: " -- "$cdstool" compact "$dir/t.cds"
+expect 0 "Log      0 records" -- "$cdstool" info "$dir/t.cds"
+grep -q "^Slots    1: generation 1, committed up to byte [0-9,]*, 0 log records (in force)" "$dir/out" ||
+  fail "info does not show the slot: $(cat "$dir/out")"
+grep -q "^Checks   passed: header, slots and" "$dir/out" || fail "info did not check: $(cat "$dir/out")"
+chmod 0444 "$dir/t.cds"
+expect 1 "Cannot write table file '$dir/t.cds': the file is read-only" -- "$cdstool" compact "$dir/t.cds"
+chmod 0644 "$dir/t.cds"
+
 expect 0 "wrote 2 records to standard output" -- "$cdstool" export "$dir/t.cds" -
 printf 'Id,Name,Joined,Balance,Zip\n1,"Zoë, ""Z""",2024-01-05,12.5,01234\n2,東京,,-3.0,\n' >"$dir/expected.csv"
 cmp -s "$dir/out" "$dir/expected.csv" || fail "export to standard output: $(cat "$dir/out")"
@@ -172,7 +182,7 @@ expect 0 "wrote 400,000 records" -- "$cdstool" export "$dir/p.cds" "$dir/p.csv"
 ! grep -q "%" "$dir/err" || fail "export showed progress in a log: $(cat "$dir/err")"
 
 # Help for cdstool and each command on standard output; the version.
-for command in "" generate info import export; do
+for command in "" generate info compact import export; do
   for help in --help -h; do
     # shellcheck disable=SC2086  # no command: no word
     "$cdstool" $command $help >"$dir/out" 2>"$dir/err"

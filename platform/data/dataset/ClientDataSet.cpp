@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "DBErrors.h"
@@ -14,6 +16,16 @@ namespace {
 bool FileExists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::exists(path, error);
+}
+
+// The memory of a closed table is given back on a thread of its own, which takes milliseconds a
+// hundred megabytes, so that a close does not wait for it; here when no thread can be started.
+template <class T>
+void ReleaseInBackground(std::unique_ptr<T> owned) {
+  try {
+    std::thread([released = std::move(owned)]() mutable { released.reset(); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 // Out of line, so that the steps of a walk that check for it stay small.
@@ -63,7 +75,7 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
     WriteBack(engine);
   walk_ = &closed_;
   bounds_ = &closedView_;
-  engine_.reset();
+  ReleaseInBackground(std::move(engine_));
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
 }
@@ -94,8 +106,14 @@ void TClientDataSet::WriteBack(Engine& engine) {
       engine.ChangesWritten();
       return;
   }
+  options.progress = OnWriteProgress;
   try {
-    SaveTableFile(path, engine.Store(), options);
+    // Posted edits that are a small part of the table are appended to the file it was read from;
+    // anything else is written whole, in the place the mode says.
+    if (mode == TWriteBack::wbChecked && engine.ChangesPending() &&
+        engine.AppendChanges(path, options.progress))
+      return;
+    engine.WrittenWhole(SaveTableFile(path, engine.Store(), options));
   } catch (const ETableFileChanged&) {
     engine.NoteFoundAt(fileName_);
     throw;

@@ -69,6 +69,7 @@ void TClientDataSet::Engine::Post() {
   }
   SetState(TDataSetState::dsBrowse);
   modified_ = false;
+  if (changed) changes_.NoteChanged(row);
   changesPending_ = changesPending_ || changed;
   // A record the range or filter no longer admits leaves the view, as a deleted one does: the
   // cursor keeps its view position, now on the record that followed.
@@ -152,6 +153,7 @@ void TClientDataSet::Engine::Delete() {
   const std::uint32_t row = view_.Order().RowAt(q);
   view_.Erase(q);
   store_.MarkDead(row);
+  changes_.NoteDeleted(row);
   changesPending_ = true;
   Reposition(cursor, false);
   Notify(TDataEvent::deDataSetChange);

@@ -17,6 +17,7 @@ TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table,
       store_(std::move(table)),
       keys_(store_, dataSet.Name()),
       view_(store_, keys_, *this),
+      changes_(store_.RowCount()),
       loadedFile_(loadedFile) {
   SetState(TDataSetState::dsBrowse);
   const auto fieldCount = static_cast<std::size_t>(store_.FieldCount());

@@ -36,6 +36,7 @@
 #include "filter/FilterExpression.h"
 #include "store/ColumnStore.h"
 #include "store/FieldValue.h"
+#include "tablefile/TableChanges.h"
 #include "tablefile/TableFile.h"
 
 class TClientDataSet::Engine : private TClientDataSet::CursorState {
@@ -139,6 +140,19 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   // Before closing: an unposted edit dropped, a key being edited kept as it is, browse state.
   void DropEdits();
   void ChangesWritten() { changesPending_ = false; }
+  // The posted changes appended to the file at `path`, the one the table was read from, when they
+  // are a small part of it (AppendTableChanges); false, with nothing written, when the table must
+  // be written whole.
+  bool AppendChanges(const std::string& path, const TProgressEvent& progress) {
+    if (!AppendTableChanges(path, store_, changes_, loadedFile_, progress)) return false;
+    changesPending_ = false;
+    return true;
+  }
+  // After the table was written whole: the identity of the file written.
+  void WrittenWhole(const TableFileIdentity& written) {
+    loadedFile_ = written;
+    changesPending_ = false;
+  }
   // A write-back found `path` changed: what is there now, for wbOverwrite.
   void NoteFoundAt(const std::string& path) { foundThere_ = LookAtPath(path, foundFile_); }
 
@@ -210,6 +224,9 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   std::uint32_t insertAt_ = 0;
   std::uint32_t cursorBeforeInsert_ = 0;
   bool changesPending_ = false;
+  // What posted edits and deletions changed since the table was read: Post and Delete note, the
+  // write-back reads, to append just that to the file.
+  TableChanges changes_;
   TableFileIdentity loadedFile_;
   FileThere foundThere_ = FileThere::kUnknown;
   TableFileIdentity foundFile_;

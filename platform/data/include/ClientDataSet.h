@@ -75,6 +75,10 @@ class TClientDataSet {
   // file that has gone is written back where nothing is: a file that appears there meanwhile is
   // kept and ETableFileChanged raised. A file made where none was takes the mode, owner and group
   // of the one loaded, as far as this user may give them.
+  // Posted edits that are a small part of the table are appended to the file, which then loads
+  // exactly as the whole table written anew would (AppendTableChanges); otherwise, and always
+  // for a file of an older version, the whole table is written. After the write the dataset
+  // notes the file's new identity. The table's memory is given back on a thread of its own.
   void Close();
   // Close without AfterClose, for a window that is going away (data sources are still told).
   void CloseForExit();
@@ -101,6 +105,10 @@ class TClientDataSet {
   // file's bytes are read so far and how many there are; first with none read, last with all.
   // What an open takes before the file is read and after, checking it, is not counted.
   TProgressEvent OnOpenProgress;
+  // While Close (or CloseForExit) writes the table back: told, on the thread that called it, how
+  // many of the table's bytes are written so far and how many there are, first with none, last
+  // with all; and now and then, with none, while another program's write is waited for.
+  TProgressEvent OnWriteProgress;
 
   // --- Fields -------------------------------------------------------------------------------
   // REQUIRES (all four): Active(); else "<ds>: Cannot perform this operation on a closed dataset".

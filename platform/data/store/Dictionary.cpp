@@ -80,13 +80,18 @@ std::uint32_t Dictionary::CodeOf(std::string_view text) const {
   }
 }
 
-std::uint32_t Dictionary::Intern(std::string_view text) {
-  if (const auto code = Lookup(text)) return *code;
+std::uint32_t Dictionary::AppendNew(std::string_view text) {
   const std::uint32_t code = Size();
   const std::size_t at = bytes_.size();
   bytes_.resize(at + text.size());
   if (!text.empty()) std::memcpy(bytes_.data() + at, text.data(), text.size());
   offsets_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  return code;
+}
+
+std::uint32_t Dictionary::Intern(std::string_view text) {
+  if (const auto code = Lookup(text)) return *code;
+  const std::uint32_t code = AppendNew(text);
   if (slots_.size() < 2 * std::size_t{Size()}) {
     hashedCount_ = Size();
     Rehash(2 * slots_.size());

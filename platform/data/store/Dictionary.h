@@ -39,6 +39,10 @@ class Dictionary {
   // The code of `text`, added when absent. REQUIRES: TextBytes() + text.size() stays below 4 GiB
   // and Size() below 2^32 - 1 (the store checks both).
   std::uint32_t Intern(std::string_view text);
+  // Adds `text` as the next code without looking it up, for a loader that has made sure in its
+  // own way that the dictionary lacks it (the hash, when it is made, takes it in then). REQUIRES:
+  // as Intern, and `text` not held.
+  std::uint32_t AppendNew(std::string_view text);
 
   // Ranks: valid after EnsureRanks(), until the next Intern that adds a value. Inline, as every
   // key search asks.

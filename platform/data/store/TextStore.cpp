@@ -51,6 +51,20 @@ void TextStore::ResizeCodes(std::uint32_t rows) {
   }
 }
 
+void TextStore::ReserveCodes(std::uint32_t rows) {
+  switch (codeWidth) {
+    case 1:
+      codes8.reserve(rows);
+      break;
+    case 2:
+      codes16.reserve(rows);
+      break;
+    default:
+      codes32.reserve(rows);
+      break;
+  }
+}
+
 void TextStore::AppendCode(std::uint32_t code) {
   switch (codeWidth) {
     case 1:

@@ -133,6 +133,8 @@ struct TextStore {
   void WidenCodes(std::uint8_t width, std::size_t capacity = 0);
   // Makes room for `rows` codes of the current width.
   void ResizeCodes(std::uint32_t rows);
+  // Makes room for `rows` codes of the current width to come, leaving the codes as they are.
+  void ReserveCodes(std::uint32_t rows);
   void AppendCode(std::uint32_t code);
 
   // The heap and fixed bytes of the value at `row` of a non-null cell.

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tablefile {
@@ -70,6 +72,8 @@ int ReadAt(int fd, std::uint64_t offset, void* dest, std::size_t length) {
 }
 
 int WriteAllAt(int fd, std::uint64_t offset, const void* data, std::size_t length) {
+  if (const auto& beforeWrite = Seam().beforeWrite)
+    if (const int error = beforeWrite(offset, length)) return error;
   const auto* in = static_cast<const char*>(data);
   while (length > 0) {
     const ssize_t put = ::pwrite(fd, in, std::min(length, kMaxCall), static_cast<off_t>(offset));
@@ -104,6 +108,18 @@ void AdviseHugePages(void* data, std::size_t length) {
   const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + length) / page * page;
   ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)length;
+#endif
+}
+
+void PrefaultForWriting(void* data, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(data) + length;
+  if (length != 0) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)length;
@@ -207,6 +223,24 @@ const FileSystemSeam& Seam() { return SeamInForce(); }
 int SyncFile(int fd) {
   if (const auto& sync = Seam().sync) return sync(fd);
   return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int SyncData(int fd) {
+  if (const auto& sync = Seam().sync) return sync(fd);
+  return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+int SyncMeanwhile(int fd, bool dataOnly, const std::function<void()>& meanwhile) {
+  const auto sync = [fd, dataOnly] { return dataOnly ? SyncData(fd) : SyncFile(fd); };
+  if (!meanwhile) return sync();
+  std::future<int> synced;
+  try {
+    synced = std::async(std::launch::async, sync);
+  } catch (const std::system_error&) {
+    return sync();
+  }
+  while (synced.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) meanwhile();
+  return synced.get();
 }
 
 std::string FolderOf(const std::string& path) {

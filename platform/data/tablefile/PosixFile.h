@@ -49,12 +49,17 @@ int WriteAll(int fd, const void* data, std::size_t length);
 // Asks the kernel to back a large fresh buffer with huge pages, so that filling it takes a few
 // hundred page faults instead of tens of thousands. Only a hint.
 void AdviseHugePages(void* data, std::size_t length);
+// Gives the pages of a fresh buffer their memory at once, in one call, before a decoder writes
+// it: cheaper than a fault a page as the decoder reaches each. Only a hint.
+void PrefaultForWriting(void* data, std::size_t length);
 
 // What a test may put in the place of the file system's own behaviour, so that the races and the
 // missing features of real file systems happen at a moment it knows. Members left empty keep the
 // real behaviour; a default-constructed seam restores it all.
 struct FileSystemSeam {
-  std::function<int(int fd)> sync;      // in place of fsync, to see when it is called or fail it
+  std::function<int(int fd)> sync;  // in place of fsync, to see when it is called or fail it
+  // Before each write at an offset (WriteAllAt): an errno to fail it with (a full disk), or 0.
+  std::function<int(std::uint64_t offset, std::size_t length)> beforeWrite;
   std::function<void()> beforeReplace;  // after the last check, just before the file goes in place
   bool withoutUnnamedFiles = false;     // as a file system without O_TMPFILE
   bool withoutExchange = false;         // as one without renameat2's RENAME_EXCHANGE
@@ -64,6 +69,13 @@ const FileSystemSeam& Seam();
 
 // Flushes a file's data to the disk (fsync, or the seam's function).
 int SyncFile(int fd);
+// Flushes a file's data and what reading it back needs (its size), not its times: fdatasync, or
+// the seam's function.
+int SyncData(int fd);
+// SyncFile, or SyncData when `dataOnly`, on a thread of its own while the calling thread calls
+// `meanwhile` every 50 ms, so that a window waiting on a sync of gigabytes stays painted; on the
+// calling thread alone when `meanwhile` is empty or no thread can be started.
+int SyncMeanwhile(int fd, bool dataOnly, const std::function<void()>& meanwhile);
 
 // The folder part of `path`: "." without a slash, "/" for a file in the root.
 std::string FolderOf(const std::string& path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -56,18 +57,18 @@ TableFileIdentity IdentityOf(const struct stat& info) {
   return identity;
 }
 
-void SafeWrite::Refuse(const WriteRules& rules, const std::string& cause) {
+namespace {
+
+[[noreturn]] void Refuse(const WriteRules& rules, const std::string& cause) {
   throw EDBClient(rules.refusal + ": " + cause);
 }
 
-void SafeWrite::Changed(const WriteRules& rules, const std::string& what) {
+[[noreturn]] void Changed(const WriteRules& rules, const std::string& what) {
   if (rules.changed.empty()) Refuse(rules, "it " + what);
   throw ETableFileChanged(rules.changed + " " + what);
 }
 
-void SafeWrite::Fail(const std::string& cause) const { Refuse(rules_, cause); }
-
-void SafeWrite::Unresolved(const WriteRules& rules, int error, const ResolvedPath& at) {
+[[noreturn]] void Unresolved(const WriteRules& rules, int error, const ResolvedPath& at) {
   if (error == kUntrustedLink)
     Refuse(rules, "the symbolic link '" + at.display +
                       "' is not followed: it is in a folder that anyone may write to, and "
@@ -80,7 +81,44 @@ void SafeWrite::Unresolved(const WriteRules& rules, int error, const ResolvedPat
   Refuse(rules, ErrnoText(error));
 }
 
-SafeWrite::Target SafeWrite::Examine(const std::string& path, const WriteRules& rules) {
+// The part of an identity a look at the path tells: all of it but a table file's committed state.
+bool SameStat(const struct stat& info, const TableFileIdentity& identity) {
+  TableFileIdentity seen = IdentityOf(info);
+  seen.generation = identity.generation;
+  seen.baseEnd = identity.baseEnd;
+  seen.committedEnd = identity.committedEnd;
+  return seen == identity;
+}
+
+// The identity of the file open as `fd`, its state as the rules tell it.
+TableFileIdentity IdentityOfOpen(int fd, const WriteRules& rules) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return {};
+  TableFileIdentity identity = IdentityOf(info);
+  if (rules.noteState) rules.noteState(fd, identity);
+  return identity;
+}
+
+// Takes the lock of `fd`, waiting for another writer's turn to end. False when it did not.
+bool LockInTurn(int fd, const WriteRules& rules) {
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  constexpr int kSteps = 6000;  // a minute: a large table takes seconds to write whole
+  for (int step = 0; step < kSteps; ++step) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (rules.whileWaiting) rules.whileWaiting();
+    std::this_thread::sleep_for(kStep);
+  }
+  return false;
+}
+
+struct Target {
+  ResolvedPath at;
+  UniqueFd old;  // the file to be replaced or appended to, open and locked; none when nothing is
+};
+
+// Step 1; `appending` opens the old file for reading and writing.
+Target Examine(const std::string& path, const WriteRules& rules, bool appending = false) {
   Target target;
   ResolvedPath& at = target.at;
   if (const int error = ResolvePath(path, at, rules.expect != Expect::kNewName))
@@ -94,7 +132,8 @@ SafeWrite::Target SafeWrite::Examine(const std::string& path, const WriteRules& 
       break;
     case Expect::kThisFile:
       if (!at.exists) Changed(rules, "is no longer there");
-      if (IdentityOf(at.info) != rules.identity) Changed(rules, kChangedSinceOpened);
+      // A state that only the open file tells is checked once its lock is held, below.
+      if (!SameStat(at.info, rules.identity)) Changed(rules, kChangedSinceOpened);
       break;
     case Expect::kAnyFile:
       break;
@@ -114,17 +153,59 @@ SafeWrite::Target SafeWrite::Examine(const std::string& path, const WriteRules& 
                       " names in all), which would go on holding the old " + rules.contents);
   // Held open and locked from here on, so that it can be known again once it has been moved. A
   // file this user may write but not read is replaced without that.
-  target.old = UniqueFd(::openat(at.folder.Get(), at.name.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (target.old.Valid()) {
-    struct stat opened {};
-    if (::fstat(target.old.Get(), &opened) != 0 || !SameFile(opened, info))
-      Changed(rules, rules.expect == Expect::kThisFile ? kChangedSinceOpened : kReplacedMeanwhile);
-    if (::flock(target.old.Get(), LOCK_EX | LOCK_NB) != 0)
-      Refuse(rules, "another program is writing the file at this moment");
+  target.old = UniqueFd(
+      ::openat(at.folder.Get(), at.name.c_str(),
+               (appending ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!target.old.Valid()) {
+    if (appending) Refuse(rules, "it cannot be opened (" + ErrnoText(errno) + ")");
+    return target;
   }
+  const bool thisFile = rules.expect == Expect::kThisFile;
+  struct stat opened {};
+  if (::fstat(target.old.Get(), &opened) != 0 || !SameFile(opened, info))
+    Changed(rules, thisFile ? kChangedSinceOpened : kReplacedMeanwhile);
+  if (!LockInTurn(target.old.Get(), rules))
+    Refuse(rules, "another program is writing the file at this moment");
+  // While this writer waited, another may have written the file or put one in its place.
+  ResolvedPath now;
+  if (const int error = ResolvePath(path, now, rules.expect != Expect::kNewName))
+    Unresolved(rules, error, now);
+  if (!now.exists || !SameFile(now.info, opened))
+    Changed(rules, thisFile ? kChangedSinceOpened : kReplacedMeanwhile);
+  if (thisFile && IdentityOfOpen(target.old.Get(), rules) != rules.identity)
+    Changed(rules, kChangedSinceOpened);
   return target;
 }
+
+// The path resolved again must lead to the folder and name of `target`, and there to the same
+// file (open as `old`, when it is) or still to nothing; of kThisFile, in the state `identity`.
+// `during` says what was under way, for the messages.
+void CheckStill(const std::string& path, const WriteRules& rules, const ResolvedPath& target,
+                int old, const TableFileIdentity& identity, const std::string& during) {
+  ResolvedPath now;
+  if (const int error = ResolvePath(path, now, rules.expect != Expect::kNewName))
+    Unresolved(rules, error, now);
+  if (!SameFolder(now.folder.Get(), target.folder.Get()) || now.name != target.name)
+    Changed(rules, "now leads to another place (a link or a folder on the way was changed while " +
+                       during + ")");
+  if (!target.exists) {
+    if (!now.exists) return;
+    if (rules.expect == Expect::kNewName) Refuse(rules, "a file of that name exists already");
+    Changed(rules, kChangedSinceOpened);
+  }
+  const bool same = now.exists && SameFile(now.info, target.info);
+  if (rules.expect == Expect::kThisFile) {
+    if (!now.exists) Changed(rules, "is no longer there");
+    const TableFileIdentity state = old >= 0 ? IdentityOfOpen(old, rules) : IdentityOf(now.info);
+    if (!same || state != identity) Changed(rules, kChangedSinceOpened);
+  } else if (!same) {
+    Changed(rules, "was replaced by another file while " + during);
+  }
+}
+
+}  // namespace
+
+void SafeWrite::Fail(const std::string& cause) const { Refuse(rules_, cause); }
 
 void SafeWrite::Check(const std::string& path, const WriteRules& rules) { Examine(path, rules); }
 
@@ -193,7 +274,8 @@ int SafeWrite::Prepare(int fd) const {
 
 void SafeWrite::Commit() {
   if (WritesInto()) return;
-  if (const int error = SyncFile(fd_.Get())) Fail(WriteErrorText(error));
+  if (const int error = SyncMeanwhile(fd_.Get(), false, rules_.whileWaiting))
+    Fail(WriteErrorText(error));
   // Closed to hear of a late write error, the lock kept through a second descriptor.
   UniqueFd lock(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
   if (lock.Valid() && !fd_.Close()) Fail(WriteErrorText(errno));
@@ -208,25 +290,7 @@ void SafeWrite::Commit() {
 }
 
 void SafeWrite::CheckStillTheTarget() const {
-  ResolvedPath now;
-  if (const int error = ResolvePath(path_, now, rules_.expect != Expect::kNewName))
-    Unresolved(rules_, error, now);
-  if (!SameFolder(now.folder.Get(), target_.folder.Get()) || now.name != target_.name)
-    Changed(rules_,
-            "now leads to another place (a link or a folder on the way was changed while the "
-            "new one was written)");
-  if (!target_.exists) {
-    if (!now.exists) return;
-    if (rules_.expect == Expect::kNewName) Fail("a file of that name exists already");
-    Changed(rules_, kChangedSinceOpened);
-  }
-  const bool same = now.exists && SameFile(now.info, target_.info);
-  if (rules_.expect == Expect::kThisFile) {
-    if (!now.exists) Changed(rules_, "is no longer there");
-    if (!same || IdentityOf(now.info) != rules_.identity) Changed(rules_, kChangedSinceOpened);
-  } else if (!same) {
-    Changed(rules_, kReplacedMeanwhile);
-  }
+  CheckStill(path_, rules_, target_, old_.Get(), rules_.identity, "the new one was written");
 }
 
 void SafeWrite::PutInPlace() {
@@ -270,6 +334,21 @@ void SafeWrite::PutInPlace() {
   if (::renameat(folder, temporary, folder, name) != 0) Fail(ErrnoText(errno));
   placed_ = true;
 }
+
+SafeAppend::SafeAppend(const std::string& path, WriteRules rules)
+    : path_(path), rules_(std::move(rules)) {
+  Target target = Examine(path_, rules_, true);
+  target_ = std::move(target.at);
+  file_ = std::move(target.old);
+}
+
+void SafeAppend::Fail(const std::string& cause) const { Refuse(rules_, cause); }
+
+void SafeAppend::Check() const {
+  CheckStill(path_, rules_, target_, file_.Get(), Identity(), "the changes were written into it");
+}
+
+TableFileIdentity SafeAppend::Identity() const { return IdentityOfOpen(file_.Get(), rules_); }
 
 }  // namespace tablefile
 

@@ -8,7 +8,9 @@
 //    expect; a folder, a read-only file, a file with other hard links and anything but a regular
 //    file are refused (a character device or a pipe may be written into instead, when the rules
 //    say so). An old file is opened and locked (flock), so that it can be told apart from any
-//    other once it has been moved; a second writer meanwhile finds it locked and is refused.
+//    other once it has been moved: a second writer meanwhile waits its turn (for a minute at
+//    most, then is refused), and then checks again what it found, as the file may have changed
+//    while it waited.
 // 2. A temporary file is made beside the real file, unnamed and private until it holds its lock
 //    and its final owner, group and mode, and only then named (MakeTemporaryFile). It is held
 //    locked while it is written, so that another writer's sweep of leftovers leaves it alone.
@@ -20,7 +22,13 @@
 //    replaced, so that a file that appeared meanwhile is kept.
 // Until Commit has put the file in place the target is untouched; an output destroyed before
 // that removes its temporary file.
+//
+// SafeAppend writes into the file itself instead, for a table file's change records: step 1 with
+// the file opened for writing, then the caller appends and commits while the lock is held, and
+// checks before and after its commit that the path still leads to the file (Check). The lock
+// goes with the object.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +49,12 @@ struct WriteRules {
   };
   Expect expect = Expect::kAnyFile;
   TableFileIdentity identity;  // of kThisFile
+  // Notes in an identity what tells the states of the open file apart beyond its inode and its
+  // stat (a table file's committed state), for the check of kThisFile.
+  std::function<void(int fd, TableFileIdentity&)> noteState;
+  // Called every few milliseconds while another writer holds the file's lock and this one waits,
+  // and while the file is synced.
+  std::function<void()> whileWaiting;
   // The access of a file made where there was none; else NewFileMode() and this user's.
   std::optional<FileAccess> like;
   // What is done with a character device or a pipe in the way.
@@ -77,14 +91,6 @@ class SafeWrite {
   void Commit();
 
  private:
-  struct Target {
-    ResolvedPath at;
-    UniqueFd old;  // the file to be replaced, open and locked; none when nothing is there
-  };
-  static Target Examine(const std::string& path, const WriteRules& rules);
-  [[noreturn]] static void Refuse(const WriteRules& rules, const std::string& cause);
-  [[noreturn]] static void Changed(const WriteRules& rules, const std::string& what);
-  [[noreturn]] static void Unresolved(const WriteRules& rules, int error, const ResolvedPath& at);
   void OpenToWriteInto();
   void MakeTemporary();
   int Prepare(int fd) const;
@@ -98,6 +104,29 @@ class SafeWrite {
   UniqueFd fd_;                // where the data goes; the temporary file's holds its lock
   std::string temporaryName_;  // empty when writing into a device or a pipe
   bool placed_ = false;        // the temporary file is in place and has no name of its own
+};
+
+class SafeAppend {
+ public:
+  // Step 1 for `rules` of Expect::kThisFile, the file opened for reading and writing and locked.
+  // Raises EDBClient "<refusal>: <cause>" or ETableFileChanged.
+  SafeAppend(const std::string& path, WriteRules rules);
+  SafeAppend(const SafeAppend&) = delete;
+  SafeAppend& operator=(const SafeAppend&) = delete;
+
+  int Fd() const { return file_.Get(); }
+  [[noreturn]] void Fail(const std::string& cause) const;
+  // The path, resolved again, must still lead to this file; else ETableFileChanged. (Its state is
+  // this writer's, which holds the lock.)
+  void Check() const;
+  // The file's identity now.
+  TableFileIdentity Identity() const;
+
+ private:
+  std::string path_;
+  WriteRules rules_;
+  ResolvedPath target_;
+  UniqueFd file_;  // open for reading and writing, and locked
 };
 
 }  // namespace tablefile

@@ -1,6 +1,7 @@
-// Reading a table file of the current version: every block's slices read straight into the
-// column vectors and checked against their checksums on several threads, then every cell
-// checked, again in parallel; ReadTableVersion1 reads the older files.
+// Reading a table file of versions 2 and 3: every block's slices read (and decoded) straight into
+// the column vectors and checked against their checksums on several threads, then every cell
+// checked, again in parallel, then a version 3 file's change records applied; ReadTableVersion1
+// reads the oldest files.
 #include "tablefile/TableFileReader.h"
 
 #include <xxhash.h>
@@ -10,6 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "DBErrors.h"
 #include "Parallel.h"
@@ -18,6 +22,7 @@
 #include "tablefile/PosixFile.h"
 #include "tablefile/TableFileFormat.h"
 #include "tablefile/TableFileHeader.h"
+#include "tablefile/TableFileLog.h"
 
 namespace tablefile {
 
@@ -31,14 +36,22 @@ void RefuseTableFile(const std::string& path, const std::string& what) {
 
 namespace {
 
-// Rows checked by one task.
+// Rows, and dictionary values, checked by one task.
 constexpr std::uint32_t kCheckRows = 1 << 16;
+constexpr std::size_t kCheckValues = 1 << 16;
 
-class Version2Reader {
+// Versions 2 and 3, whose blocks hold the columns' arrays: version 3 stores each slice in a
+// codec, version 2 as it is.
+class ColumnReader {
  public:
-  Version2Reader(ByteSource& source, const FileHeader& header, const std::vector<Block>& blocks,
-                 const Refusal& refusal, const TProgressEvent& progress)
-      : source_(source), header_(header), blocks_(blocks), refusal_(refusal), progress_(progress) {}
+  ColumnReader(ByteSource& source, const FileHeader& header, const std::vector<Block>& blocks,
+               const Refusal& refusal, const TProgressEvent& progress, const ChangeLog* log)
+      : source_(source),
+        header_(header),
+        blocks_(blocks),
+        refusal_(refusal),
+        progress_(progress),
+        log_(log) {}
 
   ColumnStore Read() {
     for (const FieldLayout& field : header_.fields) store_.AddField(field.def);
@@ -67,44 +80,59 @@ class Version2Reader {
     Column& column = store_.Col(field);
     const FieldLayout& layout = header_.fields[static_cast<std::size_t>(field)];
     const std::uint32_t n = header_.records;
+    // Room for what the change records add, so that applying them moves nothing.
+    const std::uint32_t rows = n + (log_ ? log_->InsertedRecords() : 0);
+    const std::uint64_t text = log_ ? log_->TextBytes(field) : 0;
+    if (rows != n) column.nulls.Reserve(rows);
     column.nulls.ResizeUninitialised(n);
     Place(block++, column.nulls.Words());
     if (layout.def.type != TFieldType::ftString) {
       if (layout.def.type == TFieldType::ftFloat) {
+        column.floats.reserve(rows);
         column.floats.resize(n);
         Place(block++, column.floats.data());
       } else {
+        column.ints.reserve(rows);
         column.ints.resize(n);
         Place(block++, column.ints.data());
       }
       return block;
     }
-    TextStore& text = column.text;
-    text.encoding = layout.encoding;
+    TextStore& store = column.text;
+    store.encoding = layout.encoding;
+    const auto length = [&](std::size_t at) {
+      return static_cast<std::size_t>(blocks_[at].length);
+    };
     switch (layout.encoding) {
       case TextEncoding::kDictionary: {
-        text.codeWidth = TextStore::WidthFor(layout.parameter);
-        text.ResizeCodes(n);
-        Place(block++, text.CodeData());
+        store.codeWidth = TextStore::WidthFor(layout.parameter);
+        store.ReserveCodes(rows);
+        store.ResizeCodes(n);
+        Place(block++, store.CodeData());
         auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
+        offsets.reserve(std::size_t{layout.parameter} + 1 + text);  // a value added takes a byte
         offsets.resize(std::size_t{layout.parameter} + 1);
         Place(block++, offsets.data());
         auto& values = valueText_[static_cast<std::size_t>(field)];
-        values.resize(static_cast<std::size_t>(blocks_[block].length));
+        values.reserve(length(block) + text);
+        values.resize(length(block));
         Place(block++, values.data());
         break;
       }
       case TextEncoding::kHeap:
-        text.offsets.resize(n);
-        Place(block++, text.offsets.data());
-        text.bytes.resize(static_cast<std::size_t>(blocks_[block].length));
-        Place(block++, text.bytes.data());
-        text.pristine = true;
+        store.offsets.reserve(rows);
+        store.offsets.resize(n);
+        Place(block++, store.offsets.data());
+        store.bytes.reserve(length(block) + text);
+        store.bytes.resize(length(block));
+        Place(block++, store.bytes.data());
+        store.pristine = true;
         break;
       case TextEncoding::kFixed:
-        text.width = layout.parameter;
-        text.bytes.resize(static_cast<std::size_t>(blocks_[block].length));
-        Place(block++, text.bytes.data());
+        store.width = layout.parameter;
+        store.bytes.reserve(std::size_t{rows} * layout.parameter);
+        store.bytes.resize(length(block));
+        Place(block++, store.bytes.data());
         break;
     }
     return block;
@@ -126,7 +154,7 @@ class Version2Reader {
       AdviseHugePages(destinations_[block], static_cast<std::size_t>(blocks_[block].length));
     }
     const std::uint64_t total = source_.Size();
-    std::atomic<std::uint64_t> done{header_.size + kBlockHeaderSize * blocks_.size()};
+    std::atomic<std::uint64_t> done{header_.size};
     ParallelFor(
         slices.size(),
         [&](std::size_t task) {
@@ -136,9 +164,14 @@ class Version2Reader {
           const auto length =
               static_cast<std::size_t>(std::min<std::uint64_t>(kSliceSize, block.length - at));
           char* dest = destinations_[slice.block] + at;
-          source_.Read(block.offset + at, dest, length);
+          if (block.slices.empty()) {
+            source_.Read(block.offset + at, dest, length);
+            done += length;
+          } else {
+            ReadSlice(block, slice.index, dest, length);
+            done += block.slices[slice.index].length;
+          }
           sums_[slice.block][slice.index] = XXH3_64bits(dest, length);
-          done += length;
         },
         [&] {
           if (progress_) progress_(done.load(), total);
@@ -147,6 +180,49 @@ class Version2Reader {
       if (CombineSliceSums(sums_[block].data(), sums_[block].size()) != blocks_[block].checksum)
         refusal_.Damaged(BlockName(blocks_[block], FieldOf(blocks_[block])) +
                          " fails its checksum");
+  }
+
+  // A version 3 slice: read straight into place when stored as it is, else into this thread's
+  // scratch memory and decoded from there.
+  void ReadSlice(const Block& block, std::size_t index, char* dest, std::size_t length) {
+    const StoredSlice& stored = block.slices[index];
+    const auto damaged = [&] {
+      refusal_.Damaged(BlockName(block, FieldOf(block)) + " holds slice " +
+                       std::to_string(index + 1) + ", which does not decode");
+    };
+    if (stored.codec == SliceCodec::kStored) {
+      if (stored.length != length) damaged();
+      source_.Read(stored.offset, dest, length);
+      return;
+    }
+    // No codec stores a slice longer than it is.
+    if (stored.length > length) damaged();
+    std::unique_ptr<char[]> scratch = TakeScratch();
+    source_.Read(stored.offset, scratch.get(), stored.length);
+    PrefaultForWriting(dest, length);
+    const bool decoded = DecodeSlice(
+        stored.codec, ElementsOf(block, header_.fields[static_cast<std::size_t>(block.field)]),
+        scratch.get(), stored.length, dest, length);
+    GiveBackScratch(std::move(scratch));
+    if (!decoded) damaged();
+  }
+
+  // Memory for a slice as stored, taken by a task and given back for the next: one a thread at
+  // most, gone when the open is done.
+  std::unique_ptr<char[]> TakeScratch() {
+    {
+      const std::lock_guard<std::mutex> lock(scratchLock_);
+      if (!scratch_.empty()) {
+        std::unique_ptr<char[]> taken = std::move(scratch_.back());
+        scratch_.pop_back();
+        return taken;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(kSliceSize);
+  }
+  void GiveBackScratch(std::unique_ptr<char[]> scratch) {
+    const std::lock_guard<std::mutex> lock(scratchLock_);
+    scratch_.push_back(std::move(scratch));
   }
 
   const FieldDef& FieldOf(const Block& block) const {
@@ -166,8 +242,13 @@ class Version2Reader {
           refusal_.Damaged("the null bits of field '" + def.name +
                            "' mark records past the last one");
       });
-      if (def.type == TFieldType::ftString && column.text.encoding == TextEncoding::kDictionary)
-        checks.push_back([this, field] { CheckDictionary(field); });
+      if (def.type == TFieldType::ftString && column.text.encoding == TextEncoding::kDictionary) {
+        const std::size_t values = valueOffsets_[static_cast<std::size_t>(field)].size() - 1;
+        for (std::size_t first = 0; first < values; first += kCheckValues) {
+          const std::size_t last = std::min(values, first + kCheckValues);
+          checks.push_back([this, field, first, last] { CheckDictionary(field, first, last); });
+        }
+      }
       for (std::uint32_t begin = 0; begin < n; begin += kCheckRows) {
         const std::uint32_t end = std::min(n, begin + kCheckRows);
         checks.push_back([this, field, begin, end] { CheckRows(field, begin, end); });
@@ -176,7 +257,8 @@ class Version2Reader {
     ParallelFor(checks.size(), [&](std::size_t task) { checks[task](); });
   }
 
-  void CheckDictionary(int field) {
+  // Values [first, last) of a field's dictionary, each against the one before it.
+  void CheckDictionary(int field, std::size_t first, std::size_t last) {
     const FieldDef& def = store_.Field(field);
     const auto& offsets = valueOffsets_[static_cast<std::size_t>(field)];
     const auto& text = valueText_[static_cast<std::size_t>(field)];
@@ -186,12 +268,19 @@ class Version2Reader {
           (value == 0 ? std::string("the first value") : "value " + std::to_string(value + 1)) +
           " of the dictionary of field '" + def.name + "' " + what);
     };
-    if (offsets[0] != 0 || offsets[1] != 0) bad(0, "is not the empty text");
+    if (first == 0) {
+      if (offsets[0] != 0 || offsets[1] != 0) bad(0, "is not the empty text");
+      first = 1;
+    } else if (offsets[first] < offsets[first - 1] || offsets[first] > text.size()) {
+      return;  // the value before ends outside its text, which the task before reports
+    }
     // The values lie back to back: when all of them together are UTF-8, each one is as long as
     // it begins on a character.
     const std::string_view all(text.data(), text.size());
-    const bool allValid = IsValidUtf8(all);
-    for (std::size_t value = 1; value < values; ++value) {
+    const std::size_t from = offsets[first - 1], to = offsets[last];
+    const bool allValid =
+        from <= to && to <= all.size() && IsValidUtf8(all.substr(from, to - from));
+    for (std::size_t value = first; value < last; ++value) {
       if (offsets[value + 1] < offsets[value] || offsets[value + 1] > text.size())
         bad(value, "ends outside its value text");
       const std::string_view current =
@@ -202,7 +291,7 @@ class Version2Reader {
         bad(value, "is not UTF-8");
       if (!(before < current)) bad(value, "does not follow the one before it in order");
     }
-    if (offsets[values] != text.size())
+    if (last == values && offsets[values] != text.size())
       refusal_.Damaged("the value text of field '" + def.name + "' holds " +
                        UnexpectedBytes(text.size() - offsets[values]) + " after its last value");
   }
@@ -343,6 +432,9 @@ class Version2Reader {
   const std::vector<Block>& blocks_;
   const Refusal& refusal_;
   const TProgressEvent& progress_;
+  const ChangeLog* log_;  // of version 3: the records applied once the base is read
+  std::mutex scratchLock_;
+  std::vector<std::unique_ptr<char[]>> scratch_;
   ColumnStore store_;
   std::vector<char*> destinations_;
   std::vector<std::vector<std::uint64_t>> sums_;
@@ -353,15 +445,25 @@ class Version2Reader {
 
 }  // namespace
 
-ColumnStore ReadTable(ByteSource& source, const std::string& path, const TProgressEvent& progress) {
+ColumnStore ReadTable(ByteSource& source, const std::string& path, const TProgressEvent& progress,
+                      SlotState* committed) {
   const Refusal refusal(path);
   if (progress) progress(0, source.Size());
   const FileHeader header = ReadFileHeader(source, refusal);
   const std::vector<Block> blocks = ReadBlockDirectory(source, header, refusal);
-  ColumnStore store = header.version == 1
-                          ? ReadTableVersion1(source, header, blocks, refusal, progress)
-                          : Version2Reader(source, header, blocks, refusal, progress).Read();
+  std::uint64_t decoded = 0;
+  for (const Block& block : blocks) decoded += block.length;
+  CheckFitsInMemory(decoded, refusal);
+  // Read before the base, so that the base's memory is made large enough for what they add.
+  std::optional<ChangeLog> log;
+  if (header.slot) log.emplace(source, header, refusal);
+  ColumnStore store =
+      header.version == 1
+          ? ReadTableVersion1(source, header, blocks, refusal, progress)
+          : ColumnReader(source, header, blocks, refusal, progress, log ? &*log : nullptr).Read();
+  if (log) log->ApplyTo(store);
   FitSizesToValues(store);
+  if (committed && header.slot) *committed = header.slot->state;
   if (progress) progress(source.Size(), source.Size());
   return store;
 }

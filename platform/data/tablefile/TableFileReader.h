@@ -17,6 +17,10 @@ class ByteSource {
   // Copies `length` bytes from `offset` into `dest`; throws EDBClient when they cannot be read.
   // Called from several threads at once. REQUIRES: offset + length <= Size().
   virtual void Read(std::uint64_t offset, void* dest, std::size_t length) = 0;
+  // Looks at the size again, once a version 3 file's header slots are read: another program may
+  // have appended and committed since the file was opened, and the bytes that the slot read says
+  // are committed must then be found in it.
+  virtual void Refresh() {}
 };
 
 class MemorySource : public ByteSource {
@@ -34,9 +38,12 @@ class MemorySource : public ByteSource {
 // The message of every refused table file: "Cannot open table file '<path>': <what>".
 [[noreturn]] void RefuseTableFile(const std::string& path, const std::string& what);
 
-// Reads and checks a whole table. Throws EDBClient naming `path` and the first check that failed.
-// `progress` hears of the bytes read, on the calling thread.
+// Reads and checks a whole table: of version 3 its base and every committed change record, in
+// the state of its header slot with the higher generation, which `committed` receives. Throws
+// EDBClient naming `path` and the first check that failed. `progress` hears of the bytes read, on
+// the calling thread.
+struct SlotState;
 ColumnStore ReadTable(ByteSource& source, const std::string& path,
-                      const TProgressEvent& progress = {});
+                      const TProgressEvent& progress = {}, SlotState* committed = nullptr);
 
 }  // namespace tablefile

@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,9 @@
 #include "Parallel.h"
 #include "SysUtils.h"
 #include "store/FieldValue.h"
+#include "tablefile/TableFileCodecs.h"
 #include "tablefile/TableFileFormat.h"
+#include "tablefile/TableFileSlots.h"
 
 namespace tablefile {
 
@@ -77,11 +80,19 @@ void CheckLoadable(const ColumnStore& store, const std::string& path) {
 // One block of the file: its payload straight from memory, or made slice by slice.
 struct OutBlock {
   std::uint64_t length = 0;
+  Elements elements = Elements::kBytes;
   const char* direct = nullptr;
   // Fills `out` with the `length` payload bytes from `offset` (a slice).
   std::function<void(std::uint64_t offset, char* out, std::size_t length)> produce;
-  std::uint64_t at = 0;  // of the block header in the file
+  std::uint64_t at = 0;     // of the block header in the file
+  std::vector<char> table;  // its slice table, filled as its slices are written
 };
+
+Elements CodeElements(std::uint8_t width) {
+  return width == 1   ? Elements::kUnsigned8
+         : width == 2 ? Elements::kUnsigned16
+                      : Elements::kUnsigned32;
+}
 
 struct FieldOut {
   std::uint8_t encoding = kPlainValues;
@@ -100,21 +111,23 @@ class TableWriter {
     }
   }
 
-  void Write() {
+  std::uint64_t Write() {
     fields_.resize(static_cast<std::size_t>(store_.FieldCount()));
     for (int column = 0; column < store_.FieldCount(); ++column) PlanColumn(column);
-    const std::string header = EncodeHeader();
-    std::uint64_t at = header.size();
-    for (OutBlock& block : blocks_) {
-      block.at = at;
-      at += kBlockHeaderSize + block.length;
-    }
-    total_ = at;
+    for (const OutBlock& block : blocks_) total_ += block.length;
     if (progress_) progress_(0, total_);
-    sink_.Begin(at);
-    sink_.WriteAt(0, header.data(), header.size());
-    WriteBlocks();
+    // The prefix page and the slot pages, the slots zero until the base is written.
+    std::string pages(kBaseAt, '\0');
+    std::memcpy(pages.data(), kMagic, sizeof kMagic);
+    std::memcpy(pages.data() + sizeof kMagic, &kVersion, sizeof kVersion);
+    const std::string header = EncodeHeader();
+    pages += header;
+    sink_.WriteAt(0, pages.data(), pages.size());
+    const std::uint64_t baseEnd = WriteBlocks(pages.size());
+    const std::string slot = EncodeSlot(SlotState{1, baseEnd, baseEnd, 0});
+    sink_.WriteAt(kSlotAt[SlotIndexFor(1)], slot.data(), slot.size());
     if (progress_) progress_(total_, total_);
+    return baseEnd;
   }
 
  private:
@@ -136,34 +149,35 @@ class TableWriter {
       AppendLE<std::uint8_t>(section, fields_[static_cast<std::size_t>(column)].encoding);
       AppendLE<std::uint32_t>(section, fields_[static_cast<std::size_t>(column)].parameter);
     }
-    std::string header(kMagic, sizeof kMagic);
-    AppendLE<std::uint32_t>(header, kVersion);
+    std::string header;
     AppendLE<std::uint32_t>(header, static_cast<std::uint32_t>(section.size()));
     header += section;
     AppendLE<std::uint64_t>(header, XXH3_64bits(header.data(), header.size()));
     return header;
   }
 
-  void Direct(const void* data, std::uint64_t length) {
+  void Direct(Elements elements, const void* data, std::uint64_t length) {
     OutBlock block;
     block.length = length;
+    block.elements = elements;
     block.direct = static_cast<const char*>(data);
     blocks_.push_back(std::move(block));
   }
 
-  void Produced(std::uint64_t length,
+  void Produced(Elements elements, std::uint64_t length,
                 std::function<void(std::uint64_t, char*, std::size_t)> produce) {
     OutBlock block;
     block.length = length;
+    block.elements = elements;
     block.produce = std::move(produce);
     blocks_.push_back(std::move(block));
   }
 
   // An array of one value a row, the live rows' values gathered when rows are dead.
   template <class T>
-  void Values(const T* values) {
-    if (!Compacting()) return Direct(values, sizeof(T) * std::uint64_t{live_});
-    Produced(sizeof(T) * std::uint64_t{live_},
+  void Values(Elements elements, const T* values) {
+    if (!Compacting()) return Direct(elements, values, sizeof(T) * std::uint64_t{live_});
+    Produced(elements, sizeof(T) * std::uint64_t{live_},
              [this, values](std::uint64_t offset, char* out, std::size_t length) {
                const std::uint64_t first = offset / sizeof(T);
                for (std::size_t i = 0; i < length / sizeof(T); ++i) {
@@ -175,16 +189,17 @@ class TableWriter {
 
   void NullBits(const Column& column) {
     const std::uint64_t words = RowBits::WordsFor(live_);
-    if (!Compacting()) return Direct(column.nulls.Words(), 8 * words);
-    Produced(8 * words, [this, &column](std::uint64_t offset, char* out, std::size_t length) {
-      for (std::size_t w = 0; w < length / 8; ++w) {
-        const std::uint64_t firstRow = (offset / 8 + w) * 64;
-        std::uint64_t word = 0;
-        for (std::uint64_t bit = 0; bit < 64 && firstRow + bit < live_; ++bit)
-          word |= std::uint64_t{column.IsNull(LiveRow(firstRow + bit))} << bit;
-        std::memcpy(out + 8 * w, &word, 8);
-      }
-    });
+    if (!Compacting()) return Direct(Elements::kBytes, column.nulls.Words(), 8 * words);
+    Produced(Elements::kBytes, 8 * words,
+             [this, &column](std::uint64_t offset, char* out, std::size_t length) {
+               for (std::size_t w = 0; w < length / 8; ++w) {
+                 const std::uint64_t firstRow = (offset / 8 + w) * 64;
+                 std::uint64_t word = 0;
+                 for (std::uint64_t bit = 0; bit < 64 && firstRow + bit < live_; ++bit)
+                   word |= std::uint64_t{column.IsNull(LiveRow(firstRow + bit))} << bit;
+                 std::memcpy(out + 8 * w, &word, 8);
+               }
+             });
   }
 
   void PlanColumn(int columnIndex) {
@@ -194,9 +209,9 @@ class TableWriter {
       case TFieldType::ftString:
         return PlanText(columnIndex, column);
       case TFieldType::ftFloat:
-        return Values(column.floats.data());
+        return Values(Elements::kFloats, column.floats.data());
       default:
-        return Values(column.ints.data());
+        return Values(Elements::kSigned32, column.ints.data());
     }
   }
 
@@ -221,9 +236,10 @@ class TableWriter {
     const Dictionary& dict = text.dict;
     if (dict.InOrder()) {
       out.parameter = dict.Size();
-      text.WithCodes([&](const auto* codes) { Values(codes); });
-      Direct(dict.Offsets().data(), 4 * std::uint64_t{dict.Offsets().size()});
-      Direct(dict.Bytes().data(), dict.Bytes().size());
+      text.WithCodes([&](const auto* codes) { Values(CodeElements(text.codeWidth), codes); });
+      Direct(Elements::kUnsigned32, dict.Offsets().data(),
+             4 * std::uint64_t{dict.Offsets().size()});
+      Direct(Elements::kBytes, dict.Bytes().data(), dict.Bytes().size());
       return;
     }
     std::vector<bool> used(dict.Size(), false);
@@ -244,7 +260,7 @@ class TableWriter {
     const auto values = static_cast<std::uint32_t>(offsets->size() - 1);
     out.parameter = values;
     const std::uint8_t width = TextStore::WidthFor(values);
-    Produced(std::uint64_t{width} * live_,
+    Produced(CodeElements(width), std::uint64_t{width} * live_,
              [this, &text, remap, width](std::uint64_t offset, char* dest, std::size_t length) {
                const std::uint64_t first = offset / width;
                for (std::size_t i = 0; i < length / width; ++i) {
@@ -255,8 +271,8 @@ class TableWriter {
     keep_.push_back(remap);
     keep_.push_back(offsets);
     keep_.push_back(bytes);
-    Direct(offsets->data(), 4 * std::uint64_t{offsets->size()});
-    Direct(bytes->data(), bytes->size());
+    Direct(Elements::kUnsigned32, offsets->data(), 4 * std::uint64_t{offsets->size()});
+    Direct(Elements::kBytes, bytes->data(), bytes->size());
   }
 
   // A heap that is not pristine, or has dead rows, is laid out again: one pass sizes it and
@@ -264,8 +280,8 @@ class TableWriter {
   void PlanHeap(int columnIndex, const Column& column) {
     const TextStore& text = column.text;
     if (text.pristine && !Compacting()) {
-      Direct(text.offsets.data(), 4 * std::uint64_t{live_});
-      Direct(text.bytes.data(), text.bytes.size());
+      Direct(Elements::kUnsigned32, text.offsets.data(), 4 * std::uint64_t{live_});
+      Direct(Elements::kBytes, text.bytes.data(), text.bytes.size());
       return;
     }
     struct ByteStart {
@@ -291,7 +307,7 @@ class TableWriter {
                   "the text of field '" + store_.Field(columnIndex).name + "' exceeds 4 GiB");
     keep_.push_back(offsetStarts);
     keep_.push_back(byteStarts);
-    Produced(4 * std::uint64_t{live_},
+    Produced(Elements::kUnsigned32, 4 * std::uint64_t{live_},
              [this, &column, offsetStarts](std::uint64_t offset, char* out, std::size_t length) {
                const std::uint64_t first = offset / 4;
                std::uint64_t at = (*offsetStarts)[first / kOffsetsPerSlice];
@@ -305,41 +321,45 @@ class TableWriter {
                  at += size;
                }
              });
-    Produced(at, [this, &column, byteStarts](std::uint64_t offset, char* out, std::size_t length) {
-      const ByteStart start = (*byteStarts)[offset / kSliceSize];
-      std::uint64_t i = start.index, skip = start.skip;
-      for (std::size_t filled = 0; filled < length; ++i, skip = 0) {
-        const std::uint32_t row = LiveRow(i);
-        if (column.IsNull(row)) continue;
-        const char* entry = column.text.bytes.data() + column.text.offsets[row];
-        std::size_t size;
-        HeapValue(entry, &size);
-        const std::size_t n = std::min<std::uint64_t>(size - skip, length - filled);
-        std::memcpy(out + filled, entry + skip, n);
-        filled += n;
-      }
-    });
+    Produced(Elements::kBytes, at,
+             [this, &column, byteStarts](std::uint64_t offset, char* out, std::size_t length) {
+               const ByteStart start = (*byteStarts)[offset / kSliceSize];
+               std::uint64_t i = start.index, skip = start.skip;
+               for (std::size_t filled = 0; filled < length; ++i, skip = 0) {
+                 const std::uint32_t row = LiveRow(i);
+                 if (column.IsNull(row)) continue;
+                 const char* entry = column.text.bytes.data() + column.text.offsets[row];
+                 std::size_t size;
+                 HeapValue(entry, &size);
+                 const std::size_t n = std::min<std::uint64_t>(size - skip, length - filled);
+                 std::memcpy(out + filled, entry + skip, n);
+                 filled += n;
+               }
+             });
   }
 
   void PlanFixed(const TextStore& text) {
     const std::uint64_t width = text.width;
-    if (!Compacting()) return Direct(text.bytes.data(), width * live_);
-    Produced(
-        width * live_, [this, &text, width](std::uint64_t offset, char* out, std::size_t length) {
-          for (std::size_t filled = 0; filled < length;) {
-            const std::uint64_t i = (offset + filled) / width, skip = (offset + filled) % width;
-            const std::size_t n = std::min<std::uint64_t>(width - skip, length - filled);
-            std::memcpy(out + filled, text.bytes.data() + LiveRow(i) * width + skip, n);
-            filled += n;
-          }
-        });
+    if (!Compacting()) return Direct(Elements::kBytes, text.bytes.data(), width * live_);
+    Produced(Elements::kBytes, width * live_,
+             [this, &text, width](std::uint64_t offset, char* out, std::size_t length) {
+               for (std::size_t filled = 0; filled < length;) {
+                 const std::uint64_t i = (offset + filled) / width,
+                                     skip = (offset + filled) % width;
+                 const std::size_t n = std::min<std::uint64_t>(width - skip, length - filled);
+                 std::memcpy(out + filled, text.bytes.data() + LiveRow(i) * width + skip, n);
+                 filled += n;
+               }
+             });
   }
 
-  // Slices are checksummed (and made, where they must be) on several threads a batch at a time,
-  // and each batch is then written in file order by one thread: writes into one file do not run
-  // side by side in the kernel, and big writes in order are what it handles best. Only made
-  // slices take memory, at most a batch of them.
-  void WriteBlocks() {
+  // Slices are made where they must be, checksummed and encoded on several threads a batch at a
+  // time, and while one batch is encoded the one before it is written in file order by one
+  // thread: writes into one file do not run side by side in the kernel, and big writes in order
+  // are what it handles best. Only a batch being encoded and one being written take memory.
+  // A block's header and slice table go before its slices, once they are all written.
+  // Returns where the last block ends.
+  std::uint64_t WriteBlocks(std::uint64_t start) {
     struct Slice {
       std::size_t block;
       std::size_t index;
@@ -348,53 +368,91 @@ class TableWriter {
     std::vector<std::vector<std::uint64_t>> sums(blocks_.size());
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
       sums[block].resize(SliceCount(blocks_[block].length));
+      blocks_[block].table.resize(kSliceEntrySize * sums[block].size());
       for (std::size_t index = 0; index < sums[block].size(); ++index)
         slices.push_back(Slice{block, index});
     }
-    constexpr std::size_t kBatchSlices = 64;
-    std::uint64_t written = 0;
-    std::vector<std::unique_ptr<char[]>> made(kBatchSlices);
-    for (std::size_t first = 0; first < slices.size(); first += kBatchSlices) {
-      const std::size_t count = std::min(kBatchSlices, slices.size() - first);
-      std::vector<const char*> data(count);
-      ParallelFor(count, [&](std::size_t i) {
-        const Slice& slice = slices[first + i];
-        const OutBlock& block = blocks_[slice.block];
-        const std::uint64_t offset = std::uint64_t{slice.index} * kSliceSize;
-        const auto length = SliceLength(block, slice.index);
-        if (block.direct) {
-          data[i] = block.direct + offset;
-        } else {
-          if (!made[i]) made[i] = std::make_unique<char[]>(kSliceSize);
-          block.produce(offset, made[i].get(), length);
-          data[i] = made[i].get();
-        }
-        sums[slice.block][slice.index] = XXH3_64bits(data[i], length);
-      });
-      // Runs of slices that lie back to back in memory go in one write.
-      for (std::size_t i = 0; i < count;) {
-        const Slice& slice = slices[first + i];
-        const OutBlock& block = blocks_[slice.block];
-        std::size_t length = SliceLength(block, slice.index);
-        std::size_t next = i + 1;
-        while (block.direct && next < count && slices[first + next].block == slice.block) {
-          length += SliceLength(block, slices[first + next].index);
-          ++next;
-        }
-        sink_.WriteAt(block.at + kBlockHeaderSize + std::uint64_t{slice.index} * kSliceSize,
-                      data[i], length);
-        written += length;
-        i = next;
+    struct Encoded {
+      std::unique_ptr<char[]> made;    // the payload of a slice that is not in memory as it is
+      std::unique_ptr<char[]> stored;  // its bytes in their codec
+      const char* data = nullptr;      // what is written
+      std::size_t length = 0;
+      SliceCodec codec = SliceCodec::kStored;
+    };
+    constexpr std::size_t kBatchSlices = 32;
+    std::vector<Encoded> batches[2] = {std::vector<Encoded>(kBatchSlices),
+                                       std::vector<Encoded>(kBatchSlices)};
+    std::uint64_t at = start;
+    std::size_t placed = 0;  // blocks whose header has its place
+    std::atomic<std::uint64_t> written{0};
+    const auto placeUpTo = [&](std::size_t block) {
+      for (; placed <= block; ++placed) {
+        blocks_[placed].at = at;
+        at += kBlockHeaderSize + blocks_[placed].table.size();
       }
-      if (progress_) progress_(written, total_);
+    };
+    const auto writeBatch = [&](std::size_t first, std::size_t count, std::vector<Encoded>& batch) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const Slice& slice = slices[first + i];
+        OutBlock& block = blocks_[slice.block];
+        placeUpTo(slice.block);
+        const Encoded& encoded = batch[i];
+        sink_.WriteAt(at, encoded.data, encoded.length);
+        at += encoded.length;
+        char* entry = block.table.data() + kSliceEntrySize * slice.index;
+        entry[0] = static_cast<char>(encoded.codec);
+        const auto stored = static_cast<std::uint32_t>(encoded.length);
+        std::memcpy(entry + 1, &stored, sizeof stored);
+        written += SliceLength(block, slice.index);
+      }
+    };
+    const auto encode = [&](const Slice& slice, Encoded& encoded) {
+      const OutBlock& block = blocks_[slice.block];
+      const std::uint64_t offset = std::uint64_t{slice.index} * kSliceSize;
+      const std::size_t length = SliceLength(block, slice.index);
+      const char* payload = block.direct + offset;
+      if (!block.direct) {
+        if (!encoded.made) encoded.made = std::make_unique<char[]>(kSliceSize);
+        block.produce(offset, encoded.made.get(), length);
+        payload = encoded.made.get();
+      }
+      sums[slice.block][slice.index] = XXH3_64bits(payload, length);
+      if (!encoded.stored) encoded.stored = std::make_unique<char[]>(EncodedCapacity());
+      const std::size_t size =
+          EncodeSlice(block.elements, payload, length, encoded.stored.get(), encoded.codec);
+      encoded.data = encoded.codec == SliceCodec::kStored ? payload : encoded.stored.get();
+      encoded.length = encoded.codec == SliceCodec::kStored ? length : size;
+    };
+    // The batch encoded last, to be written.
+    std::size_t previous = 0, previousCount = 0;
+    std::vector<Encoded>* previousBatch = &batches[1];
+    for (std::size_t first = 0, round = 0; first < slices.size(); first += kBatchSlices, ++round) {
+      const std::size_t count = std::min(kBatchSlices, slices.size() - first);
+      std::vector<Encoded>& batch = batches[round % 2];
+      const std::size_t writing = previousCount != 0 ? 1 : 0;
+      ParallelFor(
+          writing + count,
+          [&](std::size_t task) {
+            if (task < writing) return writeBatch(previous, previousCount, *previousBatch);
+            encode(slices[first + task - writing], batch[task - writing]);
+          },
+          [&] {
+            if (progress_) progress_(written.load(), total_);
+          });
+      previous = first;
+      previousCount = count;
+      previousBatch = &batch;
     }
+    writeBatch(previous, previousCount, *previousBatch);
+    if (!blocks_.empty()) placeUpTo(blocks_.size() - 1);
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
-      std::string blockHeader;
-      AppendLE<std::uint64_t>(blockHeader, blocks_[block].length);
-      AppendLE<std::uint64_t>(blockHeader,
-                              CombineSliceSums(sums[block].data(), sums[block].size()));
-      sink_.WriteAt(blocks_[block].at, blockHeader.data(), blockHeader.size());
+      std::string head;
+      AppendLE<std::uint64_t>(head, blocks_[block].length);
+      AppendLE<std::uint64_t>(head, CombineSliceSums(sums[block].data(), sums[block].size()));
+      head.append(blocks_[block].table.data(), blocks_[block].table.size());
+      sink_.WriteAt(blocks_[block].at, head.data(), head.size());
     }
+    return at;
   }
 
   static std::size_t SliceLength(const OutBlock& block, std::size_t index) {
@@ -416,10 +474,10 @@ class TableWriter {
 
 }  // namespace
 
-void WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
-                const TProgressEvent& progress) {
+std::uint64_t WriteTable(ByteSink& sink, const ColumnStore& store, const std::string& path,
+                         const TProgressEvent& progress) {
   CheckLoadable(store, path);
-  TableWriter(sink, store, path, progress).Write();
+  return TableWriter(sink, store, path, progress).Write();
 }
 
 }  // namespace tablefile

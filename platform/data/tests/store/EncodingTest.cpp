@@ -93,6 +93,7 @@ TEST_P(DictionaryGrowth, ValuesOnlyEditsBroughtAreSearchedIndexedAndWrittenBack)
   EXPECT_TRUE(ds.Locate("Name", Variant("A-FIRST"), loCaseInsensitive));
   EXPECT_EQ(Current("Id"), "3");
 
+  ds.SetWriteBack(TWriteBack::wbOverwrite);  // written whole, as a compacting close writes it
   ds.Close();
   const ColumnStore written = LoadTableFile(path);
   const TextStore& text = written.Col(1).text;
@@ -229,6 +230,7 @@ TEST_F(EncodingTest, IndexedDictionaryThatBecomesAHeapThroughEdits) {
   const std::vector<std::string> names = Column("Name");
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(names.front(), "new-0");
+  ds.SetWriteBack(TWriteBack::wbOverwrite);  // written whole, as a compacting close writes it
   ds.Close();
   const ColumnStore written = LoadTableFile(path);
   EXPECT_EQ(written.Col(1).text.encoding, TextEncoding::kHeap);

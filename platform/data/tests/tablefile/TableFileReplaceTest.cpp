@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "DBErrors.h"
 #include "TableFileTestSupport.h"
@@ -189,21 +191,25 @@ TEST_F(TableFileChanged, AChangeWhileTheTableIsWrittenIsCaught) {
   }
 }
 
-// A writer holds the file it replaces locked until it is done: a second writer meanwhile is
-// refused rather than left to find, too late, that its table went over the first one's.
-TEST_F(TableFileChanged, ASecondWriterMeanwhileIsRefused) {
-  std::string second;
+// A writer holds the file it replaces locked until it is done: a second writer meanwhile waits
+// its turn, and then finds, before it writes anything, that the table is no longer the one it
+// read.
+TEST_F(TableFileChanged, ASecondWriterWaitsItsTurnAndFindsTheFileChanged) {
+  std::string second = "not run";
+  std::thread secondWriter;
   {
     SyncHook hook([&](int fd) {
-      if (IsRegular(fd) && second.empty())
-        second = ErrorOf([&] { SaveTableFile(path_, MakeTable(2)); });
+      if (IsRegular(fd) && !secondWriter.joinable()) {
+        secondWriter = std::thread([&] { second = SaveChecked(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it waits for the lock
+      }
       return 0;
     });
     EXPECT_EQ(SaveChecked(), "written");
+    secondWriter.join();
   }
-  EXPECT_EQ(second, "Cannot write table file '" + path_ +
-                        "': another program is writing the file at this "
-                        "moment");
+  EXPECT_EQ(second, Changed("has changed since it was opened (another program may have written "
+                            "it)"));
   EXPECT_EQ(LoadTableFile(path_).RowCount(), 9u);
   EXPECT_TRUE(Leftovers(folder_).empty());
 }

@@ -13,6 +13,7 @@
 #include "store/TextStore.h"
 #include "tablefile/TableFile.h"
 #include "tablefile/TableFileFormat.h"
+#include "tablefile/TableFileSlots.h"
 
 using tablefile::LoadLE;
 
@@ -103,6 +104,71 @@ std::string Version1Bytes(const ColumnStore& store) {
   return bytes;
 }
 
+std::string Version2Bytes(const ColumnStore& store) {
+  using tablefile::AppendLE;
+  std::string section;
+  AppendLE<std::uint32_t>(section, static_cast<std::uint32_t>(store.FieldCount()));
+  AppendLE<std::uint32_t>(section, store.RowCount());
+  for (int column = 0; column < store.FieldCount(); ++column) {
+    const FieldDef& field = store.Field(column);
+    const TextStore& text = store.Col(column).text;
+    AppendLE<std::uint8_t>(section, static_cast<std::uint8_t>(field.type));
+    AppendLE<std::uint16_t>(section, field.size);
+    AppendLE<std::uint16_t>(section, static_cast<std::uint16_t>(field.name.size()));
+    section += field.name;
+    const bool isText = field.type == TFieldType::ftString;
+    AppendLE<std::uint8_t>(section, isText ? static_cast<std::uint8_t>(text.encoding) : 0);
+    std::uint32_t parameter = 0;
+    if (isText && text.encoding == TextEncoding::kDictionary) parameter = text.dict.Size();
+    if (isText && text.encoding == TextEncoding::kFixed) parameter = text.width;
+    AppendLE<std::uint32_t>(section, parameter);
+  }
+  std::string bytes(tablefile::kMagic, sizeof tablefile::kMagic);
+  AppendLE<std::uint32_t>(bytes, 2);
+  AppendLE<std::uint32_t>(bytes, static_cast<std::uint32_t>(section.size()));
+  bytes += section;
+  AppendLE<std::uint64_t>(bytes, XXH3_64bits(bytes.data(), bytes.size()));
+  const auto block = [&](const void* data, std::size_t length) {
+    const char* payload = static_cast<const char*>(data);
+    std::vector<std::uint64_t> sums;
+    for (std::size_t at = 0; at < length; at += tablefile::kSliceSize)
+      sums.push_back(XXH3_64bits(payload + at, std::min(tablefile::kSliceSize, length - at)));
+    AppendLE<std::uint64_t>(bytes, length);
+    AppendLE<std::uint64_t>(bytes, tablefile::CombineSliceSums(sums.data(), sums.size()));
+    bytes.append(payload, length);
+  };
+  const std::size_t rows = store.RowCount();
+  for (int column = 0; column < store.FieldCount(); ++column) {
+    const Column& c = store.Col(column);
+    block(c.nulls.Words(), 8 * c.nulls.WordCount());
+    switch (c.type) {
+      case TFieldType::ftString:
+        switch (c.text.encoding) {
+          case TextEncoding::kDictionary:
+            c.text.WithCodes([&](const auto* codes) { block(codes, rows * sizeof *codes); });
+            block(c.text.dict.Offsets().data(), 4 * c.text.dict.Offsets().size());
+            block(c.text.dict.Bytes().data(), c.text.dict.Bytes().size());
+            break;
+          case TextEncoding::kHeap:
+            block(c.text.offsets.data(), 4 * rows);
+            block(c.text.bytes.data(), c.text.bytes.size());
+            break;
+          case TextEncoding::kFixed:
+            block(c.text.bytes.data(), c.text.bytes.size());
+            break;
+        }
+        break;
+      case TFieldType::ftFloat:
+        block(c.floats.data(), 8 * rows);
+        break;
+      default:
+        block(c.ints.data(), 4 * rows);
+        break;
+    }
+  }
+  return bytes;
+}
+
 ColumnStore MakeTable(std::uint32_t rows) {
   ColumnStore store;
   store.AddField({"CustNo", TFieldType::ftInteger, 0});
@@ -178,6 +244,50 @@ std::size_t Layout::Encoding(const std::string& bytes, int number) const {
   const std::size_t at = Field(number);
   return at + tablefile::kDescriptorMinSize + LoadLE<std::uint16_t>(bytes.data() + at + 3);
 }
+
+Version3Layout::Version3Layout(const std::string& bytes) {
+  using tablefile::kSlotAt;
+  using tablefile::kSlotSize;
+  const auto chosen = tablefile::ChooseSlot(bytes.data() + kSlotAt[0], bytes.data() + kSlotAt[1]);
+  if (!chosen) throw std::runtime_error("no valid slot");
+  slot = chosen->number;
+  baseEnd = static_cast<std::size_t>(chosen->state.baseEnd);
+  committedEnd = static_cast<std::size_t>(chosen->state.committedEnd);
+  for (std::size_t at = baseEnd; at < committedEnd;) {
+    records.push_back(at);
+    at += tablefile::kRecordHeaderSize +
+          static_cast<std::size_t>(LoadLE<std::uint64_t>(bytes.data() + at));
+  }
+}
+
+EditedTable::EditedTable(const std::string& file) : path(file) {
+  store = LoadTableFile(path, &identity);
+  changes = TableChanges(store.RowCount());
+}
+
+void EditedTable::SetString(int column, std::uint32_t row, std::string_view value) {
+  store.SetString(column, row, value);
+  changes.NoteChanged(row);
+}
+
+void EditedTable::SetInt(int column, std::uint32_t row, std::int32_t value) {
+  store.SetInt(column, row, value);
+  changes.NoteChanged(row);
+}
+
+void EditedTable::SetNull(int column, std::uint32_t row) {
+  store.SetNull(column, row);
+  changes.NoteChanged(row);
+}
+
+void EditedTable::Delete(std::uint32_t row) {
+  store.MarkDead(row);
+  changes.NoteDeleted(row);
+}
+
+std::uint32_t EditedTable::Insert() { return store.AppendRow(); }
+
+bool EditedTable::Append() { return AppendTableChanges(path, store, changes, identity); }
 
 std::string Dump(const ColumnStore& store) {
   std::ostringstream out;

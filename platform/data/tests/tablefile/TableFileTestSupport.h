@@ -12,6 +12,8 @@
 #include "TableFileReseal.h"
 #include "store/ColumnStore.h"
 #include "tablefile/PosixFile.h"
+#include "tablefile/TableChanges.h"
+#include "tablefile/TableFile.h"
 
 class TempFolder {
  public:
@@ -33,6 +35,9 @@ std::string ReadBytes(const std::string& path);
 // The table as a file of version 1, the format older files are in: a null flag byte a cell,
 // text as {offset, length} references into one text block per field.
 std::string Version1Bytes(const ColumnStore& store);
+// The table as a file of version 2, uncompressed blocks of the store's arrays. REQUIRES: text
+// columns in the encodings ChooseEncodings gives (a dictionary in order, a pristine heap).
+std::string Version2Bytes(const ColumnStore& store);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Fields CustNo (integer), Name (text, size 20), Balance (float), Joined (date), Active
@@ -70,6 +75,33 @@ struct Layout {
   // Of a version 2 file: the offset of a field's encoding byte; its parameter follows.
   std::size_t Encoding(const std::string& bytes, int number) const;
   const BlockAt& Block(int number) const { return blocks[static_cast<std::size_t>(number - 1)]; }
+};
+
+// Where the parts of a version 3 file's bytes lie, in the state of its slot in force.
+struct Version3Layout {
+  int slot = 0;  // the slot in force, 1 or 2
+  std::size_t baseEnd = 0, committedEnd = 0;
+  std::vector<std::size_t> records;  // where each committed change record begins
+  Version3Layout() = default;
+  explicit Version3Layout(const std::string& bytes);
+};
+
+// A table read from its file, edited as a dataset edits it (each change noted), and its changes
+// appended to the file as one change record.
+struct EditedTable {
+  explicit EditedTable(const std::string& path);
+  void SetString(int column, std::uint32_t row, std::string_view value);
+  void SetInt(int column, std::uint32_t row, std::int32_t value);
+  void SetNull(int column, std::uint32_t row);
+  void Delete(std::uint32_t row);
+  std::uint32_t Insert();  // a new record, every cell null
+  // AppendTableChanges: false when the table would rather be written whole.
+  bool Append();
+
+  std::string path;
+  TableFileIdentity identity;
+  ColumnStore store;
+  TableChanges changes;
 };
 
 // Runs `body` in a forked child process (for limits or a user that must not touch this process)

@@ -1,5 +1,5 @@
-// The current version of the table file: each encoding of text written and read back, and a
-// damaged file refused with a message naming the damage, the file left as it was.
+// Version 2 of the table file, which older programs wrote: each encoding of text read back, and
+// a damaged file refused with a message naming the damage, the file left as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,8 +40,8 @@ class TableFileVersion2 : public DamagedFileTest {
     ASSERT_EQ(table.Col(1).text.encoding, TextEncoding::kDictionary);
     ASSERT_EQ(table.Col(5).text.encoding, TextEncoding::kFixed);
     ASSERT_EQ(table.Col(6).text.encoding, TextEncoding::kHeap);
-    SaveTableFile(path_, table);
-    good_ = ReadBytes(path_);
+    good_ = Version2Bytes(table);
+    WriteBytes(path_, good_);
     layout_ = Layout(good_);
     ASSERT_EQ(LoadLE<std::uint32_t>(good_.data() + 8), 2u);
     ASSERT_EQ(layout_.blocks.size(), 17u);
@@ -68,31 +68,35 @@ TEST_F(TableFileVersion2, FlippedByteInEachBlockFailsItsChecksum) {
   ExpectFlippedByteInEachBlockRefused(kBlockNames);
 }
 
+// Files of both older versions open, and one edit writes them whole in the current version.
 TEST(TableFileVersions, AnOlderFileOpensAndIsWrittenBackInTheCurrentVersion) {
-  TempFolder folder;
-  const std::string path = folder.File("old.cds");
-  const ColumnStore table = MakeEncodedTable(30);
-  WriteBytes(path, Version1Bytes(table));
-  EXPECT_EQ(Dump(LoadTableFile(path)), Dump(table));
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    TempFolder folder;
+    const std::string path = folder.File("old.cds");
+    const ColumnStore table = MakeEncodedTable(30);
+    WriteBytes(path, version == 1 ? Version1Bytes(table) : Version2Bytes(table));
+    EXPECT_EQ(Dump(LoadTableFile(path)), Dump(table));
 
-  TClientDataSet dataSet;
-  dataSet.SetFileName(path);
-  dataSet.Open();
-  dataSet.Close();  // nothing posted: the file is not rewritten
-  EXPECT_EQ(LoadLE<std::uint32_t>(ReadBytes(path).data() + 8), 1u);
-  dataSet.Open();
-  dataSet.SetRecNo(2);
-  dataSet.Edit();
-  dataSet.FieldByName("Note").SetAsString("posted");
-  dataSet.Post();
-  dataSet.Close();
-  EXPECT_EQ(LoadLE<std::uint32_t>(ReadBytes(path).data() + 8), 2u);
-  ColumnStore expected = MakeEncodedTable(30);
-  expected.SetString(6, 1, "posted");
-  const ColumnStore written = LoadTableFile(path);
-  EXPECT_EQ(Dump(written), Dump(expected));
-  EXPECT_EQ(written.Col(1).text.encoding, TextEncoding::kDictionary);
-  EXPECT_EQ(written.Col(5).text.encoding, TextEncoding::kFixed);
+    TClientDataSet dataSet;
+    dataSet.SetFileName(path);
+    dataSet.Open();
+    dataSet.Close();  // nothing posted: the file is not rewritten
+    EXPECT_EQ(LoadLE<std::uint32_t>(ReadBytes(path).data() + 8), std::uint32_t(version));
+    dataSet.Open();
+    dataSet.SetRecNo(2);
+    dataSet.Edit();
+    dataSet.FieldByName("Note").SetAsString("posted");
+    dataSet.Post();
+    dataSet.Close();
+    EXPECT_EQ(LoadLE<std::uint32_t>(ReadBytes(path).data() + 8), tablefile::kVersion);
+    ColumnStore expected = MakeEncodedTable(30);
+    expected.SetString(6, 1, "posted");
+    const ColumnStore written = LoadTableFile(path);
+    EXPECT_EQ(Dump(written), Dump(expected));
+    EXPECT_EQ(written.Col(1).text.encoding, TextEncoding::kDictionary);
+    EXPECT_EQ(written.Col(5).text.encoding, TextEncoding::kFixed);
+  }
 }
 
 // A block larger than one slice is checked slice by slice; a flip in its second slice is found.
@@ -102,8 +106,7 @@ TEST(TableFileVersion2Slices, FlipPastTheFirstSliceFailsTheChecksum) {
   ColumnStore table;
   table.AddField({"Amount", TFieldType::ftFloat, 0});
   for (std::uint32_t row = 0; row < 300'000; ++row) table.SetFloat(0, table.AppendRow(), row * 0.5);
-  SaveTableFile(path, table);
-  std::string bytes = ReadBytes(path);
+  std::string bytes = Version2Bytes(table);
   const Layout layout(bytes);
   ASSERT_GT(layout.Block(2).length, 2 * tablefile::kSliceSize);
   bytes[layout.Block(2).payload + tablefile::kSliceSize + 17] ^= 1;
@@ -192,6 +195,20 @@ const DamageCase kDamageCases[] = {
      },
      "the file is damaged (value 3 of the dictionary of field 'Name' does not follow the one "
      "before it in order)"},
+    {"DictionaryValueTwice",
+     [](std::string& b, const Layout& at, const File&) {
+       // "Smythe", the third value, made a second "Smith": a byte shorter, the later offsets with
+       // it.
+       const std::size_t third = LoadLE<std::uint32_t>(b.data() + at.Block(5).payload + 8);
+       b.replace(at.Block(6).payload + third, 6, "Smith");
+       for (std::size_t value = 3; value <= 5; ++value) {
+         const std::size_t offsetAt = at.Block(5).payload + 4 * value;
+         Put<std::uint32_t>(b, offsetAt, LoadLE<std::uint32_t>(b.data() + offsetAt) - 1);
+       }
+       Put<std::uint64_t>(b, at.Block(6).header, at.Block(6).length - 1);
+     },
+     "the file is damaged (value 3 of the dictionary of field 'Name' does not follow the one "
+     "before it in order)"},
     {"DictionaryValueNotUtf8",
      [](std::string& b, const Layout& at, const File&) {
        b[at.Block(6).payload + at.Block(6).length - 1] = '\xff';  // in "日本語", the last
@@ -212,6 +229,14 @@ const DamageCase kDamageCases[] = {
                           LoadLE<std::uint32_t>(b.data() + at.Block(16).payload + 4) + 1);
      },
      "the file is damaged (record 2 of field 'Note' does not begin where the value before it "
+     "ends)"},
+    {"NullRecordsHeapOffsetMisplaced",
+     [](std::string& b, const Layout& at, const File&) {
+       // Record 9 is null: its offset must be where record 10's value begins.
+       const std::size_t offsetAt = at.Block(16).payload + 4 * 8;
+       Put<std::uint32_t>(b, offsetAt, LoadLE<std::uint32_t>(b.data() + offsetAt) + 1);
+     },
+     "the file is damaged (record 9 of field 'Note' does not begin where the value before it "
      "ends)"},
     {"HeapLengthPastTheHeap",
      [](std::string& b, const Layout& at, const File&) { b[at.Block(17).payload] = 0x7f; },
