@@ -199,7 +199,7 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   // --- how the last search went (DataSetCounters.cpp) ---
   // Each call that searches notes it once, from the figures it has at hand when done.
   TSearchCounters& NoteSearch(TSearchKind kind);
-  void NoteKeySearch(int keyFields);  // a binary search over the slice
+  void NoteKeySearch(int keyFields);  // after a search of the slice, as the order noted it
   void NoteRecordScan(int keyFields, std::uint32_t scanned);
   void NoteView();  // after the view was rebuilt
   void NoteFindScan(std::uint32_t evaluated, std::uint32_t blocks, bool found);

@@ -91,11 +91,15 @@ struct TSearchCounters {
   int keyFields = 0;           // fields compared: the leading index fields of a binary search, or
                                // Locate's fields in a scan
   int binarySearches = 0;      // in the index: one for a key search, one per bound of a range
+                               // (none where a code found it all)
   std::uint32_t searched = 0;  // records each binary search ran over
   int steps = 0;               // halvings a binary search over `searched` records takes
   std::uint32_t scanned = 0;   // records compared one by one, or evaluated by the filter
   std::uint32_t blocks = 0;    // blocks the filter evaluated them in
   std::uint32_t kept = 0;      // skView: records in the new view; finds: matches found or listed
+  bool byCode = false;         // the first key field's value was found by its dictionary code
+                               // and its records by the index's table of runs; `searched` is
+                               // then the run a binary search on the other fields ran over
   bool ranged = false;         // skView: a range bounds the slice
   bool filtered = false;       // skView: the filter ran over the slice
   std::uint32_t slice = 0;     // skView: records between the range's bounds (all without one)

@@ -222,6 +222,7 @@ bool RowOrder::EqualAt(const ColumnStore& store, const SearchKey& key,
 
 std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bool after,
                               std::uint32_t lo, std::uint32_t hi) const {
+  lastSearch_ = SearchNote{coded_, coded_ ? 0 : hi - lo};
   if (key.count == 0 || lo >= hi) return after ? hi : lo;
   const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])], true);
   const LeadPlace place = LeadBegin(store, lead, lo, hi);
@@ -229,6 +230,7 @@ std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bo
   const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
   if (key.count == 1 && lead.exact) return end;
   // Within the run of equal lead keys the rest of the key decides.
+  if (coded_) lastSearch_.searched = end - place.begin;
   return SearchRun(place.begin, end, after, [&](std::uint32_t position) {
     return CompareFieldsAt(store, key, lead.exact ? 1 : 0, position);
   });
@@ -236,6 +238,7 @@ std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bo
 
 RowOrder::Place RowOrder::Seek(const ColumnStore& store, const SearchKey& key, std::uint32_t lo,
                                std::uint32_t hi) const {
+  lastSearch_ = SearchNote{coded_, coded_ ? 0 : hi - lo};
   if (key.count == 0 || lo >= hi) return Place{lo, lo < hi};
   const LeadKey lead =
       CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])], false);
@@ -244,6 +247,7 @@ RowOrder::Place RowOrder::Seek(const ColumnStore& store, const SearchKey& key, s
   const LeadPlace place = LeadBegin(store, lead, lo, hi);
   if (!place.holds || (key.count == 1 && lead.exact)) return Place{place.begin, place.holds};
   const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
+  if (coded_) lastSearch_.searched = end - place.begin;
   const int first = lead.exact ? 1 : 0;
   const std::uint32_t position = SearchRun(place.begin, end, false, [&](std::uint32_t p) {
     return CompareFieldsAt(store, key, first, p);

@@ -68,6 +68,14 @@ class RowOrder {
   // True when the row at `position` holds the key on the first key.count fields, decided by
   // the first field's keys alone where they can.
   bool EqualAt(const ColumnStore& store, const SearchKey& key, std::uint32_t position) const;
+  // How the last Bound or Seek went: whether the first field's value was found by its code
+  // (CodeRuns.h), and over how many positions a binary search ran (of a coded field, among the
+  // value's records for the rest of the key; else over [lo, hi)).
+  struct SearchNote {
+    bool byCode = false;
+    std::uint32_t searched = 0;
+  };
+  const SearchNote& LastSearch() const { return lastSearch_; }
 
   // The position of a row of the order, or the position a row not in it takes by its key and
   // number.
@@ -132,4 +140,5 @@ class RowOrder {
   PrefixList prefixes_;
   mutable std::vector<PrefixList> samples_;
   mutable bool samplesStale_ = true;
+  mutable SearchNote lastSearch_;
 };
