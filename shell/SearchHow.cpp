@@ -14,8 +14,16 @@ QString LeadingFields(const QString& indexFieldNames, int count) {
   return indexFieldNames.split(u';').mid(0, count).join(u';');
 }
 
-QString RangeText(const TSearchCounters& c) {
+QString RangeText(const TSearchCounters& c, const QString& indexFieldNames) {
   const QString records = Counted(c.slice, "record", "records");
+  if (c.byCode && c.binarySearches > 0)
+    return QStringLiteral("range: %1 placed by %2's code%3, ")
+               .arg(c.binarySearches == 1 ? QStringLiteral("one bound")
+                                          : QStringLiteral("both bounds"),
+                    LeadingFields(indexFieldNames, 1),
+                    c.keyFields > 1 ? QStringLiteral(" and a binary search in its run")
+                                    : QString()) +
+           records;
   switch (c.binarySearches) {
     case 0:
       return QStringLiteral("range with no bound: ") + records;
@@ -28,6 +36,21 @@ QString RangeText(const TSearchCounters& c) {
                  .arg(Counted(c.steps, "step", "steps")) +
              records;
   }
+}
+
+// A key search whose first field's value was found by its code: the run of that value's records
+// came from the index's table of runs, and the other key fields, if any, were searched inside it.
+QString CodeSearchText(const TSearchCounters& c, const QString& indexFieldNames) {
+  const QStringList fields = indexFieldNames.split(u';');
+  const QString found =
+      QStringLiteral(
+          "%1's code looked up in its dictionary, its records in the index's table of runs")
+          .arg(fields.value(0));
+  if (c.binarySearches == 0) return found;
+  return found + QStringLiteral(", then binary search on %1, %2 over %3")
+                     .arg(fields.mid(1, c.keyFields - 1).join(u';'),
+                          Counted(c.steps, "step", "steps"),
+                          Counted(c.searched, "record", "records"));
 }
 
 QString FilterText(const TSearchCounters& c) {
@@ -54,6 +77,8 @@ QString SortStepText(const TIndexSortStep& step, const QStringList& fieldNames) 
       return QStringLiteral("in-place radix sort of ") + keys;
     case TIndexSortKind::isTextPrefix:
       return QStringLiteral("radix sort of the texts of %1 by their first 16 bytes").arg(fields);
+    case TIndexSortKind::isComparison:
+      return QStringLiteral("comparison sort of ") + fields;
   }
   return {};
 }
@@ -63,7 +88,7 @@ QString SortStepText(const TIndexSortStep& step, const QStringList& fieldNames) 
 TTimedMethod MethodOf(const TSearchCounters& c) {
   switch (c.kind) {
     case TSearchKind::skKeySearch:
-      return TTimedMethod::tmBinarySearch;
+      return TTimedMethod::tmKeySearch;
     case TSearchKind::skRecordScan:
       return TTimedMethod::tmLocate;
     case TSearchKind::skView:
@@ -83,7 +108,16 @@ QString IndexBuildHowText(const TIndexBuildNote& note, const QStringList& fieldN
   const QString records = Counted(note.records, "record", "records");
   if (note.steps.empty()) return QStringLiteral("no index: the table's own order of ") + records;
   QStringList steps;
-  for (const TIndexSortStep& step : note.steps) steps << SortStepText(step, fieldNames);
+  bool inRuns = false;
+  for (const TIndexSortStep& step : note.steps) {
+    QString text = SortStepText(step, fieldNames);
+    if (step.inRuns && !inRuns)  // the runs of the first step's field
+      text = QStringLiteral("in each run of one %1: ")
+                 .arg(fieldNames.value(note.steps.front().fields.front())) +
+             text;
+    inRuns = step.inRuns;
+    steps << text;
+  }
   return steps.join(QStringLiteral(", then ")) + QStringLiteral(" over ") + records;
 }
 
@@ -104,6 +138,7 @@ QString HowText(const TSearchCounters& c, const QString& indexFieldNames) {
     case TSearchKind::skStored:
       return QStringLiteral("stored for when filtering is switched on; nothing filtered");
     case TSearchKind::skKeySearch:
+      if (c.byCode) return CodeSearchText(c, indexFieldNames);
       return QStringLiteral("binary search in the index on %1, %2 over %3")
           .arg(LeadingFields(indexFieldNames, c.keyFields), Counted(c.steps, "step", "steps"),
                Counted(c.searched, "record", "records"));
@@ -112,7 +147,7 @@ QString HowText(const TSearchCounters& c, const QString& indexFieldNames) {
           .arg(Counted(c.scanned, "record", "records"), Counted(c.keyFields, "field", "fields"));
     case TSearchKind::skView: {
       QStringList parts;
-      if (c.ranged) parts << RangeText(c);
+      if (c.ranged) parts << RangeText(c, indexFieldNames);
       if (c.filtered) parts << FilterText(c);
       if (parts.isEmpty())
         return QStringLiteral("no range or filter: all %1, nothing searched")

@@ -51,7 +51,7 @@ QString BarLabel(int row, const TTimedOperation& op) {
 }
 
 // The legend's entries, in this order.
-constexpr TTimedMethod kLegend[] = {TTimedMethod::tmScan,   TTimedMethod::tmBinarySearch,
+constexpr TTimedMethod kLegend[] = {TTimedMethod::tmScan,   TTimedMethod::tmKeySearch,
                                     TTimedMethod::tmRange,  TTimedMethod::tmFilter,
                                     TTimedMethod::tmLocate, TTimedMethod::tmIndexBuild,
                                     TTimedMethod::tmOther};
@@ -82,7 +82,7 @@ QColor MethodColour(TTimedMethod method) {
   switch (method) {
     case TTimedMethod::tmScan:
       return QColor(0xD5, 0x5E, 0x00);  // vermillion
-    case TTimedMethod::tmBinarySearch:
+    case TTimedMethod::tmKeySearch:
       return QColor(0x00, 0x72, 0xB2);  // blue
     case TTimedMethod::tmRange:
       return QColor(0x56, 0xB4, 0xE9);  // sky blue
@@ -102,8 +102,8 @@ QString MethodName(TTimedMethod method) {
   switch (method) {
     case TTimedMethod::tmScan:
       return QStringLiteral("scan");
-    case TTimedMethod::tmBinarySearch:
-      return QStringLiteral("binary search");
+    case TTimedMethod::tmKeySearch:
+      return QStringLiteral("key search");
     case TTimedMethod::tmRange:
       return QStringLiteral("range");
     case TTimedMethod::tmFilter:

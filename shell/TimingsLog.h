@@ -11,13 +11,13 @@
 
 // How the engine did an operation, as the Timings window's chart colours its bar.
 enum class TTimedMethod {
-  tmOther,         // nothing searched, a filter stored, the whole view
-  tmScan,          // a scan through the cursor, record by record
-  tmBinarySearch,  // a binary search in the index
-  tmRange,         // a range's bounds found in the index
-  tmFilter,        // the filter evaluated over the view, or a find among its matches
-  tmLocate,        // Locate or Lookup comparing the view's records one by one
-  tmIndexBuild,    // the records sorted for a new index
+  tmOther,       // nothing searched, a filter stored, the whole view
+  tmScan,        // a scan through the cursor, record by record
+  tmKeySearch,   // a key search in the index: by code, binary search or both
+  tmRange,       // a range's bounds found in the index
+  tmFilter,      // the filter evaluated over the view, or a find among its matches
+  tmLocate,      // Locate or Lookup comparing the view's records one by one
+  tmIndexBuild,  // the records sorted for a new index
 };
 
 struct TTimedOperation {

@@ -32,11 +32,14 @@ class TimingsTest : public QObject {
     QCOMPARE(LastRow(*form).operation, QString("Set Range"));
     QCOMPARE(LastRow(*form).input, QString("index State;City from \"CO\" to \"MA\""));
     QCOMPARE(LastRow(*form).outcome, QString("1 of 4 records"));
-    QCOMPARE(LastRow(*form).how, QString("range: two binary searches, 4 steps each, 4 records"));
+    QCOMPARE(LastRow(*form).how, QString("range: both bounds placed by State's code, 4 records"));
     // Apply Range bounds every index field: an empty City in the upper bound admits only empty.
     form->ApplyRangeBtn->click();
     QCOMPARE(LastRow(*form).operation, QString("Apply Range"));
-    QCOMPARE(LastRow(*form).how, QString("range: two binary searches, 4 steps each, 2 records"));
+    QCOMPARE(
+        LastRow(*form).how,
+        QString(
+            "range: both bounds placed by State's code and a binary search in its run, 2 records"));
     form->CancelRangeBtn->click();
 
     ApplyExpression(*form, "State >= 'CO' and State <= 'MA'");

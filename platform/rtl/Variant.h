@@ -5,6 +5,7 @@
 // Dates are day numbers as doubles: whole days since 1899-12-30, the fraction the time of day.
 // Strings are UTF-8. An array owns its elements; copying a variant copies the array.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,29 @@ class Variant {
   const std::string& AsStringRef() const { return std::get<std::string>(value_); }
   // The string held, or nullptr for any other type: one test where a loop asks of every record.
   const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
+  // The same type and the same value, bit for bit: texts byte for byte, numbers and dates by
+  // their bytes (so +0 and -0 differ, and a NaN is itself); never for arrays. For a loop that
+  // keeps what it derived from a value while it is asked the same value again.
+  bool Identical(const Variant& other) const {
+    if (value_.index() != other.value_.index()) return false;
+    switch (value_.index()) {
+      case 0:
+        return true;
+      case 1:
+        return *std::get_if<bool>(&value_) == *std::get_if<bool>(&other.value_);
+      case 2:
+        return *std::get_if<std::int64_t>(&value_) == *std::get_if<std::int64_t>(&other.value_);
+      case 3:
+        return SameBits(*std::get_if<double>(&value_), *std::get_if<double>(&other.value_));
+      case 4:
+        return SameBits(std::get_if<DateValue>(&value_)->days,
+                        std::get_if<DateValue>(&other.value_)->days);
+      case 5:
+        return *std::get_if<std::string>(&value_) == *std::get_if<std::string>(&other.value_);
+      default:
+        return false;
+    }
+  }
 
   // Array access. REQUIRES: IsArray(); index within 0 .. HighBound() (else EVariantError).
   int ArrayCount() const;
@@ -55,6 +79,7 @@ class Variant {
   struct DateValue {
     double days;
   };
+  static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   using ArrayPtr = std::shared_ptr<std::vector<Variant>>;
   std::variant<std::monostate, bool, std::int64_t, double, DateValue, std::string, ArrayPtr> value_;
 

@@ -46,7 +46,9 @@ void TarnwickTimingsTest::eachSearchAddsOneRow_data() {
   QTest::addColumn<QString>("outcome");
   QTest::addColumn<QString>("how");
   QTest::addColumn<TTimedMethod>("method");
-  const QString binary = "binary search in the index on LastName, 3 steps over 5 records";
+  // LastName is coded: its value's records come from the index's table of runs.
+  const QString byCode =
+      "LastName's code looked up in its dictionary, its records in the index's table of runs";
   // In LastName order: Adams, Brown, Jones, Smith, Smith.
   QTest::newRow("scan") << "ScanBtn"
                         << "Start Scan"
@@ -54,18 +56,18 @@ void TarnwickTimingsTest::eachSearchAddsOneRow_data() {
                         << "scan of 4 records through the cursor" << TTimedMethod::tmScan;
   QTest::newRow("find key") << "FindKeyBtn"
                             << "Find Key"
-                            << "Smith found at record 4" << binary << TTimedMethod::tmBinarySearch;
+                            << "Smith found at record 4" << byCode << TTimedMethod::tmKeySearch;
   QTest::newRow("find nearest") << "FindNearestBtn"
                                 << "Find Nearest"
-                                << "The nearest match to Smith found at record 4" << binary
-                                << TTimedMethod::tmBinarySearch;
+                                << "The nearest match to Smith found at record 4" << byCode
+                                << TTimedMethod::tmKeySearch;
   QTest::newRow("goto key") << "GotoKeyBtn"
                             << "Goto Key"
-                            << "Smith found at record 4" << binary << TTimedMethod::tmBinarySearch;
+                            << "Smith found at record 4" << byCode << TTimedMethod::tmKeySearch;
   QTest::newRow("goto nearest") << "GotoNearestBtn"
                                 << "Goto Nearest"
-                                << "The nearest match to Smith found at record 4" << binary
-                                << TTimedMethod::tmBinarySearch;
+                                << "The nearest match to Smith found at record 4" << byCode
+                                << TTimedMethod::tmKeySearch;
 }
 
 void TarnwickTimingsTest::eachSearchAddsOneRow() {
@@ -115,8 +117,11 @@ void TarnwickTimingsTest::locateAndLookupSayTheirCriteriaAndWay() {
   QCOMPARE(rows[1].outcome, QString("Smith"));
   QCOMPARE(rows[2].operation, QString("Index On"));
   QCOMPARE(rows[3].input, QString("State = \"TX\"; index State"));
-  QCOMPARE(rows[3].how, QString("binary search in the index on State, 3 steps over 5 records"));
-  QCOMPARE(rows[3].method, TTimedMethod::tmBinarySearch);
+  QCOMPARE(
+      rows[3].how,
+      QString(
+          "State's code looked up in its dictionary, its records in the index's table of runs"));
+  QCOMPARE(rows[3].method, TTimedMethod::tmKeySearch);
 }
 
 void TarnwickTimingsTest::aFailedSearchAddsItsError() {

@@ -196,6 +196,29 @@ class TimingsTest : public QObject {
     key.steps = 20;
     QTest::newRow("key search on the leading fields")
         << key << "binary search in the index on State;City, 20 steps over 1,000,000 records";
+    TSearchCounters coded = Counters(TSearchKind::skKeySearch);
+    coded.keyFields = 1;
+    coded.byCode = true;
+    QTest::newRow("key search by code")
+        << coded
+        << "State's code looked up in its dictionary, its records in the index's table "
+           "of runs";
+    coded.keyFields = 2;
+    coded.binarySearches = 1;
+    coded.searched = 2'301;
+    coded.steps = 12;
+    QTest::newRow("key search by code, then in the run")
+        << coded
+        << "State's code looked up in its dictionary, its records in the index's table "
+           "of runs, then binary search on City, 12 steps over 2,301 records";
+    TSearchCounters codedRange = Counters(TSearchKind::skView);
+    codedRange.ranged = true;
+    codedRange.byCode = true;
+    codedRange.binarySearches = 1;
+    codedRange.keyFields = 1;
+    codedRange.slice = 9'000;
+    QTest::newRow("range by code")
+        << codedRange << "range: one bound placed by State's code, 9,000 records";
     TSearchCounters scan = Counters(TSearchKind::skRecordScan);
     scan.keyFields = 1;
     scan.scanned = 1;
@@ -263,6 +286,22 @@ class TimingsTest : public QObject {
                  Step(TIndexSortKind::isTextPrefix, {4})})
         << "radix sort of 33-bit keys of CustNo in 1 pass, then radix sort of the texts of "
            "Address by their first 16 bytes over 1,000,000 records";
+    const auto inRuns = [](TIndexSortStep step) {
+      step.inRuns = true;
+      return step;
+    };
+    QTest::newRow("a coded text, then each of its runs")
+        << note({Step(TIndexSortKind::isCounting, {1}, 6, 51),
+                 inRuns(Step(TIndexSortKind::isTextPrefix, {4})),
+                 inRuns(Step(TIndexSortKind::isRadix, {3, 2}, 20, 0, 2))})
+        << "counting sort of 51 codes of State, then in each run of one State: radix sort of the "
+           "texts of Address by their first 16 bytes, then radix sort of 20-bit keys of "
+           "City;LastName in 2 passes over 1,000,000 records";
+    QTest::newRow("small runs")
+        << note({Step(TIndexSortKind::isCounting, {2}, 12, 2974),
+                 inRuns(Step(TIndexSortKind::isComparison, {3}))})
+        << "counting sort of 2,974 codes of LastName, then in each run of one LastName: "
+           "comparison sort of City over 1,000,000 records";
   }
   void howAnIndexWasBuilt() {
     QFETCH(TIndexBuildNote, note);
@@ -271,7 +310,7 @@ class TimingsTest : public QObject {
   }
 
   void methodsOfTheSearchNotes() {
-    QCOMPARE(MethodOf(Counters(TSearchKind::skKeySearch)), TTimedMethod::tmBinarySearch);
+    QCOMPARE(MethodOf(Counters(TSearchKind::skKeySearch)), TTimedMethod::tmKeySearch);
     QCOMPARE(MethodOf(Counters(TSearchKind::skRecordScan)), TTimedMethod::tmLocate);
     TSearchCounters view = Counters(TSearchKind::skView);
     QCOMPARE(MethodOf(view), TTimedMethod::tmOther);
@@ -284,7 +323,7 @@ class TimingsTest : public QObject {
     // Each method its own colour, none of them the others'.
     QSet<QRgb> colours;
     for (TTimedMethod method :
-         {TTimedMethod::tmOther, TTimedMethod::tmScan, TTimedMethod::tmBinarySearch,
+         {TTimedMethod::tmOther, TTimedMethod::tmScan, TTimedMethod::tmKeySearch,
           TTimedMethod::tmRange, TTimedMethod::tmFilter, TTimedMethod::tmLocate,
           TTimedMethod::tmIndexBuild})
       colours.insert(MethodColour(method).rgb());

@@ -181,6 +181,7 @@ void TClientDataSet::First() {
   engine.ForgetReads();
   const bool empty = engine.Count() == 0;
   engine.Scroll(0, true, empty);
+  RefreshStep();
 }
 
 void TClientDataSet::Last() {
@@ -199,6 +200,16 @@ void TClientDataSet::NextStep() {
   else
     engine.Scroll(engine.Cursor(), engine.Count() == 0, true);
   if (walk_->readFields != 0 && (bounds_->filtering || bounds_->indexed)) engine.PrefetchAhead();
+  RefreshStep();
+}
+
+// A filtered view has nothing walkable by position; a walk in an index's order prefetches the
+// cells it reads, its rows lying scattered over the columns.
+void TClientDataSet::RefreshStep() {
+  CursorState& walk = *walk_;
+  const ViewBounds& view = *bounds_;
+  walk.stepEnd = walk.state == TDataSetState::dsBrowse && silent_ ? view.walkable : 0;
+  walk.prefetch = view.indexed && walk.readFields != 0;
 }
 
 void TClientDataSet::Prior() {
@@ -274,6 +285,7 @@ std::string TClientDataSet::CellText(int recNo, int fieldIndex) const {
 void TClientDataSet::AddObserver(TDataSetObserver* observer) {
   if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
     observers_.push_back(observer);
+  UpdateSilent();
 }
 
 void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
@@ -283,6 +295,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver* observer) {
     *it = nullptr;
   else
     observers_.erase(it);
+  UpdateSilent();
 }
 
 void TClientDataSet::SendToObservers(TDataEvent event) {
@@ -290,8 +303,10 @@ void TClientDataSet::SendToObservers(TDataEvent event) {
     TClientDataSet& dataSet;
     explicit Sending(TClientDataSet& d) : dataSet(d) { ++dataSet.notifying_; }
     ~Sending() {
-      if (--dataSet.notifying_ == 0)
+      if (--dataSet.notifying_ == 0) {
         std::erase(dataSet.observers_, static_cast<TDataSetObserver*>(nullptr));
+        dataSet.UpdateSilent();
+      }
     }
   } sending(*this);
   // Observers added while sending are told from the next event on.
@@ -300,11 +315,16 @@ void TClientDataSet::SendToObservers(TDataEvent event) {
     if (TDataSetObserver* observer = observers_[i]) observer->DataEvent(event);
 }
 
-void TClientDataSet::DisableControls() { ++disableCount_; }
+void TClientDataSet::DisableControls() {
+  ++disableCount_;
+  UpdateSilent();
+}
 
 void TClientDataSet::EnableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && engine_) Notify(TDataEvent::deDataSetChange);
+  --disableCount_;
+  UpdateSilent();
+  if (disableCount_ == 0 && engine_) Notify(TDataEvent::deDataSetChange);
 }
 
 bool TClientDataSet::ControlsDisabled() const { return disableCount_ > 0; }

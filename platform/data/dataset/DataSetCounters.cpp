@@ -21,8 +21,10 @@ TSearchCounters& TClientDataSet::Engine::NoteSearch(TSearchKind kind) {
 void TClientDataSet::Engine::NoteKeySearch(int keyFields) {
   TSearchCounters& note = NoteSearch(TSearchKind::skKeySearch);
   note.keyFields = keyFields;
-  note.binarySearches = 1;
-  note.searched = view_.SliceSize();
+  const RowOrder::SearchNote& last = view_.Order().LastSearch();
+  note.byCode = last.byCode;
+  note.searched = last.searched;
+  note.binarySearches = note.byCode && note.searched == 0 ? 0 : 1;
   note.steps = std::bit_width(note.searched);
 }
 
@@ -44,8 +46,8 @@ void TClientDataSet::Engine::NoteFindInList() {
   NoteSearch(TSearchKind::skFindInList).kept = static_cast<std::uint32_t>(view_.Matches().size());
 }
 
-// The view's figures: the range's binary searches, one per bound on any field, and the filter's
-// blocks over the slice.
+// The view's figures: the range's searches, one per bound on any field (by the first field's
+// codes where the index has them), and the filter's blocks over the slice.
 void TClientDataSet::Engine::NoteView() {
   TSearchCounters& note = NoteSearch(TSearchKind::skView);
   note.ranged = view_.Ranged();
@@ -54,8 +56,9 @@ void TClientDataSet::Engine::NoteView() {
     const KeyBuffer& end = keys_.AppliedEnd();
     note.binarySearches = (start.fieldCount > 0 ? 1 : 0) + (end.fieldCount > 0 ? 1 : 0);
     note.keyFields = std::max(start.fieldCount, end.fieldCount);
+    note.byCode = note.binarySearches > 0 && view_.Order().LastSearch().byCode;
   }
-  if (note.binarySearches > 0) {
+  if (note.binarySearches > 0 && !note.byCode) {
     note.searched = view_.Order().Size();
     note.steps = std::bit_width(note.searched);
   }

@@ -67,7 +67,7 @@ void TClientDataSet::Engine::Post() {
       view_.Recheck(oldPos);
     }
   }
-  state = TDataSetState::dsBrowse;
+  SetState(TDataSetState::dsBrowse);
   modified_ = false;
   if (changed) changes_.NoteChanged(row);
   changesPending_ = changesPending_ || changed;
@@ -85,13 +85,13 @@ void TClientDataSet::Engine::Cancel() {
     case TDataSetState::dsSetKey:
       return EndKeyEdit(false);
     case TDataSetState::dsEdit:
-      state = TDataSetState::dsBrowse;
+      SetState(TDataSetState::dsBrowse);
       modified_ = false;
       Notify(TDataEvent::deUpdateState);
       Notify(TDataEvent::deRecordChange);
       return;
     case TDataSetState::dsInsert:
-      state = TDataSetState::dsBrowse;
+      SetState(TDataSetState::dsBrowse);
       modified_ = false;
       Reposition(cursorBeforeInsert_, false);
       Notify(TDataEvent::deUpdateState);
@@ -105,13 +105,13 @@ void TClientDataSet::Engine::Cancel() {
 void TClientDataSet::Engine::BeginKeyEdit(KeyIndex which, bool clear, int fieldCount) {
   CheckBrowseMode();
   keys_.BeginEdit(which, clear, fieldCount);
-  state = TDataSetState::dsSetKey;
+  SetState(TDataSetState::dsSetKey);
   Notify(TDataEvent::deUpdateState);
 }
 
 void TClientDataSet::Engine::EndKeyEdit(bool commit) {
   keys_.EndEdit(commit);
-  state = TDataSetState::dsBrowse;
+  SetState(TDataSetState::dsBrowse);
   Notify(TDataEvent::deUpdateState);
 }
 
@@ -119,7 +119,7 @@ void TClientDataSet::Engine::EndKeyEdit(bool commit) {
 void TClientDataSet::Engine::DropEdits() {
   if (state == TDataSetState::dsBrowse) return;
   const bool inserting = state == TDataSetState::dsInsert;
-  state = TDataSetState::dsBrowse;
+  SetState(TDataSetState::dsBrowse);
   Reposition(inserting ? cursorBeforeInsert_ : cursor, false);
 }
 
@@ -128,7 +128,7 @@ void TClientDataSet::Engine::BeginEdit() {
   for (int f = 0; f < store_.FieldCount(); ++f)
     ReadCell(store_.Col(f), row, edit_[static_cast<std::size_t>(f)]);
   modified_ = false;
-  state = TDataSetState::dsEdit;
+  SetState(TDataSetState::dsEdit);
   Notify(TDataEvent::deUpdateState);
 }
 
@@ -137,7 +137,7 @@ void TClientDataSet::Engine::BeginInsert(std::uint32_t at) {
   cursorBeforeInsert_ = cursor;
   insertAt_ = at;
   modified_ = false;
-  state = TDataSetState::dsInsert;
+  SetState(TDataSetState::dsInsert);
   Notify(TDataEvent::deUpdateState);
   Notify(TDataEvent::deDataSetChange);
 }

@@ -16,13 +16,14 @@ TClientDataSet::Engine::Engine(TClientDataSet& dataSet, ColumnStore table,
     : owner_(dataSet),
       store_(std::move(table)),
       keys_(store_, dataSet.Name()),
-      view_(store_, keys_),
+      view_(store_, keys_, *this),
       changes_(store_.RowCount()),
       loadedFile_(loadedFile) {
-  state = TDataSetState::dsBrowse;
+  SetState(TDataSetState::dsBrowse);
   const auto fieldCount = static_cast<std::size_t>(store_.FieldCount());
   fields_.reserve(fieldCount);
-  for (int i = 0; i < store_.FieldCount(); ++i) fields_.emplace_back(owner_, i);
+  for (int i = 0; i < store_.FieldCount(); ++i)
+    fields_.emplace_back(owner_, i, Walk(), view_.Bounds(), store_.Changes());
   edit_.resize(fieldCount);
   probe_.resize(fieldCount);
 }

@@ -14,9 +14,10 @@
 //
 // The cursor (CursorState): a view position, below Count() unless the view is empty (then 0),
 //  with its Bof and Eof flags and the fields a walk reads. Written by the cursor's functions here
-//  and by the dataset's inline Next, which is Scroll to the next record of an unfiltered view when
-//  no data source is told.
-// States (CursorState's `state`, written by the functions of DataSetEditing.cpp): browse; edit
+//  and by the dataset's inline Next, which is Scroll to the next record where the cursor state's
+//  stepEnd allows it; its epoch moved on by SetState, ForgetReads and the view (ClientDataSet.h).
+// States (CursorState's `state`, set by SetState in the functions of DataSetEditing.cpp): browse;
+// edit
 //  and insert on `edit_`, the record being edited, `modified_` once a field was written; set-key,
 //  with field writes going to the key buffers' edited key. In insert state
 //  the view shows one record more, the new one, at `insertAt_`, where RecNo reports the cursor;
@@ -24,6 +25,7 @@
 //  on Cancel.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +79,10 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   void Notify(TDataEvent event) { owner_.Notify(event); }
 
   // --- cursor (DataSetEngine.cpp) ---
+  void SetState(TDataSetState newState) {
+    state = newState;
+    Moved();
+  }
   // Within an unchanged view: the cursor and flags, telling data sources when anything moved.
   // Inline, as every step of a walk comes here.
   void Scroll(std::uint32_t p, bool newBof, bool newEof) {
@@ -103,9 +109,15 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   // walk in index order or over the filter's matches prefetches their cells a few records ahead,
   // because its rows are scattered over the columns where the hardware cannot foresee them.
   void NoteRead(int field) const {
-    if (field < 64) readFields |= std::uint64_t{1} << field;
+    const std::uint64_t bit = field < 64 ? std::uint64_t{1} << field : 0;
+    if ((readFields & bit) == bit) return;
+    readFields |= bit;
+    Moved();  // so that the next step learns to prefetch it
   }
-  void ForgetReads() { readFields = 0; }
+  void ForgetReads() {
+    readFields = 0;
+    Moved();  // a read noted no more, so ValueEquals notes it again
+  }
   void PrefetchAhead() const;
 
   // --- fields (DataSetFields.cpp) ---
@@ -148,7 +160,7 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   void ChangeIndex(std::vector<int> indexFields);
   // Before a key search or a range: browse mode, and an active index or the error.
   void CheckBrowseIndexed();
-  void FillSearchKey(const std::vector<Variant>& values) {
+  void FillSearchKey(std::span<const Variant> values) {
     keys_.FillSearchKey(view_.Order().Fields(), values);
   }
   void SetKeyExclusive(bool exclusive) { keys_.SetExclusive(exclusive); }
@@ -158,7 +170,7 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   void GotoNear();
 
   // --- ranges (DataSetRange.cpp) ---
-  void FillRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues,
+  void FillRange(std::span<const Variant> startValues, std::span<const Variant> endValues,
                  bool startExclusive, bool endExclusive);
   void ApplyRange();
   void CancelRange();
@@ -187,7 +199,7 @@ class TClientDataSet::Engine : private TClientDataSet::CursorState {
   // --- how the last search went (DataSetCounters.cpp) ---
   // Each call that searches notes it once, from the figures it has at hand when done.
   TSearchCounters& NoteSearch(TSearchKind kind);
-  void NoteKeySearch(int keyFields);  // a binary search over the slice
+  void NoteKeySearch(int keyFields);  // after a search of the slice, as the order noted it
   void NoteRecordScan(int keyFields, std::uint32_t scanned);
   void NoteView();  // after the view was rebuilt
   void NoteFindScan(std::uint32_t evaluated, std::uint32_t blocks, bool found);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DBErrors.h"
+#include "Exception.h"
 #include "dataset/DataSetEngine.h"
 #include "store/FieldNames.h"
 
@@ -130,77 +131,118 @@ std::string TField::AsString() const { return VarToStr(owner_->engine_->Read(ind
 
 namespace {
 
-// Equal bytes of two texts of length n: up to 16 as two overlapping 8-byte words (or a few
-// bytes), without a call.
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  std::uint64_t a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-  if (n >= 8) {
-    std::memcpy(&a1, a, 8);
-    std::memcpy(&b1, b, 8);
-    std::memcpy(&a2, a + n - 8, 8);
-    std::memcpy(&b2, b + n - 8, 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      a1 |= std::uint64_t{static_cast<unsigned char>(a[i])} << (8 * i);
-      b1 |= std::uint64_t{static_cast<unsigned char>(b[i])} << (8 * i);
-    }
-  }
-  return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-}
-
-bool EqualText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
-}
-
 // Out of line, so that the comparisons made in place need no room for a variant.
 [[gnu::noinline]] bool VariantEquals(const TField& field, const Variant& value) {
   return VarEquals(field.AsVariant(), value);
 }
 
-}  // namespace
-
-bool TField::CodedValueEquals(const Column& column, std::uint32_t row,
-                              const std::string& sought) const {
-  const Dictionary& dict = column.text.dict;
-  if (soughtInSize_ == 0 || !EqualText(sought, soughtText_) ||
-      (soughtCode_ == 0 && soughtInSize_ != dict.Size())) {
-    soughtText_ = sought;
-    soughtCode_ = dict.Lookup(sought).value_or(0);
-    soughtInSize_ = dict.Size();
+// The number a non-text field's every value is compared with, as the variant equality compares
+// them (VarEquals): a text converted to the field's type (a boolean's as -1 or 0), another value
+// as a number (a boolean as -1 or 0). False when the text does not convert: the variant equality
+// then raises its error at each filled value.
+bool SoughtNumber(TFieldType type, const Variant& value, double& number) {
+  try {
+    if (value.StringIf() == nullptr)
+      number = VarToFloat(value);
+    else if (type == TFieldType::ftDate)
+      number = VarToDate(value);
+    else if (type == TFieldType::ftBoolean)
+      number = VarToBoolean(value) ? -1.0 : 0.0;
+    else
+      number = VarToFloat(value);
+    return true;
+  } catch (const EVariantError&) {
+    return false;
   }
-  return soughtCode_ != 0 && column.text.Code(row) == soughtCode_;
 }
 
-// Text against a string where it lies: its bytes neither copied nor, for a coded field, read.
-// An empty text reads as null, and null equals nothing, so an empty sought text matches no
-// record and a null cell matches no sought text.
-bool TField::ValueEquals(const Variant& value) const {
-  const TClientDataSet::CursorState& walk = *owner_->walk_;
-  const std::string* sought = value.StringIf();
-  if (walk.state != TDataSetState::dsBrowse || sought == nullptr)
-    return VariantEquals(*this, value);
+}  // namespace
+
+// The test for `value` on the column as it stands. A null, an array, and a typed value sought in
+// a text field (each text converted to the value's type) are left to the variant equality.
+void TField::Prepare(const Variant& value, const Column& column) const {
+  Probe probe;
+  probe.changes = *storeChanges_;
+  probe.nulls = column.nulls.Words();
+  const std::string* text = value.StringIf();
+  if (value.IsNull() || value.IsArray()) {
+    probe.kind = Probe::kNone;
+  } else if (column.type != TFieldType::ftString) {
+    if (SoughtNumber(column.type, value, probe.number)) {
+      probe.sought = value;
+      switch (column.type) {
+        case TFieldType::ftFloat:
+          probe.kind = Probe::kFloats;
+          probe.floats = column.floats.data();
+          break;
+        case TFieldType::ftBoolean:
+          probe.kind = Probe::kBools;
+          probe.ints = column.ints.data();
+          break;
+        default:
+          probe.kind = Probe::kInts;
+          probe.ints = column.ints.data();
+          break;
+      }
+    }
+  } else if (text == nullptr) {
+    probe.kind = Probe::kNone;
+  } else if (text->empty()) {
+    // An empty text reads as null, and null equals nothing.
+    probe.kind = Probe::kNever;
+    probe.sought = value;
+  } else {
+    const TextStore& store = column.text;
+    switch (store.encoding) {
+      case TextEncoding::kFixed:
+        probe.kind = store.width >= 8 && store.width <= 16 ? Probe::kFixedText
+                     : store.width > 0                     ? Probe::kFixedOther
+                                                           : Probe::kNone;
+        probe.bytes = store.bytes.data();
+        probe.width = store.width;
+        break;
+      case TextEncoding::kHeap:
+        probe.kind = Probe::kHeapText;
+        probe.bytes = store.bytes.data();
+        probe.offsets = store.offsets.data();
+        break;
+      case TextEncoding::kDictionary:
+        probe.kind = store.codeWidth == 1   ? Probe::kCodes8
+                     : store.codeWidth == 2 ? Probe::kCodes16
+                                            : Probe::kCodes32;
+        probe.sought = value;
+        probe.codes = store.WithCodes([](const auto* codes) -> const void* { return codes; });
+        // A text the dictionary lacks: a code no cell holds.
+        probe.code = store.dict.CodeOf(*text);
+        break;
+    }
+  }
+  probe_ = std::move(probe);
+}
+
+bool TField::PreparedEquals(const Variant& value) const {
+  const TClientDataSet::CursorState& walk = *walk_;
   const TClientDataSet::Engine& engine = *owner_->engine_;
-  const Column& column = engine.Store().Col(index_);
-  if (column.type != TFieldType::ftString || walk.cursor >= engine.Count())  // or an empty view
+  if (walk.state != TDataSetState::dsBrowse || walk.cursor >= engine.Count())  // or an empty view
     return VariantEquals(*this, value);
   engine.NoteRead(index_);
-  if (sought->empty()) return false;
+  const Column& column = engine.Store().Col(index_);
+  if (probe_.changes != *storeChanges_ || !probe_.MadeFor(value)) Prepare(value, column);
+  // The record is current in browse state, its read noted: on an unfiltered view the inline test
+  // holds until the cursor state's epoch moves on.
+  const TClientDataSet::ViewBounds& view = *view_;
+  probe_.epoch = view.filtering ? ~std::uint64_t{0} : walk.epoch;
+  probe_.rows = view.rows;
+  probe_.low = view.low;
   const std::uint32_t row = engine.RowAt(walk.cursor);
-  const TextStore& text = column.text;
-  switch (text.encoding) {
-    case TextEncoding::kDictionary:
-      return CodedValueEquals(column, row, *sought);
-    case TextEncoding::kFixed:
-      // A null cell's bytes are not a value: asked only when the bytes match.
-      return sought->size() == text.width &&
-             SameBytes(text.bytes.data() + std::size_t{row} * text.width, sought->data(),
-                       text.width) &&
-             !column.IsNull(row);
-    case TextEncoding::kHeap:
-      return !column.IsNull(row) && EqualText(text.HeapOrFixedValue(row), *sought);
+  if (probe_.kind == Probe::kHeapText) {
+    if (column.IsNull(row)) return false;
+    const std::string& text = *value.StringIf();
+    const std::string_view held = HeapValue(probe_.bytes + probe_.offsets[row]);
+    return held.size() == text.size() && SameBytes(held.data(), text.data(), held.size());
   }
-  return false;
+  const int equal = probe_.Test(row, value);
+  return equal >= 0 ? equal != 0 : VariantEquals(*this, value);
 }
 
 void TField::SetAsString(std::string_view text) { owner_->engine_->Write(index_, text); }

@@ -34,11 +34,9 @@ void TClientDataSet::Engine::CheckBrowseIndexed() {
 // so an exact search finds the first record of the view.
 bool TClientDataSet::Engine::GotoExact() {
   const KeyBuffer& key = keys_.Key(kSearchKey);
-  const std::uint32_t p = view_.Seek(key.Search(), false);
+  const std::uint32_t p = view_.SeekEqual(key.Search());
   NoteKeySearch(key.fieldCount);
-  if (p >= Count() || !view_.HoldsKeyAt(key.Search(), p)) return false;
-  Scroll(p, false, false);
-  return true;
+  return Land(p);
 }
 
 void TClientDataSet::Engine::GotoNear() {
@@ -77,14 +75,14 @@ int TClientDataSet::IndexFieldCount() const {
   return static_cast<int>(SplitFieldNames(indexFieldNames_).size());
 }
 
-bool TClientDataSet::FindKey(const std::vector<Variant>& keyValues) {
+bool TClientDataSet::FindKey(std::span<const Variant> keyValues) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
   engine.FillSearchKey(keyValues);
   return engine.GotoExact();
 }
 
-void TClientDataSet::FindNearest(const std::vector<Variant>& keyValues) {
+void TClientDataSet::FindNearest(std::span<const Variant> keyValues) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();
   engine.FillSearchKey(keyValues);

@@ -204,10 +204,9 @@ std::uint32_t TClientDataSet::Engine::FindMatch(const std::string& keyFields,
     for (std::size_t i = 0; i < fieldList.size(); ++i)
       probe_[static_cast<std::size_t>(fieldList[i])] = terms[i].value;
     const SearchKey key{&probe_, static_cast<int>(fieldList.size())};
-    const std::uint32_t p = view_.Seek(key, false);
+    const std::uint32_t p = view_.SeekEqual(key);
     NoteKeySearch(static_cast<int>(fieldList.size()));
-    if (p < count && view_.HoldsKeyAt(key, p)) return p;
-    return count;
+    return p;
   }
 
   for (Term& term : terms) term.DecideByCode(count);

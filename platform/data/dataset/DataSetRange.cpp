@@ -8,8 +8,8 @@
 // and in set-key state SetKeyExclusive sets the one of the bound being edited.
 #include "dataset/DataSetEngine.h"
 
-void TClientDataSet::Engine::FillRange(const std::vector<Variant>& startValues,
-                                       const std::vector<Variant>& endValues, bool startExclusive,
+void TClientDataSet::Engine::FillRange(std::span<const Variant> startValues,
+                                       std::span<const Variant> endValues, bool startExclusive,
                                        bool endExclusive) {
   keys_.FillRange(view_.Order().Fields(), startValues, endValues, startExclusive, endExclusive);
 }
@@ -32,8 +32,8 @@ void TClientDataSet::Engine::CancelRange() {
 
 // --- public operations ---------------------------------------------------------------------
 
-void TClientDataSet::SetRange(const std::vector<Variant>& startValues,
-                              const std::vector<Variant>& endValues, bool startExclusive,
+void TClientDataSet::SetRange(std::span<const Variant> startValues,
+                              std::span<const Variant> endValues, bool startExclusive,
                               bool endExclusive) {
   Engine& engine = ActiveEngine();
   engine.CheckBrowseIndexed();

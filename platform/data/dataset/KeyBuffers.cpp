@@ -37,6 +37,7 @@ bool SameBound(const ColumnStore& store, const std::vector<int>& indexFields, co
 KeyBuffers::KeyBuffers(const ColumnStore& store, const std::string& dataSetName)
     : store_(store), dataSetName_(dataSetName) {
   for (KeyBuffer& key : keys_) key.cells.resize(static_cast<std::size_t>(store.FieldCount()));
+  backup_.cells.resize(static_cast<std::size_t>(store.FieldCount()));
 }
 
 void KeyBuffers::Clear() {
@@ -44,7 +45,7 @@ void KeyBuffers::Clear() {
 }
 
 void KeyBuffers::Fill(KeyBuffer& key, const std::vector<int>& indexFields,
-                      const std::vector<Variant>& values) const {
+                      std::span<const Variant> values) const {
   if (values.size() > indexFields.size())
     DatabaseError(dataSetName_,
                   "List index out of bounds (" + std::to_string(indexFields.size()) + ")");
@@ -54,9 +55,9 @@ void KeyBuffers::Fill(KeyBuffer& key, const std::vector<int>& indexFields,
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int field = indexFields[i];
     const FieldDef& def = store_.Field(field);
-    Cell& cell = key.cells[static_cast<std::size_t>(field)];
-    if (values[i].Type() == VarType::String)
-      TextToCell(def, values[i].AsStringRef(), cell);
+    Cell& cell = key.Written(field);
+    if (const std::string* text = values[i].StringIf())
+      TextToCell(def, *text, cell);
     else
       TextToCell(def, VarToStr(values[i]), cell);
     CutToFieldSize(def, cell);  // as a write to the field would be: "CAX" on a size of 2 seeks "CA"
@@ -64,9 +65,8 @@ void KeyBuffers::Fill(KeyBuffer& key, const std::vector<int>& indexFields,
 }
 
 void KeyBuffers::FillRange(const std::vector<int>& indexFields,
-                           const std::vector<Variant>& startValues,
-                           const std::vector<Variant>& endValues, bool startExclusive,
-                           bool endExclusive) {
+                           std::span<const Variant> startValues, std::span<const Variant> endValues,
+                           bool startExclusive, bool endExclusive) {
   KeyBuffer start = keys_[kRangeStart], end = keys_[kRangeEnd];
   Fill(start, indexFields, startValues);
   Fill(end, indexFields, endValues);
@@ -78,8 +78,14 @@ void KeyBuffers::FillRange(const std::vector<int>& indexFields,
 
 void KeyBuffers::BeginEdit(KeyIndex which, bool clear, int fieldCount) {
   KeyBuffer& key = keys_[static_cast<std::size_t>(which)];
-  backup_ = key;  // assigns into kept capacity: no allocation once warm
-  if (clear) key.Reset(fieldCount);
+  if (clear) {
+    // The key as it was becomes the backup whole, and the key starts empty in the backup's
+    // cells: nothing copied.
+    std::swap(key, backup_);
+    key.Reset(fieldCount);
+  } else {
+    backup_ = key;  // assigns into kept capacity: no allocation once warm
+  }
   edited_ = which;
 }
 
@@ -90,16 +96,18 @@ void KeyBuffers::EndEdit(bool commit) {
 void KeyBuffers::Write(int field, int indexPosition, std::string_view text) {
   KeyBuffer& key = EditedKey();
   const FieldDef& def = store_.Field(field);
-  TextToCell(def, text, key.cells[static_cast<std::size_t>(field)]);
-  CutToFieldSize(def, key.cells[static_cast<std::size_t>(field)]);
+  Cell& cell = key.Written(field);
+  TextToCell(def, text, cell);
+  CutToFieldSize(def, cell);
   key.fieldCount = std::max(key.fieldCount, indexPosition + 1);
 }
 
 void KeyBuffers::Write(int field, int indexPosition, const Variant& value) {
   KeyBuffer& key = EditedKey();
   const FieldDef& def = store_.Field(field);
-  VariantToCell(def, value, key.cells[static_cast<std::size_t>(field)]);
-  CutToFieldSize(def, key.cells[static_cast<std::size_t>(field)]);
+  Cell& cell = key.Written(field);
+  VariantToCell(def, value, cell);
+  CutToFieldSize(def, cell);
   key.fieldCount = std::max(key.fieldCount, indexPosition + 1);
 }
 

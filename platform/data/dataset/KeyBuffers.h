@@ -14,9 +14,13 @@
 //    nothing in force until the range is applied again. The view reads them while a range is in
 //    force (View.h).
 //  - With an index active only its fields of a key are written (Clear empties every cell when
-//    the index changes), so that only they need clearing before a key is filled.
+//    the index changes), so that only they need clearing before a key is filled. Every cell of
+//    a key that is not empty has its bit in the key's mayBeFilled.
 // Only these functions write the keys; the engine asks them and tells them what happened.
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +36,26 @@ struct KeyBuffer {
   RecordBuffer cells;
   int fieldCount = 0;
   bool exclusive = false;
+  // The cells that may be filled: bit f for field f, the last bit for every field from 63 on. So
+  // that emptying a key reads only those, not the whole record's cells.
+  std::uint64_t mayBeFilled = 0;
 
   SearchKey Search() const { return SearchKey{&cells, fieldCount}; }
+  Cell& Written(int field) {
+    mayBeFilled |= std::uint64_t{1} << std::min(field, 63);
+    return cells[static_cast<std::size_t>(field)];
+  }
   // Every cell empty, over the first `count` index fields, not exclusive.
   void Reset(int count) {
-    for (Cell& cell : cells) cell.Clear();
+    for (std::uint64_t bits = mayBeFilled; bits != 0; bits &= bits - 1) {
+      const auto field = static_cast<std::size_t>(std::countr_zero(bits));
+      if (field < 63) {
+        cells[field].Clear();
+      } else {
+        for (std::size_t f = 63; f < cells.size(); ++f) cells[f].Clear();
+      }
+    }
+    mayBeFilled = 0;
     fieldCount = count;
     exclusive = false;
   }
@@ -60,12 +79,12 @@ class KeyBuffers {
   // The search key from `values`, filling the first index fields in order through each field's
   // text conversion, cut to the field's size as a write is; not exclusive. More values than
   // index fields: "<ds>: List index out of bounds (<index field count>)".
-  void FillSearchKey(const std::vector<int>& indexFields, const std::vector<Variant>& values) {
+  void FillSearchKey(const std::vector<int>& indexFields, std::span<const Variant> values) {
     Fill(keys_[kSearchKey], indexFields, values);
   }
   // Both range bounds the same way, then their flags; a refused value leaves both as they were.
-  void FillRange(const std::vector<int>& indexFields, const std::vector<Variant>& startValues,
-                 const std::vector<Variant>& endValues, bool startExclusive, bool endExclusive);
+  void FillRange(const std::vector<int>& indexFields, std::span<const Variant> startValues,
+                 std::span<const Variant> endValues, bool startExclusive, bool endExclusive);
 
   // Set-key state begins on `which`, backed up first, and emptied over `fieldCount` index fields
   // when `clear`.
@@ -86,7 +105,7 @@ class KeyBuffers {
 
  private:
   void Fill(KeyBuffer& key, const std::vector<int>& indexFields,
-            const std::vector<Variant>& values) const;
+            std::span<const Variant> values) const;
   KeyBuffer& EditedKey() { return keys_[static_cast<std::size_t>(edited_)]; }
 
   const ColumnStore& store_;

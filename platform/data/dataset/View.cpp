@@ -6,8 +6,8 @@
 #include <numeric>
 #include <utility>
 
-TClientDataSet::View::View(const ColumnStore& store, const KeyBuffers& keys)
-    : store_(store), keys_(keys) {
+TClientDataSet::View::View(const ColumnStore& store, const KeyBuffers& keys, CursorState& walk)
+    : store_(store), keys_(keys), walk_(walk) {
   order_.MakePhysical(store_);
   ComputeSlice();
 }
@@ -17,6 +17,17 @@ std::uint32_t TClientDataSet::View::ViewPosFrom(std::uint32_t q) const {
     return static_cast<std::uint32_t>(std::lower_bound(matches_.begin(), matches_.end(), q) -
                                       matches_.begin());
   return std::clamp(q, bounds_.low, bounds_.high) - bounds_.low;
+}
+
+// The first match at or after the key's first record holds the key when it is that record, or
+// when it lies further on among the key's records.
+std::uint32_t TClientDataSet::View::FilteredEqual(const SearchKey& key,
+                                                  const RowOrder::Place& place) const {
+  if (!place.holds) return Count();
+  const std::uint32_t p = ViewPosFrom(place.position);
+  if (p >= Count()) return Count();
+  const std::uint32_t q = matches_[p];
+  return q == place.position || order_.EqualAt(store_, key, q) ? p : Count();
 }
 
 std::uint32_t TClientDataSet::View::ViewPosOfRow(std::uint32_t row) const {
@@ -34,9 +45,12 @@ const std::uint32_t* TClientDataSet::View::SliceRows(std::uint32_t p, std::uint3
 // field admits, as a lower bound, everything from the filled fields before it on, and, as an
 // upper bound, only empty values in that field. A bound covering no field does not restrict.
 void TClientDataSet::View::ComputeSlice() {
+  walk_.Moved();
   const std::uint32_t size = order_.Size();
   bounds_.low = 0;
   bounds_.high = size;
+  bounds_.rows = order_.RowData(0);
+  bounds_.walkable = bounds_.filtering ? 0 : size;
   if (!ranged_) return;
   const KeyBuffer& start = keys_.AppliedStart();
   const KeyBuffer& end = keys_.AppliedEnd();
@@ -45,6 +59,8 @@ void TClientDataSet::View::ComputeSlice() {
   if (end.fieldCount > 0)
     bounds_.high = order_.Bound(store_, end.Search(), !end.exclusive, 0, size);
   bounds_.high = std::max(bounds_.high, bounds_.low);
+  bounds_.rows = order_.RowData(bounds_.low);
+  bounds_.walkable = bounds_.filtering ? 0 : bounds_.high - bounds_.low;
 }
 
 void TClientDataSet::View::BuildMatches() {
@@ -112,6 +128,7 @@ std::uint32_t TClientDataSet::View::Admit(std::uint32_t row) {
 }
 
 void TClientDataSet::View::Recheck(std::uint32_t q) {
+  walk_.Moved();  // the row's cells changed
   if (!bounds_.filtering || expression_->Matches(order_.RowAt(q))) return;
   const auto it = std::lower_bound(matches_.begin(), matches_.end(), q);
   if (it != matches_.end() && *it == q) matches_.erase(it);

@@ -13,6 +13,11 @@
 //    of the slice whose rows satisfy it, ascending, and the view is that list; otherwise the view
 //    is the slice and `matches_` is empty.
 //  - View position p (from 0) is order position BasePos(p).
+//  - bounds_.rows is the order's array of rows from position bounds_.low on (null for the
+//    identity), and bounds_.walkable the slice's size while not filtering (else 0): both brought
+//    up to date with the slice whenever the order, the range or the filtering changes.
+//  - Every change made here moves the cursor state's epoch on (ClientDataSet.h), the table's
+//    changes too: a write to the store is followed by FollowEncoding, Erase or Admit.
 // Every change made through these functions keeps all of them; when the applied bounds change,
 // SetRanged brings the slice into step.
 //
@@ -31,8 +36,9 @@
 
 class TClientDataSet::View {
  public:
-  // Physical order, no range, no filter. The store and the keys must outlive the view.
-  View(const ColumnStore& store, const KeyBuffers& keys);
+  // Physical order, no range, no filter. The store, the keys and the cursor state, which the view
+  // tells of its changes (CursorState::Moved), must outlive the view.
+  View(const ColumnStore& store, const KeyBuffers& keys, CursorState& walk);
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
@@ -65,9 +71,12 @@ class TClientDataSet::View {
   std::uint32_t Seek(const SearchKey& key, bool after) const {
     return ViewPosFrom(order_.Bound(store_, key, after, bounds_.low, bounds_.high));
   }
-  // True when the record at view position p (below Count()) holds the key.
-  bool HoldsKeyAt(const SearchKey& key, std::uint32_t p) const {
-    return order_.EqualAt(store_, key, BasePos(p));
+  // The view position of the first record holding the key on the first key.count index
+  // fields, or Count() when none does. REQUIRES: Order().Indexed().
+  std::uint32_t SeekEqual(const SearchKey& key) const {
+    const RowOrder::Place place = order_.Seek(store_, key, bounds_.low, bounds_.high);
+    if (!bounds_.filtering) return place.holds ? place.position - bounds_.low : Count();
+    return FilteredEqual(key, place);
   }
   // The rows at view positions [p, p + n) of the unfiltered slice as an array, valid until the
   // next call.
@@ -90,7 +99,10 @@ class TClientDataSet::View {
 
   // --- Edits, each kept in step by binary search: never a rebuild ---
   // After cells were written (RowOrder::FollowEncoding).
-  void FollowEncoding() { order_.FollowEncoding(store_); }
+  void FollowEncoding() {
+    walk_.Moved();
+    order_.FollowEncoding(store_);
+  }
   // The row at order position q leaves the order.
   void Erase(std::uint32_t q);
   // A row into the order at its place, and into the view when the range and the filter admit
@@ -101,6 +113,7 @@ class TClientDataSet::View {
   void Recheck(std::uint32_t q);
 
  private:
+  std::uint32_t FilteredEqual(const SearchKey& key, const RowOrder::Place& place) const;
   void ComputeSlice();
   void BuildMatches();
   void Rebuild() {
@@ -110,6 +123,7 @@ class TClientDataSet::View {
 
   const ColumnStore& store_;
   const KeyBuffers& keys_;
+  CursorState& walk_;
   ViewBounds bounds_;
   RowOrder order_;
   bool ranged_ = false;

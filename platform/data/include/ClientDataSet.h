@@ -16,8 +16,11 @@
 //
 // Errors: see DBErrors.h. Messages of the dataset's own checks carry "<Name()>: " in front.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,56 +39,7 @@ class TDataSetObserver {
   virtual void DataEvent(TDataEvent event) = 0;
 };
 
-// One field of the dataset, owned by the open table: valid from Open until Close. Reads see the
-// record being edited in edit and insert state, the key buffer being edited in set-key state,
-// and the current record otherwise (null on an empty view).
-class TField {
- public:
-  TField(TClientDataSet& owner, int index) : owner_(&owner), index_(index) {}
-
-  const std::string& FieldName() const;
-  TFieldType DataType() const;
-  int Index() const { return index_; }  // position in Fields, from 0
-  // A text field's size in characters (at least 1; 0 for other types): every write to the
-  // field, and every search key or range bound written for it, is cut to it, never inside a
-  // character.
-  int Size() const;
-  int DisplayWidth() const;  // in characters: a text field's size, 5 for a boolean, else 10
-
-  bool IsNull() const;
-  Variant AsVariant() const;
-  std::string AsString() const;  // "" for null
-  // VarEquals(AsVariant(), value), without building the field's variant: a text field's value is
-  // compared with a string where it lies, its bytes not copied. For scans over records.
-  bool ValueEquals(const Variant& value) const;
-
-  // Writes convert to the field's type. Text conversion (SetAsString): an empty text clears the
-  // field; a text that does not convert raises "'<text>' is not a valid integer value for field
-  // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
-  // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
-  // or boolean field raises "Invalid value for field '<name>'".
-  // A text longer than Size() is cut to it. Dates keep whole days. REQUIRES: edit, insert or
-  // set-key state; else "<ds>: Dataset not in edit or insert mode". In set-key state with an index
-  // active, a field that is not part of it raises "Field '<name>' is not indexed and cannot be
-  // modified" and the state stays; with no index the write is kept and no search uses it.
-  void SetAsString(std::string_view text);
-  void SetAsVariant(const Variant& value);
-  void Clear();
-
- private:
-  TClientDataSet* owner_;
-  int index_;
-
-  // ValueEquals on a dictionary-coded field looks the sought text up once and then compares
-  // codes: the text looked up, its code (0 when the dictionary lacks it: code 0 is the empty
-  // text, never sought) and the dictionary's size then (0 while nothing is kept). Codes keep
-  // their meaning, so a code found stays right; an absent text is looked up again once the
-  // dictionary has grown.
-  mutable std::string soughtText_;
-  mutable std::uint32_t soughtCode_ = 0;
-  mutable std::uint32_t soughtInSize_ = 0;
-  bool CodedValueEquals(const Column& column, std::uint32_t row, const std::string& sought) const;
-};
+class TField;  // below
 
 class TClientDataSet {
  public:
@@ -173,17 +127,15 @@ class TClientDataSet {
   void Last();
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
-  // Inline, as a walk calls them at every step: Next's step within an unfiltered view with no
-  // data source to tell, and Eof.
+  // Inline, as a walk calls them at every step: Next's step where the cursor state says a step
+  // needs nothing more (CursorState::stepEnd), and Eof.
   void Next() {
     CursorState& walk = *walk_;
-    const ViewBounds& view = *bounds_;
-    if (walk.state == TDataSetState::dsBrowse && !view.filtering &&
-        walk.cursor + 1 < view.high - view.low && (disableCount_ != 0 || observers_.empty())) {
+    if (__builtin_expect(walk.cursor + 1 < walk.stepEnd, 1)) {
       ++walk.cursor;
       walk.bof = false;
       walk.eof = false;
-      if (walk.readFields != 0 && view.indexed) PrefetchAhead();
+      if (walk.prefetch) PrefetchAhead();
       return;
     }
     NextStep();
@@ -255,10 +207,17 @@ class TClientDataSet {
   // the field's size as a write is (the search key is then those values); the search is on those
   // fields only and stays in the view. No values: the first record of the view matches. More values
   // than index fields: "<ds>: List index out of bounds (<index field count>)". REQUIRES an active
-  // index: "<ds>: No index currently active".
-  bool FindKey(const std::vector<Variant>& keyValues);  // exact; cursor stays when not found
+  // index: "<ds>: No index currently active". The values are taken as a braced list or as any
+  // contiguous range of variants (a vector, an array), neither copied.
+  bool FindKey(std::span<const Variant> keyValues);  // exact; cursor stays when not found
+  bool FindKey(std::initializer_list<Variant> keyValues) {
+    return FindKey(std::span<const Variant>(keyValues.begin(), keyValues.size()));
+  }
   // The first record with key >= values; past every key, the last record of the view.
-  void FindNearest(const std::vector<Variant>& keyValues);
+  void FindNearest(std::span<const Variant> keyValues);
+  void FindNearest(std::initializer_list<Variant> keyValues) {
+    FindNearest(std::span<const Variant>(keyValues.begin(), keyValues.size()));
+  }
   // Set-key state with an empty search key (KeyExclusive off). The key covers the index fields
   // up to the last one written.
   void SetKey();
@@ -279,9 +238,17 @@ class TClientDataSet {
   // conversion: an empty text leaves that field empty, which the upper bound then admits alone),
   // bounds the range on those fields only, and applies it. The exclusive flags leave each bound's
   // own key values out. A refused value leaves the range as it was. REQUIRES an active index:
-  // "<ds>: No index currently active"; more values than index fields as FindKey.
-  void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues,
+  // "<ds>: No index currently active"; more values than index fields as FindKey, and the lists
+  // taken as FindKey takes its list.
+  void SetRange(std::span<const Variant> startValues, std::span<const Variant> endValues,
                 bool startExclusive = false, bool endExclusive = false);
+  void SetRange(std::initializer_list<Variant> startValues,
+                std::initializer_list<Variant> endValues, bool startExclusive = false,
+                bool endExclusive = false) {
+    SetRange(std::span<const Variant>(startValues.begin(), startValues.size()),
+             std::span<const Variant>(endValues.begin(), endValues.size()), startExclusive,
+             endExclusive);
+  }
   // Set-key state for a bound with every index field empty (KeyExclusive off); writes go to that
   // bound, which covers every field of the index: an unwritten field stays empty, so it admits
   // every value in the lower bound and only empty values in the upper one.
@@ -364,14 +331,35 @@ class TClientDataSet {
   // cursor and the bounds of its view (dataset/DataSetEngine.h and dataset/View.h say what they
   // mean and who writes them), or while inactive `closed_` and `closedView_`, which keep these
   // values.
+  //
+  // What the inline steps take for granted is checked out of line once and then kept: `epoch`
+  // moves on at every change that could undo it (of the state, of the view's bounds and order,
+  // which every change of the table goes with, of the fields a walk reads), and each such change
+  // also sets `stepEnd` to 0, so that Next and TField::ValueEquals take their out-of-line paths
+  // until they have checked again. Those who make the changes move it on: the engine's SetState
+  // and ForgetReads, the view (View.h) and the data sources' bookkeeping here (UpdateSilent).
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
     bool bof = true, eof = true;
     mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
+    // Next moves the cursor inline while cursor + 1 < stepEnd, and prefetches the cells a walk
+    // reads when `prefetch`: set by RefreshStep in browse state on an unfiltered view with no
+    // data source to tell (prefetching in an index's order once a field is read), else 0.
+    mutable std::uint64_t epoch = 0;
+    mutable std::uint32_t stepEnd = 0;
+    bool prefetch = false;
+    void Moved() const {
+      ++epoch;
+      stepEnd = 0;
+    }
   };
   struct ViewBounds {
     std::uint32_t low = 0, high = 0;
+    const std::uint32_t* rows = nullptr;  // the order's rows from position low; null: low + p
+    // The records the inline steps walk by position: the slice's, none while filtering (the view
+    // is then the list of matches).
+    std::uint32_t walkable = 0;
     bool filtering = false;
     bool indexed = false;  // the order is an index's, so a walk prefetches what it reads
   };
@@ -380,6 +368,8 @@ class TClientDataSet {
   CursorState* walk_ = &closed_;
   const ViewBounds* bounds_ = &closedView_;
   void NextStep();
+  // stepEnd for the state, the view and the data sources as they are.
+  void RefreshStep();
   // A walk whose rows lie scattered over the columns (in index order, or filtered): the cells it
   // reads, a few records ahead.
   void PrefetchAhead() const;
@@ -388,6 +378,13 @@ class TClientDataSet {
   // that the sending loop stays valid; the list is compacted afterwards.
   std::vector<TDataSetObserver*> observers_;
   int disableCount_ = 0;
+  // No data source is told of a step: controls disabled, or none listening. Kept by the functions
+  // that change either (UpdateSilent), which then let the cursor state check its step again.
+  bool silent_ = true;
+  void UpdateSilent() {
+    silent_ = disableCount_ != 0 || observers_.empty();
+    RefreshStep();
+  }
   int notifying_ = 0;
 
   // Inline, as every step of a walk notifies; the sending itself is out of line.
@@ -398,6 +395,189 @@ class TClientDataSet {
   Engine& ActiveEngine() const;  // "<ds>: Cannot perform this operation on a closed dataset"
   void CloseDataSet(bool raiseAfterClose, bool tellObservers);
   void WriteBack(Engine& engine);
+};
+
+// One field of the dataset, owned by the open table: valid from Open until Close. Reads see the
+// record being edited in edit and insert state, the key buffer being edited in set-key state,
+// and the current record otherwise (null on an empty view).
+class TField {
+ public:
+  const std::string& FieldName() const;
+  TFieldType DataType() const;
+  int Index() const { return index_; }  // position in Fields, from 0
+  // A text field's size in characters (at least 1; 0 for other types): every write to the
+  // field, and every search key or range bound written for it, is cut to it, never inside a
+  // character.
+  int Size() const;
+  int DisplayWidth() const;  // in characters: a text field's size, 5 for a boolean, else 10
+
+  bool IsNull() const;
+  Variant AsVariant() const;
+  std::string AsString() const;  // "" for null
+  // VarEquals(AsVariant(), value), results and errors alike, without building the field's
+  // variant: for scans over records. What a value is compared with is prepared once (a text
+  // looked up in a dictionary, a text converted to a number) and kept while the values asked for
+  // are the same in type and content and the table is unchanged, so that on the current record
+  // of an unfiltered view in browse state the comparison is made here, inline.
+  bool ValueEquals(const Variant& value) const {
+    const TClientDataSet::CursorState& walk = *walk_;
+    if (probe_.epoch == walk.epoch) {
+      // The rows in order when the view is the table's own order, and this is the likelier:
+      // a walk in an index's order waits for its scattered rows anyway.
+      const std::uint32_t p = walk.cursor;
+      const std::uint32_t row =
+          __builtin_expect(probe_.rows == nullptr, 1) ? probe_.low + p : probe_.rows[p];
+      const int equal = probe_.Test(row, value);
+      if (equal >= 0) return equal != 0;
+    }
+    return PreparedEquals(value);
+  }
+
+  // Writes convert to the field's type. Text conversion (SetAsString): an empty text clears the
+  // field; a text that does not convert raises "'<text>' is not a valid integer value for field
+  // '<name>'" (float, date and boolean: "... valid float / date / boolean value ..."). Variant
+  // conversion (SetAsVariant): null clears; an empty or unconvertible value for a numeric, date
+  // or boolean field raises "Invalid value for field '<name>'".
+  // A text longer than Size() is cut to it. Dates keep whole days. REQUIRES: edit, insert or
+  // set-key state; else "<ds>: Dataset not in edit or insert mode". In set-key state with an index
+  // active, a field that is not part of it raises "Field '<name>' is not indexed and cannot be
+  // modified" and the state stays; with no index the write is kept and no search uses it.
+  void SetAsString(std::string_view text);
+  void SetAsVariant(const Variant& value);
+  void Clear();
+
+  // Made by the dataset's engine for the table it opens (the types are its own): `walk` and
+  // `view` are its cursor and its view's bounds, `storeChanges` the count of the changes made to
+  // its table, each outliving the field.
+  TField(TClientDataSet& owner, int index, const TClientDataSet::CursorState& walk,
+         const TClientDataSet::ViewBounds& view, const std::uint64_t& storeChanges)
+      : owner_(&owner), index_(index), walk_(&walk), view_(&view), storeChanges_(&storeChanges) {}
+
+ private:
+  // Equal bytes of two texts of length n, without a call for n up to 16.
+  [[gnu::always_inline]] static bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    std::uint64_t a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+    if (n >= 8) {
+      std::memcpy(&a1, a, 8);
+      std::memcpy(&b1, b, 8);
+      std::memcpy(&a2, a + n - 8, 8);
+      std::memcpy(&b2, b + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t words[4];
+      std::memcpy(&words[0], a, 4);
+      std::memcpy(&words[1], b, 4);
+      std::memcpy(&words[2], a + n - 4, 4);
+      std::memcpy(&words[3], b + n - 4, 4);
+      return ((words[0] ^ words[1]) | (words[2] ^ words[3])) == 0;
+    } else if (n > 0) {
+      return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+    }
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+
+  // What each record is compared with, made for one sought value (`sought`) on the table's
+  // arrays as they stood at the store's change `changes` (none made yet: never a count). While
+  // the cursor state's epoch is `epoch` the current record is in browse state on an unfiltered
+  // view whose rows are `rows` from its position `low` on, and the field's read is noted.
+  struct Probe {
+    enum Kind : std::uint8_t {
+      kNone,        // no test made here: the variant equality itself
+      kNever,       // an empty text (no record's value equals it)
+      kFixedText,   // a text against fixed-width text of 8 to 16 bytes: its bytes where they lie
+      kFixedOther,  // against fixed-width text of another width
+      kHeapText,    // against a heap of texts (out of line)
+      kCodes8,      // against dictionary codes of 1, 2 or 4 bytes: the sought text's code
+      kCodes16,
+      kCodes32,
+      kInts,    // integers and dates as numbers
+      kBools,   // booleans as numbers (-1 true, 0 false), as the variant equality takes them
+      kFloats,  // floats
+    };
+    std::uint64_t changes = ~std::uint64_t{0};
+    std::uint64_t epoch = ~std::uint64_t{0};
+    const std::uint32_t* rows = nullptr;
+    std::uint32_t low = 0;
+    Kind kind = kNone;
+    Variant sought;  // kNever, kCodes*, kInts, kBools, kFloats: made for this value
+    const std::uint64_t* nulls = nullptr;
+    const char* bytes = nullptr;             // kFixedText, kHeapText
+    const std::uint32_t* offsets = nullptr;  // kHeapText
+    const void* codes = nullptr;             // kCodes*
+    const std::int32_t* ints = nullptr;      // kInts, kBools
+    const double* floats = nullptr;          // kFloats
+    std::uint32_t width = 0;                 // kFixedText
+    std::uint32_t code = 0;  // kCodes*: the sought text's code, or one no cell holds
+    double number = 0;       // kInts, kBools, kFloats: the sought value as a number
+
+    bool Null(std::uint32_t row) const { return (nulls[row / 64] >> (row % 64)) & 1; }
+    // Whether the probe was made for `value`: by its content (and type), or for the texts a test
+    // of bytes where they lie takes, any text but the empty one.
+    [[gnu::always_inline]] bool MadeFor(const Variant& value) const {
+      const std::string* text = value.StringIf();
+      if (kind == kFixedText || kind == kFixedOther || kind == kHeapText)
+        return text != nullptr && !text->empty();
+      const std::string* mine = sought.StringIf();
+      if (text != nullptr && mine != nullptr)
+        return text->size() == mine->size() && SameBytes(text->data(), mine->data(), text->size());
+      return text == nullptr && mine == nullptr && sought.Identical(value);
+    }
+    // 1 or 0 when the probe decides for the row, -1 when it cannot (made for another value, or
+    // no test here). Always inline: it is the body of a scan's loop.
+    [[gnu::always_inline]] int Test(std::uint32_t row, const Variant& value) const {
+      if (__builtin_expect(kind == kFixedText, 1)) {  // 8 to 16 bytes: the empty text is none
+        const std::string* text = value.StringIf();
+        if (text == nullptr) return -1;
+        if (text->size() != width) return 0;
+        const char* held = bytes + std::size_t{row} * width;
+        std::uint64_t a1, b1, a2, b2;
+        std::memcpy(&a1, held, 8);
+        std::memcpy(&b1, text->data(), 8);
+        std::memcpy(&a2, held + width - 8, 8);
+        std::memcpy(&b2, text->data() + width - 8, 8);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0 && !Null(row);
+      }
+      if (!MadeFor(value)) return -1;
+      switch (kind) {
+        case kNone:
+        case kHeapText:
+        case kFixedText:
+          return -1;
+        case kNever:
+          return 0;
+        case kFixedOther: {
+          const std::string& text = *value.StringIf();
+          return text.size() == width &&
+                 SameBytes(bytes + std::size_t{row} * width, text.data(), width) && !Null(row);
+        }
+        case kCodes8:
+          return static_cast<const std::uint8_t*>(codes)[row] == code;
+        case kCodes16:
+          return static_cast<const std::uint16_t*>(codes)[row] == code;
+        case kCodes32:
+          return static_cast<const std::uint32_t*>(codes)[row] == code;
+        case kInts:
+          return !Null(row) && static_cast<double>(ints[row]) == number;
+        case kBools:
+          return !Null(row) && (ints[row] != 0 ? -1.0 : 0.0) == number;
+        case kFloats:
+          return !Null(row) && floats[row] == number;
+      }
+      return -1;
+    }
+  };
+
+  // ValueEquals where the inline test does not decide: the probe made (again) when needed, the
+  // reads noted, then its test, or the variant equality itself.
+  bool PreparedEquals(const Variant& value) const;
+  void Prepare(const Variant& value, const Column& column) const;
+
+  TClientDataSet* owner_;
+  int index_;
+  const TClientDataSet::CursorState* walk_;
+  const TClientDataSet::ViewBounds* view_;
+  const std::uint64_t* storeChanges_;
+  mutable Probe probe_;
 };
 
 // DisableControls for the scope's lifetime, EnableControls however it ends.

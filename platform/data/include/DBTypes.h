@@ -91,25 +91,34 @@ struct TSearchCounters {
   int keyFields = 0;           // fields compared: the leading index fields of a binary search, or
                                // Locate's fields in a scan
   int binarySearches = 0;      // in the index: one for a key search, one per bound of a range
+                               // (none where a code found it all)
   std::uint32_t searched = 0;  // records each binary search ran over
   int steps = 0;               // halvings a binary search over `searched` records takes
   std::uint32_t scanned = 0;   // records compared one by one, or evaluated by the filter
   std::uint32_t blocks = 0;    // blocks the filter evaluated them in
   std::uint32_t kept = 0;      // skView: records in the new view; finds: matches found or listed
+  bool byCode = false;         // the first key field's value was found by its dictionary code
+                               // and its records by the index's table of runs; `searched` is
+                               // then the run a binary search on the other fields ran over
   bool ranged = false;         // skView: a range bounds the slice
   bool filtered = false;       // skView: the filter ran over the slice
   std::uint32_t slice = 0;     // skView: records between the range's bounds (all without one)
 };
 
 // How the dataset's last index build sorted the records, so that a window can show why one index
-// costs more than another (TClientDataSet::LastIndexBuild). The build sorts by the last key
-// fields first, each step stable; fields whose keys are small numbers (a dictionary-coded text's
-// codes, integers, dates, booleans, floats) are packed into one key and sorted together.
+// costs more than another (TClientDataSet::LastIndexBuild). An index whose first field is a
+// dictionary-coded text is sorted on that field's codes first, by one counting pass, and then each
+// run of one value on the other fields (steps with `inRuns`, as the largest run was sorted). Other
+// indexes, and the runs, are sorted by the last key fields first, each step stable; fields whose
+// keys are small numbers (a dictionary-coded text's codes, integers, dates, booleans, floats) are
+// packed into one key and sorted together.
 enum class TIndexSortKind : std::uint8_t {
-  isCounting,      // one counting pass over packed keys of at most 16 bits
+  isCounting,      // one counting pass over packed keys of at most 16 bits, or over one
+                   // dictionary-coded text's codes
   isRadix,         // passes of up to 11 bits over packed keys, least significant first
   isRadixInPlace,  // in place, most significant digits first: the largest tables
   isTextPrefix,    // passes over the texts' first 16 bytes, then longer texts run by run
+  isComparison,    // runs of a few hundred records or fewer: by comparing their fields
 };
 
 struct TIndexSortStep {
@@ -118,6 +127,7 @@ struct TIndexSortStep {
   unsigned keyBits = 0;        // packed keys: their width
   std::uint32_t distinct = 0;  // one dictionary-coded text: its distinct values (codes)
   int passes = 0;              // isRadix: the passes made (one in which all agree is skipped)
+  bool inRuns = false;         // made in each run of the first field's values on its own
 };
 
 struct TIndexBuildNote {

@@ -8,8 +8,14 @@
 
 #include "index/KeyOrder.h"
 
-// The sort is by field, last field first, each pass stable, so that the final order is by the
-// whole key with ties left in physical order.
+// An index led by a dictionary-coded text is sorted most significant field first: one counting
+// pass over that field's codes by rank puts each value's rows together, ties in physical order,
+// and gives where each value's run begins (the index keeps that table for its searches); then
+// each run is sorted on the other fields on its own, so that a sort needs room for the keys of
+// the largest run, not of the table.
+//
+// Otherwise, and within a run, the sort is by field, last field first, each pass stable, so that
+// the final order is by the whole key with ties left in physical order.
 //
 // Fields whose keys are small numbers are sorted together in one pass: a dictionary-coded
 // text's key is its value's rank, an integer's, date's or boolean's its value (33 bits, 0 for
@@ -21,7 +27,8 @@
 // Other text is sorted on its key prefix (16 bytes) the same way, skipping the bytes in which
 // every entry agrees. Texts whose prefixes agree and that are too long for the prefix to tell
 // apart are then sorted, run by run, on the prefix of their next 15 bytes, and by comparison
-// once a run is small or its texts are very long.
+// once a run is small or its texts are very long. A run of the first field's values this small
+// is sorted by comparison too.
 
 namespace {
 
@@ -156,8 +163,8 @@ void SortValuesInPlace(std::uint64_t* values, std::size_t count, int top) {
 // the rows do not: they are taken back from the entries.
 template <class Key>
 TIndexSortStep SortPacked(const ColumnStore& store, const std::vector<int>& fields,
-                          std::size_t first, std::size_t last, unsigned bits,
-                          std::vector<std::uint32_t>& rows, bool physical, bool inPlace) {
+                          std::size_t first, std::size_t last, unsigned bits, RowList& rows,
+                          bool physical, bool inPlace) {
   const std::size_t count = rows.size();
   const std::uint32_t* order = physical && count == store.RowCount() ? nullptr : rows.data();
   TIndexSortStep step;
@@ -182,8 +189,8 @@ TIndexSortStep SortPacked(const ColumnStore& store, const std::vector<int>& fiel
     std::vector<std::uint32_t> starts((std::size_t{1} << bits) + 1, 0);
     for (const Key key : keys) ++starts[static_cast<std::size_t>(key) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    if (!order) std::vector<std::uint32_t>().swap(rows);  // the identity, made again below
-    std::vector<std::uint32_t> sorted(count);
+    if (!order) RowList().swap(rows);  // the identity, made again below
+    RowList sorted(count);
     for (std::size_t i = 0; i < count; ++i)
       sorted[starts[static_cast<std::size_t>(keys[i])]++] =
           order ? order[i] : static_cast<std::uint32_t>(i);
@@ -205,13 +212,13 @@ TIndexSortStep SortPacked(const ColumnStore& store, const std::vector<int>& fiel
                              [&](std::size_t i) -> std::uint64_t& { return values[i]; });
       shift += KeyBits(column);
     }
-    if (physical) std::vector<std::uint32_t>().swap(rows);
+    if (physical) RowList().swap(rows);
     SortValuesInPlace(values.data(), count, static_cast<int>(32 + bits));
     if (physical) {
       rows.resize(count);
       for (std::size_t i = 0; i < count; ++i) rows[i] = static_cast<std::uint32_t>(values[i]);
     } else {
-      std::vector<std::uint32_t> sorted(count);
+      RowList sorted(count);
       for (std::size_t i = 0; i < count; ++i)
         sorted[i] = rows[static_cast<std::uint32_t>(values[i])];
       rows.swap(sorted);
@@ -223,7 +230,7 @@ TIndexSortStep SortPacked(const ColumnStore& store, const std::vector<int>& fiel
   for (std::size_t i = 0; i < count; ++i)
     entries[i] = KeyedRow<Key>{0, order ? order[i] : static_cast<std::uint32_t>(i)};
   packInto([&](std::size_t i) -> Key& { return entries[i].key; });
-  std::vector<std::uint32_t>().swap(rows);
+  RowList().swap(rows);
   step.kind = TIndexSortKind::isRadix;
   step.passes = RadixSortKeyed(entries, bits);
   rows.resize(count);
@@ -311,16 +318,18 @@ void SortTextRuns(const Column& column, SortEntry* entries, std::size_t count, s
 
 // Sorts `rows` (stably) on one field by its key prefix; `prefixes`, when given, receives the
 // prefix at each sorted position.
-void SortByPrefix(const ColumnStore& store, const Column& column, std::vector<std::uint32_t>& rows,
-                  bool physical, std::vector<KeyPrefix>* prefixes) {
+void SortByPrefix(const ColumnStore& store, const Column& column, RowList& rows, bool physical,
+                  PrefixList* prefixes) {
   std::vector<SortEntry> entries(rows.size());
-  if (physical) {
+  // Rows in ascending order, or few of the table's (a run of the first field's values), are read
+  // where they are.
+  if (physical || rows.size() < store.RowCount() / 2) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const KeyPrefix prefix = StoredPrefix(column, rows[i]);
       entries[i] = SortEntry{prefix.hi, prefix.lo, rows[i]};
     }
   } else {
-    // Read the column front to back once, then gather in the current order.
+    // Most of the table in no order: the column read front to back once, then gathered.
     std::vector<KeyPrefix> byRow(store.RowCount());
     for (std::uint32_t row = 0; row < store.RowCount(); ++row)
       byRow[row] = StoredPrefix(column, row);
@@ -340,13 +349,125 @@ void SortByPrefix(const ColumnStore& store, const Column& column, std::vector<st
   }
 }
 
+// --- sorting on fields ----------------------------------------------------------------------
+
+// Sorts `rows` (stably) on fields [from, fields.size()), the last first, and appends how to
+// `steps`. `physical`: the rows ascend. The first field's prefixes go to `leadPrefixes` when it
+// is sorted on them.
+void SortOnFields(const ColumnStore& store, const std::vector<int>& fields, std::size_t from,
+                  RowList& rows, bool physical, bool inPlace, PrefixList* leadPrefixes,
+                  std::vector<TIndexSortStep>& steps) {
+  for (std::size_t last = fields.size(); last-- > from;) {
+    const Column& column = store.Col(fields[last]);
+    if (!Packable(column)) {
+      SortByPrefix(store, column, rows, physical, last == 0 ? leadPrefixes : nullptr);
+      TIndexSortStep step;
+      step.kind = TIndexSortKind::isTextPrefix;
+      step.fields = {fields[last]};
+      steps.push_back(std::move(step));
+    } else {
+      // The packable fields before this one that fit with it in 64 bits.
+      std::size_t first = last;
+      unsigned bits = KeyBits(column);
+      while (first > from && Packable(store.Col(fields[first - 1])) &&
+             bits + KeyBits(store.Col(fields[first - 1])) <= 64)
+        bits += KeyBits(store.Col(fields[--first]));
+      if (bits <= 16)
+        steps.push_back(
+            SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical, inPlace));
+      else if (bits <= 32)
+        steps.push_back(
+            SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical, inPlace));
+      else
+        steps.push_back(
+            SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical, inPlace));
+      last = first;
+    }
+    physical = false;
+  }
+}
+
+// The rows of one run of the first field's values, ascending, sorted on the other fields: by
+// comparison when the run is small, else as a table is.
+void SortRun(const ColumnStore& store, const std::vector<int>& fields, std::uint32_t* run,
+             std::size_t count, bool inPlace, std::vector<TIndexSortStep>& steps) {
+  if (count <= kComparisonSortRun) {
+    std::sort(run, run + count, [&](std::uint32_t a, std::uint32_t b) {
+      for (std::size_t k = 1; k < fields.size(); ++k)
+        if (const int c = CompareStored(store.Col(fields[k]), a, b); c != 0) return c < 0;
+      return a < b;
+    });
+    TIndexSortStep step;
+    step.kind = TIndexSortKind::isComparison;
+    step.fields.assign(fields.begin() + 1, fields.end());
+    steps.push_back(std::move(step));
+    return;
+  }
+  RowList rows(run, run + count);
+  SortOnFields(store, fields, 1, rows, true, inPlace, nullptr, steps);
+  std::copy(rows.begin(), rows.end(), run);
+}
+
+// The live rows in the order of a dictionary-coded field's ranks, ties in physical order, by
+// one counting pass over its codes; `starts` receives the first position of each rank and last
+// the row count.
+TIndexSortStep CountingSortByCode(const ColumnStore& store, int field, RowList& rows,
+                                  std::vector<std::uint32_t>& starts) {
+  const Column& column = store.Col(field);
+  const Dictionary& dict = column.text.dict;
+  const std::uint32_t* ranks = dict.Ranks();
+  const bool anyDead = store.LiveRowCount() != store.RowCount();
+  starts.assign(std::size_t{dict.Size()} + 1, 0);
+  rows.resize(store.LiveRowCount());
+  column.text.WithCodes([&](const auto* codes) {
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+      if (!anyDead || !store.IsDead(row)) ++starts[std::size_t{ranks[codes[row]]} + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::uint32_t row = 0; row < store.RowCount(); ++row)
+      if (!anyDead || !store.IsDead(row)) rows[next[ranks[codes[row]]]++] = row;
+  });
+  TIndexSortStep step;
+  step.kind = TIndexSortKind::isCounting;
+  step.fields = {field};
+  step.keyBits = KeyBits(column);
+  step.distinct = dict.Size();
+  return step;
+}
+
 }  // namespace
 
 BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
                       std::uint32_t sortInPlaceFrom) {
   const bool inPlace = store.LiveRowCount() >= sortInPlaceFrom;
   BuiltIndex index;
-  std::vector<std::uint32_t>& rows = index.rows;
+  RowList& rows = index.rows;
+  const Column& lead = store.Col(fields[0]);
+  if (lead.type == TFieldType::ftString && lead.text.encoding == TextEncoding::kDictionary) {
+    // Most significant field first: the runs of the first field's values, then each run on its
+    // own, so that no more than the largest run's keys are held beside the rows.
+    index.steps.push_back(CountingSortByCode(store, fields[0], rows, index.starts));
+    if (fields.size() == 1) return index;
+    std::uint32_t largest = 0;
+    for (std::uint32_t rank = 1; rank + 1 < index.starts.size(); ++rank)
+      if (index.starts[rank + 1] - index.starts[rank] >
+          index.starts[largest + 1] - index.starts[largest])
+        largest = rank;
+    std::vector<TIndexSortStep> runSteps, unnoted;
+    for (std::uint32_t rank = 0; rank + 1 < index.starts.size(); ++rank) {
+      const std::uint32_t begin = index.starts[rank], end = index.starts[rank + 1];
+      if (end - begin > 1)
+        SortRun(store, fields, rows.data() + begin, end - begin, inPlace,
+                rank == largest ? runSteps : unnoted);
+      unnoted.clear();
+    }
+    for (TIndexSortStep& step : runSteps) {
+      step.inRuns = true;
+      index.steps.push_back(std::move(step));
+    }
+    return index;
+  }
+
   if (store.LiveRowCount() == store.RowCount()) {
     rows.resize(store.RowCount());
     std::iota(rows.begin(), rows.end(), 0u);
@@ -355,52 +476,13 @@ BuiltIndex BuildIndex(const ColumnStore& store, const std::vector<int>& fields,
     for (std::uint32_t row = 0; row < store.RowCount(); ++row)
       if (!store.IsDead(row)) rows.push_back(row);
   }
-
-  const Column& firstColumn = store.Col(fields[0]);
-  const bool coded = firstColumn.type == TFieldType::ftString &&
-                     firstColumn.text.encoding == TextEncoding::kDictionary;
-  bool physical = true;
-  bool prefixesKept = false;
-  for (std::size_t last = fields.size(); last-- > 0;) {
-    const Column& column = store.Col(fields[last]);
-    if (!Packable(column)) {
-      std::vector<KeyPrefix>* keep = last == 0 ? &index.prefixes : nullptr;
-      SortByPrefix(store, column, rows, physical, keep);
-      prefixesKept = last == 0;
-      TIndexSortStep step;
-      step.kind = TIndexSortKind::isTextPrefix;
-      step.fields = {fields[last]};
-      index.steps.push_back(std::move(step));
-    } else {
-      // The packable fields before this one that fit with it in 64 bits.
-      std::size_t first = last;
-      unsigned bits = KeyBits(column);
-      while (first > 0 && Packable(store.Col(fields[first - 1])) &&
-             bits + KeyBits(store.Col(fields[first - 1])) <= 64)
-        bits += KeyBits(store.Col(fields[--first]));
-      if (bits <= 16)
-        index.steps.push_back(
-            SortPacked<std::uint16_t>(store, fields, first, last, bits, rows, physical, inPlace));
-      else if (bits <= 32)
-        index.steps.push_back(
-            SortPacked<std::uint32_t>(store, fields, first, last, bits, rows, physical, inPlace));
-      else
-        index.steps.push_back(
-            SortPacked<std::uint64_t>(store, fields, first, last, bits, rows, physical, inPlace));
-      last = first;
-    }
-    physical = false;
-  }
-
-  if (coded) {
-    index.codes.resize(rows.size());
-    firstColumn.text.WithCodes([&](const auto* codes) {
-      for (std::size_t i = 0; i < rows.size(); ++i) index.codes[i] = codes[rows[i]];
-    });
-  } else if (!prefixesKept) {
+  PrefixList keptPrefixes;
+  SortOnFields(store, fields, 0, rows, true, inPlace, &keptPrefixes, index.steps);
+  if (!keptPrefixes.empty() || rows.empty()) {
+    index.prefixes = std::move(keptPrefixes);
+  } else {
     index.prefixes.resize(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      index.prefixes[i] = StoredPrefix(firstColumn, rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) index.prefixes[i] = StoredPrefix(lead, rows[i]);
   }
   return index;
 }

@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "index/CacheAligned.h"
 #include "index/KeyOrder.h"
 #include "store/ColumnStore.h"
 
+using RowList = CacheAlignedVector<std::uint32_t>;
+using PrefixList = CacheAlignedVector<KeyPrefix>;
+
 struct BuiltIndex {
-  std::vector<std::uint32_t> rows;  // the row at each index position
-  // The first field's key at each position: its code when the field is dictionary-coded
-  // (`codes`), else its key prefix (`prefixes`).
-  std::vector<std::uint32_t> codes;
-  std::vector<KeyPrefix> prefixes;
+  RowList rows;  // the row at each index position
+  // When the first field is dictionary-coded: the first position of each of its ranks, and last
+  // the number of rows (CodeRuns.h).
+  std::vector<std::uint32_t> starts;
+  // Otherwise: the first field's key prefix at each position.
+  PrefixList prefixes;
   std::vector<TIndexSortStep> steps;  // how the rows were sorted, step by step
 };
 

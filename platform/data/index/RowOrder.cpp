@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "index/IndexBuild.h"
-
 namespace {
 
 constexpr std::uint32_t kSampleStride = 64;
@@ -23,14 +21,14 @@ std::size_t BlockSearch(const Entry* entries, std::size_t n, const GoesRight& go
   return static_cast<std::size_t>(base - entries) + (goesRight(*base) ? 1 : 0);
 }
 
-template <class Entry>
-void BuildSamples(const std::vector<Entry>& base, std::vector<std::vector<Entry>>& samples) {
+void BuildSamples(const PrefixList& base, std::vector<PrefixList>& samples) {
   // Level 0 samples every kSampleStride-th entry, each further level every kSampleStride-th
   // entry of the one below, up to a level that is a single block.
   samples.clear();
-  const std::vector<Entry>* below = &base;
+  const PrefixList* below = &base;
   while (below->size() > kSampleStride) {
-    std::vector<Entry> level;
+    PrefixList level;
+    level.reserve((below->size() + kSampleStride - 1) / kSampleStride);
     for (std::size_t i = 0; i < below->size(); i += kSampleStride) level.push_back((*below)[i]);
     samples.push_back(std::move(level));
     below = &samples.back();
@@ -40,14 +38,13 @@ void BuildSamples(const std::vector<Entry>& base, std::vector<std::vector<Entry>
 // The first position of `base` for which goesRight is false, found from the top level of samples
 // down: at each level the bound lies in one block of at most kSampleStride entries, after the
 // sample before it and at or before the sample after it.
-template <class Entry, class GoesRight>
-std::size_t LeveledBound(const std::vector<Entry>& base,
-                         const std::vector<std::vector<Entry>>& samples,
+template <class GoesRight>
+std::size_t LeveledBound(const PrefixList& base, const std::vector<PrefixList>& samples,
                          const GoesRight& goesRight) {
   std::size_t first = 0;
   std::size_t last = samples.empty() ? base.size() : samples.back().size();
   for (std::size_t level = samples.size() + 1; level-- > 0;) {
-    const std::vector<Entry>& entries = level == 0 ? base : samples[level - 1];
+    const PrefixList& entries = level == 0 ? base : samples[level - 1];
     // The block's cache lines are fetched together, so that its search waits for memory once
     // rather than at every step.
     const char* end = reinterpret_cast<const char*>(entries.data() + last);
@@ -69,7 +66,7 @@ const Dictionary& DictionaryOf(const ColumnStore& store, int field) {
 }  // namespace
 
 void RowOrder::MakePhysical(const ColumnStore& store) {
-  std::vector<std::uint32_t> rows;
+  RowList rows;
   const bool identity = store.LiveRowCount() == store.RowCount();
   if (!identity) {
     rows.reserve(store.LiveRowCount());
@@ -83,10 +80,9 @@ void RowOrder::MakePhysical(const ColumnStore& store) {
   identityCount_ = identity ? store.RowCount() : 0;
   rows_ = std::move(rows);
   coded_ = false;
-  codes_ = {};
+  runs_ = {};
   prefixes_ = {};
-  rankSamples_ = {};
-  prefixSamples_ = {};
+  samples_ = {};
   samplesStale_ = true;
 }
 
@@ -106,107 +102,72 @@ std::vector<TIndexSortStep> RowOrder::MakeIndexed(const ColumnStore& store,
   rows_ = std::move(index.rows);
   const Column& lead = store.Col(fields_[0]);
   coded_ = lead.type == TFieldType::ftString && lead.text.encoding == TextEncoding::kDictionary;
-  codes_ = std::move(index.codes);
+  runs_ = coded_ ? CodeRuns(std::move(index.starts), lead.text.dict) : CodeRuns();
   prefixes_ = std::move(index.prefixes);
-  rankSamples_ = {};
-  prefixSamples_ = {};
+  samples_ = {};
   samplesStale_ = true;
   return std::move(index.steps);
 }
 
-RowOrder::LeadKey RowOrder::CellLeadKey(const ColumnStore& store, const Cell& cell) const {
+const CodeRuns& RowOrder::Runs(const ColumnStore& store) const {
+  runs_.Sync(DictionaryOf(store, fields_[0]));
+  return runs_;
+}
+
+RowOrder::LeadKey RowOrder::CellLeadKey(const ColumnStore& store, const Cell& cell,
+                                        bool placeAbsent) const {
   if (coded_) {
-    if (cell.null) return LeadKey{{}, 1, true};  // the empty text: code 0, rank 0
-    const Dictionary::Place place = DictionaryOf(store, fields_[0]).Find(cell.s);
-    return LeadKey{{}, 2 * std::uint64_t{place.rank} + (place.found ? 1 : 0), true};
+    if (cell.null) return LeadKey{{}, 0, true, true};  // the empty text: code 0, rank 0
+    const Dictionary& dict = DictionaryOf(store, fields_[0]);
+    if (!placeAbsent) {
+      const std::optional<std::uint32_t> code = dict.Lookup(cell.s);
+      return LeadKey{{}, code ? dict.Rank(*code) : 0, code.has_value(), true};
+    }
+    const Dictionary::Place place = dict.Find(cell.s);
+    return LeadKey{{}, place.rank, place.found, true};
   }
   const TFieldType type = store.Field(fields_[0]).type;
   const KeyPrefix prefix = CellPrefix(type, cell);
-  return LeadKey{prefix, 0, PrefixIsExact(type, prefix)};
+  return LeadKey{prefix, 0, false, PrefixIsExact(type, prefix)};
 }
 
 RowOrder::LeadKey RowOrder::RowLeadKey(const ColumnStore& store, std::uint32_t row) const {
   const Column& column = store.Col(fields_[0]);
-  if (coded_)
-    return LeadKey{{}, 2 * std::uint64_t{column.text.dict.Rank(column.text.Code(row))} + 1, true};
+  if (coded_) return LeadKey{{}, column.text.dict.Rank(column.text.Code(row)), true, true};
   const KeyPrefix prefix = StoredPrefix(column, row);
-  return LeadKey{prefix, 0, PrefixIsExact(column.type, prefix)};
+  return LeadKey{prefix, 0, false, PrefixIsExact(column.type, prefix)};
 }
 
-bool RowOrder::LeadEqualAt(const ColumnStore& store, const LeadKey& key,
-                           std::uint32_t position) const {
-  if (coded_)
-    return 2 * std::uint64_t{DictionaryOf(store, fields_[0]).Rank(codes_[position])} + 1 ==
-           key.coded;
-  return prefixes_[position] == key.prefix;
-}
-
-void RowOrder::RebuildSamples(const ColumnStore& store) const {
-  if (!coded_) {
-    if (samplesStale_) BuildSamples(prefixes_, prefixSamples_);
-    samplesStale_ = false;
-    return;
-  }
-  const Dictionary& dict = DictionaryOf(store, fields_[0]);
-  if (!samplesStale_ && samplesGeneration_ == dict.RankGeneration()) return;
-  const std::uint32_t* ranks = dict.Ranks();
-  rankSamples_.clear();
-  if (codes_.size() > kSampleStride) {
-    std::vector<std::uint32_t> level;
-    for (std::size_t i = 0; i < codes_.size(); i += kSampleStride)
-      level.push_back(ranks[codes_[i]]);
-    rankSamples_.push_back(std::move(level));
-    while (rankSamples_.back().size() > kSampleStride) {
-      std::vector<std::uint32_t> upper;
-      const std::vector<std::uint32_t>& below = rankSamples_.back();
-      for (std::size_t i = 0; i < below.size(); i += kSampleStride) upper.push_back(below[i]);
-      rankSamples_.push_back(std::move(upper));
-    }
-  }
-  samplesGeneration_ = dict.RankGeneration();
-  samplesStale_ = false;
-}
-
-std::uint32_t RowOrder::LeadBound(const ColumnStore& store, const LeadKey& key, bool after,
-                                  std::uint32_t lo, std::uint32_t hi) const {
+std::uint32_t RowOrder::PrefixBound(const KeyPrefix& sought, bool after, std::uint32_t lo,
+                                    std::uint32_t hi) const {
   if (lo >= hi) return lo;
-  RebuildSamples(store);
-  std::size_t bound;
-  if (coded_) {
-    const std::uint32_t* ranks = DictionaryOf(store, fields_[0]).Ranks();
-    const std::uint64_t sought = key.coded;
-    const auto goesRight = [=](std::uint64_t entry) {
-      return (entry < sought) | (after & (entry == sought));
-    };
-    // As LeveledBound, but the sample levels hold ranks and the positions codes.
-    std::size_t first = 0;
-    std::size_t last = rankSamples_.empty() ? codes_.size() : rankSamples_.back().size();
-    for (std::size_t level = rankSamples_.size(); level-- > 0;) {
-      const std::vector<std::uint32_t>& entries = rankSamples_[level];
-      const std::size_t at =
-          first + BlockSearch(entries.data() + first, last - first, [&](std::uint32_t rank) {
-            return goesRight(2 * std::uint64_t{rank} + 1);
-          });
-      const std::size_t belowSize = level == 0 ? codes_.size() : rankSamples_[level - 1].size();
-      first = at == 0 ? 0 : (at - 1) * kSampleStride + 1;
-      last = std::min(belowSize, at * kSampleStride);
-    }
-    const char* end = reinterpret_cast<const char*>(codes_.data() + last);
-    for (auto line = reinterpret_cast<const char*>(codes_.data() + first); line < end; line += 64)
-      __builtin_prefetch(line);
-    bound = first + BlockSearch(codes_.data() + first, last - first, [&](std::uint32_t code) {
-              return goesRight(2 * std::uint64_t{ranks[code]} + 1);
-            });
-  } else {
-    const KeyPrefix sought = key.prefix;
-    bound = LeveledBound(prefixes_, prefixSamples_, [=](const KeyPrefix& entry) {
-      const bool below =
-          (entry.hi < sought.hi) | ((entry.hi == sought.hi) & (entry.lo < sought.lo));
-      const bool equal = (entry.hi == sought.hi) & (entry.lo == sought.lo);
-      return below | (after & equal);
-    });
-  }
+  if (samplesStale_) BuildSamples(prefixes_, samples_);
+  samplesStale_ = false;
+  const std::size_t bound = LeveledBound(prefixes_, samples_, [=](const KeyPrefix& entry) {
+    const bool below = (entry.hi < sought.hi) | ((entry.hi == sought.hi) & (entry.lo < sought.lo));
+    const bool equal = (entry.hi == sought.hi) & (entry.lo == sought.lo);
+    return below | (after & equal);
+  });
   return std::clamp(static_cast<std::uint32_t>(bound), lo, hi);
+}
+
+RowOrder::LeadPlace RowOrder::LeadBegin(const ColumnStore& store, const LeadKey& key,
+                                        std::uint32_t lo, std::uint32_t hi) const {
+  if (coded_) {
+    const CodeRuns& runs = Runs(store);
+    // A text the dictionary lacks stands where the first value above it begins (past every
+    // value, Begin(Distinct()) is the end of the index).
+    const std::uint32_t begin = std::clamp(runs.Begin(key.rank), lo, hi);
+    return LeadPlace{begin, key.found && begin < std::clamp(runs.End(key.rank), lo, hi)};
+  }
+  const std::uint32_t begin = PrefixBound(key.prefix, false, lo, hi);
+  return LeadPlace{begin, begin < hi && prefixes_[begin] == key.prefix};
+}
+
+std::uint32_t RowOrder::LeadEnd(const ColumnStore& store, const LeadKey& key, std::uint32_t begin,
+                                std::uint32_t hi) const {
+  if (coded_) return std::clamp(Runs(store).End(key.rank), begin, hi);
+  return PrefixBound(key.prefix, true, begin, hi);
 }
 
 template <class Compare>
@@ -243,28 +204,55 @@ bool RowOrder::EqualAt(const ColumnStore& store, const SearchKey& key,
   if (key.count == 0) return true;
   const Cell& first = (*key.cells)[static_cast<std::size_t>(fields_[0])];
   if (coded_) {
-    // The entry's value itself, rather than the sought text's place in the dictionary.
-    const std::string_view value = DictionaryOf(store, fields_[0]).Value(codes_[position]);
-    if (first.null ? !value.empty() : value != first.s) return false;
+    const Dictionary& dict = DictionaryOf(store, fields_[0]);
+    std::uint32_t rank = 0;  // the empty text's
+    if (!first.null) {
+      const std::optional<std::uint32_t> code = dict.Lookup(first.s);
+      if (!code) return false;
+      rank = dict.Rank(*code);
+    }
+    const CodeRuns& runs = Runs(store);
+    if (position < runs.Begin(rank) || position >= runs.End(rank)) return false;
     return CompareFieldsAt(store, key, 1, position) == 0;
   }
-  const LeadKey lead = CellLeadKey(store, first);
-  if (!LeadEqualAt(store, lead, position)) return false;
+  const LeadKey lead = CellLeadKey(store, first, false);
+  if (prefixes_[position] != lead.prefix) return false;
   return CompareFieldsAt(store, key, lead.exact ? 1 : 0, position) == 0;
 }
 
 std::uint32_t RowOrder::Bound(const ColumnStore& store, const SearchKey& key, bool after,
                               std::uint32_t lo, std::uint32_t hi) const {
+  lastSearch_ = SearchNote{coded_, coded_ ? 0 : hi - lo};
   if (key.count == 0 || lo >= hi) return after ? hi : lo;
-  const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])]);
-  const std::uint32_t begin = LeadBound(store, lead, false, lo, hi);
-  if (begin == hi || !LeadEqualAt(store, lead, begin)) return begin;
-  if (key.count == 1 && lead.exact) return after ? LeadBound(store, lead, true, begin, hi) : begin;
+  const LeadKey lead = CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])], true);
+  const LeadPlace place = LeadBegin(store, lead, lo, hi);
+  if (!place.holds || (key.count == 1 && lead.exact && !after)) return place.begin;
+  const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
+  if (key.count == 1 && lead.exact) return end;
   // Within the run of equal lead keys the rest of the key decides.
-  const std::uint32_t end = LeadBound(store, lead, true, begin, hi);
-  return SearchRun(begin, end, after, [&](std::uint32_t position) {
+  if (coded_) lastSearch_.searched = end - place.begin;
+  return SearchRun(place.begin, end, after, [&](std::uint32_t position) {
     return CompareFieldsAt(store, key, lead.exact ? 1 : 0, position);
   });
+}
+
+RowOrder::Place RowOrder::Seek(const ColumnStore& store, const SearchKey& key, std::uint32_t lo,
+                               std::uint32_t hi) const {
+  lastSearch_ = SearchNote{coded_, coded_ ? 0 : hi - lo};
+  if (key.count == 0 || lo >= hi) return Place{lo, lo < hi};
+  const LeadKey lead =
+      CellLeadKey(store, (*key.cells)[static_cast<std::size_t>(fields_[0])], false);
+  // A text the dictionary lacks is held by no record: where it would stand does not matter.
+  if (coded_ && !lead.found) return Place{lo, false};
+  const LeadPlace place = LeadBegin(store, lead, lo, hi);
+  if (!place.holds || (key.count == 1 && lead.exact)) return Place{place.begin, place.holds};
+  const std::uint32_t end = LeadEnd(store, lead, place.begin, hi);
+  if (coded_) lastSearch_.searched = end - place.begin;
+  const int first = lead.exact ? 1 : 0;
+  const std::uint32_t position = SearchRun(place.begin, end, false, [&](std::uint32_t p) {
+    return CompareFieldsAt(store, key, first, p);
+  });
+  return Place{position, position < end && CompareFieldsAt(store, key, first, position) == 0};
 }
 
 int RowOrder::CompareRowAt(const ColumnStore& store, std::uint32_t row, int first,
@@ -283,11 +271,10 @@ std::uint32_t RowOrder::PlaceOf(const ColumnStore& store, std::uint32_t row) con
     return static_cast<std::uint32_t>(std::lower_bound(rows_.begin(), rows_.end(), row) -
                                       rows_.begin());
   const LeadKey lead = RowLeadKey(store, row);
-  const std::uint32_t size = Size();
-  const std::uint32_t begin = LeadBound(store, lead, false, 0, size);
-  if (begin == size || !LeadEqualAt(store, lead, begin)) return begin;
-  const std::uint32_t end = LeadBound(store, lead, true, begin, size);
-  return SearchRun(begin, end, false, [&](std::uint32_t position) {
+  const LeadPlace place = LeadBegin(store, lead, 0, Size());
+  if (!place.holds) return place.begin;
+  const std::uint32_t end = LeadEnd(store, lead, place.begin, Size());
+  return SearchRun(place.begin, end, false, [&](std::uint32_t position) {
     return CompareRowAt(store, row, lead.exact ? 1 : 0, position);
   });
 }
@@ -308,11 +295,13 @@ void RowOrder::InsertAt(const ColumnStore& store, std::uint32_t position, std::u
   rows_.insert(rows_.begin() + position, row);
   if (!Indexed()) return;
   const Column& lead = store.Col(fields_[0]);
-  if (coded_)
-    codes_.insert(codes_.begin() + position, lead.text.Code(row));
-  else
+  if (coded_) {
+    runs_.Sync(lead.text.dict);
+    runs_.Inserted(lead.text.dict.Rank(lead.text.Code(row)));
+  } else {
     prefixes_.insert(prefixes_.begin() + position, StoredPrefix(lead, row));
-  samplesStale_ = true;
+    samplesStale_ = true;
+  }
 }
 
 void RowOrder::FollowEncoding(const ColumnStore& store) {
@@ -321,8 +310,7 @@ void RowOrder::FollowEncoding(const ColumnStore& store) {
   prefixes_.resize(rows_.size());
   for (std::size_t i = 0; i < rows_.size(); ++i) prefixes_[i] = StoredPrefix(lead, rows_[i]);
   coded_ = false;
-  codes_ = {};
-  rankSamples_ = {};
+  runs_ = {};
   samplesStale_ = true;
 }
 
@@ -330,9 +318,10 @@ void RowOrder::EraseAt(std::uint32_t position) {
   if (identity_) Materialise();
   rows_.erase(rows_.begin() + position);
   if (!Indexed()) return;
-  if (coded_)
-    codes_.erase(codes_.begin() + position);
-  else
+  if (coded_) {
+    runs_.Erased(position);
+  } else {
     prefixes_.erase(prefixes_.begin() + position);
-  samplesStale_ = true;
+    samplesStale_ = true;
+  }
 }

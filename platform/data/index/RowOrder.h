@@ -6,17 +6,21 @@
 //  - Physical order: rows ascending. While the store has no dead rows the order is the identity
 //    and holds no array (opening a table costs nothing per row).
 //  - Index order: rows sorted by the key fields (KeyOrder.h), ties by row number. A field named
-//    again in the list orders nothing more: it is sorted on and compared once. Beside the rows
-//    lies the first key field's key at each position, so that a search reads few cache lines and
-//    touches the columns only where those keys cannot decide: the code, when that field is
-//    dictionary-coded (codes keep their meaning as the dictionary grows; they are compared by
-//    rank), else the key prefix. Levels of samples over those keys (every 64th, every 64th of
-//    those, ...; of codes their ranks) make a search a few blocks of 64, one per level, the upper
-//    ones staying in cache; they are rebuilt after an edit, or a change of ranks, when first
-//    needed.
+//    again in the list orders nothing more: it is sorted on and compared once. A search touches
+//    the columns only where the first key field cannot decide:
+//     - when that field is dictionary-coded, `runs_` (CodeRuns.h) gives where each of its values'
+//       records lie: a search looks the sought text up in the dictionary once and reads its run,
+//       and the other key fields are decided inside the run;
+//     - otherwise the field's key prefix lies beside the rows at each position, with levels of
+//       samples over them (every 64th, every 64th of those, ...) that make a search a few blocks
+//       of 64 prefixes, one per level, the upper ones staying in cache; they are rebuilt after an
+//       edit when first needed.
+//  - The arrays start on cache lines (CacheAligned.h).
 #include <cstdint>
 #include <vector>
 
+#include "index/CodeRuns.h"
+#include "index/IndexBuild.h"
 #include "index/KeyOrder.h"
 #include "store/ColumnStore.h"
 #include "store/FieldValue.h"
@@ -53,9 +57,25 @@ class RowOrder {
   // REQUIRES: Indexed(); key.count <= Fields().size().
   std::uint32_t Bound(const ColumnStore& store, const SearchKey& key, bool after, std::uint32_t lo,
                       std::uint32_t hi) const;
+  // Bound(key, false, lo, hi), and whether the row there holds the key; when it does not, no row
+  // does, and `position` may be any in [lo, hi].
+  struct Place {
+    std::uint32_t position;
+    bool holds;
+  };
+  Place Seek(const ColumnStore& store, const SearchKey& key, std::uint32_t lo,
+             std::uint32_t hi) const;
   // True when the row at `position` holds the key on the first key.count fields, decided by
   // the first field's keys alone where they can.
   bool EqualAt(const ColumnStore& store, const SearchKey& key, std::uint32_t position) const;
+  // How the last Bound or Seek went: whether the first field's value was found by its code
+  // (CodeRuns.h), and over how many positions a binary search ran (of a coded field, among the
+  // value's records for the rest of the key; else over [lo, hi)).
+  struct SearchNote {
+    bool byCode = false;
+    std::uint32_t searched = 0;
+  };
+  const SearchNote& LastSearch() const { return lastSearch_; }
 
   // The position of a row of the order, or the position a row not in it takes by its key and
   // number.
@@ -67,21 +87,35 @@ class RowOrder {
   void FollowEncoding(const ColumnStore& store);
 
  private:
-  // The first field's key of a search or a stored row, comparable with LeadKeyAt: for a coded
-  // field twice the rank plus one, or twice the rank a missing text would take, so that a text
-  // the dictionary lacks falls between its neighbours.
+  // The first field's key of a search or a stored row. Coded: the rank of the value (`rank`)
+  // and whether the dictionary holds it (`found`); a text it lacks stands where its rank, that of
+  // the first value above it, puts it. Otherwise its prefix.
   struct LeadKey {
-    KeyPrefix prefix;     // not coded
-    std::uint64_t coded;  // coded
-    bool exact;           // equal lead keys mean equal first fields
+    KeyPrefix prefix;    // not coded
+    std::uint32_t rank;  // coded
+    bool found;          // coded
+    bool exact;          // equal lead keys mean equal first fields
   };
-  LeadKey CellLeadKey(const ColumnStore& store, const Cell& cell) const;
+  // `placeAbsent`: of a coded field's text that the dictionary lacks, the rank it would take;
+  // else its rank is 0 (and `found` false).
+  LeadKey CellLeadKey(const ColumnStore& store, const Cell& cell, bool placeAbsent) const;
   LeadKey RowLeadKey(const ColumnStore& store, std::uint32_t row) const;
-  bool LeadEqualAt(const ColumnStore& store, const LeadKey& key, std::uint32_t position) const;
-  // The lower (after = false) or upper bound of the lead key within [lo, hi).
-  std::uint32_t LeadBound(const ColumnStore& store, const LeadKey& key, bool after,
-                          std::uint32_t lo, std::uint32_t hi) const;
-  void RebuildSamples(const ColumnStore& store) const;
+  // The positions in [lo, hi) whose first field equals the key's, [begin, end), in two steps
+  // (a search often needs only the first): LeadBegin, the lead key's place, and whether an entry
+  // there holds it; LeadEnd, the end of those entries. REQUIRES for LeadEnd: the entry at begin
+  // holds the lead key.
+  struct LeadPlace {
+    std::uint32_t begin;
+    bool holds;
+  };
+  LeadPlace LeadBegin(const ColumnStore& store, const LeadKey& key, std::uint32_t lo,
+                      std::uint32_t hi) const;
+  std::uint32_t LeadEnd(const ColumnStore& store, const LeadKey& key, std::uint32_t begin,
+                        std::uint32_t hi) const;
+  // Not coded: the lower (after = false) or upper bound of the lead key within [lo, hi).
+  std::uint32_t PrefixBound(const KeyPrefix& sought, bool after, std::uint32_t lo,
+                            std::uint32_t hi) const;
+  const CodeRuns& Runs(const ColumnStore& store) const;
   // Over the run [begin, end) of equal lead keys: the first position where compare(position)
   // (the sought key against the entry) is below 0, or not above 0 when !after.
   template <class Compare>
@@ -98,14 +132,13 @@ class RowOrder {
   std::vector<int> distinctAmongFirst_;  // [n]: how many of distinct_ the first n fields hold
   bool identity_ = true;
   std::uint32_t identityCount_ = 0;
-  std::vector<std::uint32_t> rows_;
+  RowList rows_;
   bool coded_ = false;
-  std::vector<std::uint32_t> codes_;  // coded: the first field's code at each position
-  std::vector<KeyPrefix> prefixes_;   // otherwise: its key prefix
-  // Levels, the lowest first: of a coded field the ranks of the sampled codes, of the
-  // dictionary's rank generation `samplesGeneration_`; else the sampled prefixes.
-  mutable std::vector<std::vector<std::uint32_t>> rankSamples_;
-  mutable std::uint64_t samplesGeneration_ = 0;
-  mutable std::vector<std::vector<KeyPrefix>> prefixSamples_;
+  // Coded: brought to the dictionary's ranks by the searches that read them, so mutable.
+  mutable CodeRuns runs_;
+  // Not coded: the prefix at each position, and the levels of samples, the lowest first.
+  PrefixList prefixes_;
+  mutable std::vector<PrefixList> samples_;
   mutable bool samplesStale_ = true;
+  mutable SearchNote lastSearch_;
 };

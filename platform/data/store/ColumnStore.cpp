@@ -22,6 +22,7 @@ bool DictionaryStopsPaying(std::uint32_t values, std::uint32_t rows) {
 }  // namespace
 
 void ColumnStore::AddField(FieldDef def) {
+  ++changes_;
   Column column;
   column.type = def.type;
   fields_.push_back(std::move(def));
@@ -35,6 +36,7 @@ int ColumnStore::FieldIndex(std::string_view name) const {
 }
 
 void ColumnStore::Reserve(std::uint32_t rows) {
+  ++changes_;
   reserved_ = rows;
   dead_.Reserve(rows);
   for (Column& column : columns_) {
@@ -56,6 +58,7 @@ void ColumnStore::Reserve(std::uint32_t rows) {
 }
 
 std::uint32_t ColumnStore::AppendRow() {
+  ++changes_;
   if (rowCount_ == std::numeric_limits<std::uint32_t>::max() - 1)
     throw EDBClient("The table cannot hold more records");
   const std::uint32_t row = rowCount_;
@@ -91,11 +94,13 @@ std::uint32_t ColumnStore::AppendRow() {
 }
 
 void ColumnStore::MarkDead(std::uint32_t row) {
+  ++changes_;
   dead_.Set(row);
   ++deadCount_;
 }
 
 void ColumnStore::ResizeForLoad(std::uint32_t rows) {
+  ++changes_;
   rowCount_ = rows;
   deadCount_ = 0;
   dead_.AssignAll(rows, false);
@@ -117,12 +122,14 @@ void ColumnStore::ResizeForLoad(std::uint32_t rows) {
 }
 
 void ColumnStore::SetLoadedRowCount(std::uint32_t rows) {
+  ++changes_;
   rowCount_ = rows;
   deadCount_ = 0;
   dead_.AssignAll(rows, false);
 }
 
 void ColumnStore::SetNull(int column, std::uint32_t row) {
+  ++changes_;
   Column& c = Col(column);
   switch (c.type) {
     case TFieldType::ftString: {
@@ -151,12 +158,14 @@ void ColumnStore::SetNull(int column, std::uint32_t row) {
 }
 
 void ColumnStore::SetInt(int column, std::uint32_t row, std::int32_t value) {
+  ++changes_;
   Column& c = Col(column);
   c.nulls.Clear(row);
   c.ints[row] = value;
 }
 
 void ColumnStore::SetFloat(int column, std::uint32_t row, double value) {
+  ++changes_;
   Column& c = Col(column);
   c.nulls.Clear(row);
   c.floats[row] = value;
@@ -196,6 +205,7 @@ void ColumnStore::CheckText(int column, std::string_view value) const {
 
 void ColumnStore::SetString(int column, std::uint32_t row, std::string_view value) {
   CheckText(column, value);
+  ++changes_;
   Column& c = Col(column);
   TextStore& text = c.text;
   switch (text.encoding) {
@@ -262,6 +272,7 @@ std::uint64_t ColumnStore::ColumnBytes(int column) const {
 }
 
 void ColumnStore::ChooseEncodings(const TProgressEvent& progress) {
+  ++changes_;
   std::uint64_t texts = 0, done = 0;
   for (const Column& column : columns_) texts += column.type == TFieldType::ftString;
   for (Column& column : columns_) {

@@ -16,6 +16,9 @@
 //    has been built value by value (generated, imported, or read from an older file).
 //  - A column's text stays below 4 GiB (a dictionary's values, or a heap), so that 4-byte offsets
 //    reach it all.
+//  - Changes() counts the calls below that change the table, so that what was derived from its
+//    arrays (where they lie, a text's code) can tell it may be stale. Writing a column through
+//    Col() directly is for a table not yet handed to a dataset.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +77,8 @@ class ColumnStore {
   // check them all before writing any.
   void CheckText(int column, std::string_view value) const;
 
+  const std::uint64_t& Changes() const { return changes_; }
+
   // The bytes a column holds: its null bits and its arrays.
   std::uint64_t ColumnBytes(int column) const;
 
@@ -92,4 +97,5 @@ class ColumnStore {
   std::uint32_t rowCount_ = 0;
   std::uint32_t deadCount_ = 0;
   std::uint32_t reserved_ = 0;
+  std::uint64_t changes_ = 0;
 };

@@ -1,11 +1,45 @@
 #include "store/Dictionary.h"
 
+// Inlined: a key search hashes one short text, for which a call through the library's
+// dispatch would cost as much as the hash.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <numeric>
+
+namespace {
+
+// Equal texts: up to 16 bytes compared as two overlapping words (or fewer bytes) without a call,
+// as a key search compares the one text it looked up.
+bool SameText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) {
+    std::uint64_t a1, b1, a2, b2;
+    std::memcpy(&a1, a.data(), 8);
+    std::memcpy(&b1, b.data(), 8);
+    std::memcpy(&a2, a.data() + n - 8, 8);
+    std::memcpy(&b2, b.data() + n - 8, 8);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a1, b1, a2, b2;
+    std::memcpy(&a1, a.data(), 4);
+    std::memcpy(&b1, b.data(), 4);
+    std::memcpy(&a2, a.data() + n - 4, 4);
+    std::memcpy(&b2, b.data() + n - 4, 4);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
 
 Dictionary::Dictionary() : offsets_(2, 0) {}
 
@@ -28,7 +62,7 @@ void Dictionary::Rehash(std::size_t slotCount) const {
   for (std::uint32_t code = 0; code < hashedCount_; ++code) InsertSlot(code);
 }
 
-std::optional<std::uint32_t> Dictionary::Lookup(std::string_view text) const {
+std::uint32_t Dictionary::CodeOf(std::string_view text) const {
   const std::uint32_t size = Size();
   if (hashedCount_ != size) {
     if (slots_.size() < 2 * std::size_t{size}) {
@@ -41,8 +75,8 @@ std::optional<std::uint32_t> Dictionary::Lookup(std::string_view text) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = HashOf(text) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = slots_[slot];
-    if (entry == 0) return std::nullopt;
-    if (Value(entry - 1) == text) return entry - 1;
+    if (entry == 0) return kAbsent;
+    if (SameText(Value(entry - 1), text)) return entry - 1;
   }
 }
 
@@ -70,9 +104,8 @@ std::uint32_t Dictionary::Intern(std::string_view text) {
 
 // New values are sorted among themselves and merged into the ranked ones: one value added by an
 // edit costs a pass over the ranks, a dictionary built value by value one sort at the end.
-void Dictionary::EnsureRanks() const {
+void Dictionary::RankAddedValues() const {
   const std::uint32_t size = Size();
-  if (rankedCount_ == size) return;
   if (identity_ && byRank_.size() != rankedCount_) {
     byRank_.resize(rankedCount_);
     std::iota(byRank_.begin(), byRank_.end(), 0u);
@@ -96,13 +129,9 @@ void Dictionary::EnsureRanks() const {
   ++rankGeneration_;
 }
 
-const std::uint32_t* Dictionary::Ranks() const {
-  EnsureRanks();
-  if (ranks_.size() != Size()) {  // identity, not yet asked for
-    ranks_.resize(Size());
-    std::iota(ranks_.begin(), ranks_.end(), 0u);
-  }
-  return ranks_.data();
+void Dictionary::MakeIdentityRanks() const {  // the identity, not yet asked for
+  ranks_.resize(Size());
+  std::iota(ranks_.begin(), ranks_.end(), 0u);
 }
 
 const std::uint32_t* Dictionary::CodesByRank() const {
@@ -142,11 +171,21 @@ Dictionary::Place Dictionary::Find(std::string_view text) const {
       rankPrefixes_[rank] = Prefix8(Value(byRank[rank]));
     prefixedCount_ = Size();
   }
-  // The run of ranks whose prefix is the text's, then the text's place within it.
+  // The first rank whose prefix is not below the text's, found without branches to mispredict
+  // (the texts sought come in no order); then, when ranks share the text's prefix, its place
+  // among them.
   const std::uint64_t prefix = Prefix8(text);
-  const auto [first, last] = std::equal_range(rankPrefixes_.begin(), rankPrefixes_.end(), prefix);
-  auto lo = static_cast<std::uint32_t>(first - rankPrefixes_.begin());
-  auto hi = static_cast<std::uint32_t>(last - rankPrefixes_.begin());
+  const std::uint64_t* base = rankPrefixes_.data();
+  for (std::size_t n = rankPrefixes_.size(); n > 1;) {
+    const std::size_t half = n / 2;
+    base = base[half - 1] < prefix ? base + half : base;
+    n -= half;
+  }
+  auto lo = static_cast<std::uint32_t>(base - rankPrefixes_.data()) + (*base < prefix ? 1 : 0);
+  if (lo == Size() || rankPrefixes_[lo] != prefix) return Place{lo, false};
+  auto hi = static_cast<std::uint32_t>(
+      std::upper_bound(rankPrefixes_.begin() + lo, rankPrefixes_.end(), prefix) -
+      rankPrefixes_.begin());
   while (lo < hi) {
     const std::uint32_t mid = lo + (hi - lo) / 2;
     if (Value(byRank[mid]) < text)

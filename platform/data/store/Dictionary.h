@@ -26,8 +26,16 @@ class Dictionary {
   }
   std::uint64_t TextBytes() const { return bytes_.size(); }
 
-  // The code of `text`, or nothing when the dictionary does not hold it.
-  std::optional<std::uint32_t> Lookup(std::string_view text) const;
+  // The code of `text`, or nothing when the dictionary does not hold it. (Inline over CodeOf, so
+  // that the optional need not travel through memory.)
+  std::optional<std::uint32_t> Lookup(std::string_view text) const {
+    const std::uint32_t code = CodeOf(text);
+    if (code == kAbsent) return std::nullopt;
+    return code;
+  }
+  // The code of `text`, or kAbsent (no code: codes stay below 2^32 - 1).
+  static constexpr std::uint32_t kAbsent = ~std::uint32_t{0};
+  std::uint32_t CodeOf(std::string_view text) const;
   // The code of `text`, added when absent. REQUIRES: TextBytes() + text.size() stays below 4 GiB
   // and Size() below 2^32 - 1 (the store checks both).
   std::uint32_t Intern(std::string_view text);
@@ -36,10 +44,17 @@ class Dictionary {
   // as Intern, and `text` not held.
   std::uint32_t AppendNew(std::string_view text);
 
-  // Ranks: valid after EnsureRanks(), until the next Intern that adds a value.
-  void EnsureRanks() const;
+  // Ranks: valid after EnsureRanks(), until the next Intern that adds a value. Inline, as every
+  // key search asks.
+  void EnsureRanks() const {
+    if (rankedCount_ != Size()) RankAddedValues();
+  }
   // The rank of each code. Calls EnsureRanks().
-  const std::uint32_t* Ranks() const;
+  const std::uint32_t* Ranks() const {
+    EnsureRanks();
+    if (ranks_.size() != Size()) MakeIdentityRanks();
+    return ranks_.data();
+  }
   std::uint32_t Rank(std::uint32_t code) const { return Ranks()[code]; }
   // The code of each rank. Calls EnsureRanks().
   const std::uint32_t* CodesByRank() const;
@@ -68,6 +83,8 @@ class Dictionary {
 
  private:
   std::uint64_t HashOf(std::string_view text) const;
+  void RankAddedValues() const;
+  void MakeIdentityRanks() const;
   void Rehash(std::size_t slotCount) const;
   void InsertSlot(std::uint32_t code) const;
 

@@ -9,9 +9,13 @@
 #include "store/ColumnStore.h"
 #include "store/TextEncodings.h"
 
-inline void ApplyTextEncodingUnderTest(ColumnStore& store) {
+inline bool TextsAsHeapUnderTest() {
   const char* wanted = std::getenv("TEST_TEXT_ENCODING");
-  if (wanted == nullptr || std::string_view(wanted) != "heap") return;
+  return wanted != nullptr && std::string_view(wanted) == "heap";
+}
+
+inline void ApplyTextEncodingUnderTest(ColumnStore& store) {
+  if (!TextsAsHeapUnderTest()) return;
   for (int column = 0; column < store.FieldCount(); ++column)
     if (store.Field(column).type == TFieldType::ftString)
       EncodeAsHeap(store.Col(column), store.RowCount());

@@ -42,6 +42,29 @@ TEST(VariantTest, EqualityFollowsTheRuntimeRules) {
     EXPECT_EQ(VarEquals(c.a, c.b), c.equal) << VarToStr(c.a) << " = " << VarToStr(c.b);
 }
 
+// Identical: the same type and the same bits, unlike the equality, which converts.
+TEST(VariantTest, IdenticalIsTheSameTypeAndBits) {
+  const EqualityCase cases[] = {
+      {Variant("Smith"), Variant("Smith"), true},
+      {Variant("Smith"), Variant("Smitz"), false},
+      {Variant(""), Variant(""), true},
+      {Variant(), Variant(), true},
+      {Variant(), Variant(""), false},
+      {Variant(42), Variant("42"), false},
+      {Variant(3), Variant(3.0), false},
+      {Variant(3), Variant(std::int64_t{3}), true},
+      {Variant(0.0), Variant(-0.0), false},
+      {Variant(0.0 / 0.0), Variant(0.0 / 0.0), true},
+      {Variant::FromDate(45000), Variant(45000.0), false},
+      {Variant::FromDate(45000), Variant::FromDate(45000), true},
+      {Variant(true), Variant(true), true},
+      {Variant(true), Variant(false), false},
+      {Variant::CreateArray(1), Variant::CreateArray(1), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.a.Identical(c.b), c.equal) << VarToStr(c.a) << " and " << VarToStr(c.b);
+}
+
 TEST(VariantTest, StringThatDoesNotConvertIsRefused) {
   try {
     VarEquals(Variant(7), Variant("seven"));

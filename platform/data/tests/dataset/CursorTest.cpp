@@ -1,4 +1,6 @@
 // The cursor and the events data sources are sent.
+#include <functional>
+
 #include "DataSetTestTable.h"
 
 namespace {
@@ -6,6 +8,101 @@ namespace {
 using E = TDataEvent;
 
 class CursorTest : public DataSetTest {};
+
+struct WalkChange {
+  const char* name;
+  std::function<void(TClientDataSet&)> apply;
+};
+
+// A walk that reads as it goes keeps to whatever changed under it: after each change its steps
+// visit the rest of the view as it now is, and its field compares see the records, the state and
+// the table as they now are.
+TEST_F(CursorTest, AWalkKeepsToChangesMadeDuringIt) {
+  EventLog listener;
+  const WalkChange changes[] = {
+      {"a range", [](TClientDataSet& d) { d.SetRange({Variant("B")}, {Variant("Smithers")}); }},
+      {"the filter on",
+       [](TClientDataSet& d) {
+         d.SetFilter("State = 'CA'");
+         d.SetFiltered(true);
+       }},
+      {"the filter on and off",
+       [](TClientDataSet& d) {
+         d.SetFilter("State = 'CA'");
+         d.SetFiltered(true);
+         d.SetFiltered(false);
+       }},
+      {"another index", [](TClientDataSet& d) { d.SetIndexFieldNames("Balance"); }},
+      {"the record deleted", [](TClientDataSet& d) { d.Delete(); }},
+      {"the record edited in place",
+       [](TClientDataSet& d) {
+         d.Edit();
+         d.FieldByName("Balance").SetAsString("42");
+         d.Post();
+       }},
+      {"the record moved in the index",
+       [](TClientDataSet& d) {
+         d.Edit();
+         d.FieldByName("LastName").SetAsString("Smith");
+         d.Post();
+       }},
+      {"a record appended",
+       [](TClientDataSet& d) {
+         d.Append();
+         d.FieldByName("CustNo").SetAsString("1009");
+         d.FieldByName("LastName").SetAsString("Smith");
+         d.FieldByName("Balance").SetAsString("42");
+         d.Post();
+         d.First();
+       }},
+      {"an edit left to the next step to post",
+       [](TClientDataSet& d) {
+         d.Edit();
+         d.FieldByName("Balance").SetAsString("42");
+       }},
+      {"a key being written",
+       [](TClientDataSet& d) {
+         d.SetKey();
+         d.FieldByName("LastName").SetAsString("Jones");
+       }},
+      {"a data source listening", [&](TClientDataSet& d) { d.AddObserver(&listener); }},
+      {"controls disabled", [](TClientDataSet& d) { d.DisableControls(); }},
+  };
+  const Variant smith("Smith"), balance(42.0), state("CA");
+  for (const WalkChange& change : changes) {
+    OpenCustomers("LastName");
+    const TField& lastName = ds.FieldByName("LastName");
+    const TField& amount = ds.FieldByName("Balance");
+    const TField& where = ds.FieldByName("State");
+    const auto compareHere = [&] {
+      for (const auto& [field, sought] :
+           {std::pair{&lastName, &smith}, std::pair{&amount, &balance}, std::pair{&where, &state}})
+        EXPECT_EQ(field->ValueEquals(*sought), VarEquals(field->AsVariant(), *sought))
+            << change.name << ": " << field->FieldName() << " at " << ds.RecNo();
+    };
+    ds.First();
+    for (int step = 0; step < 3; ++step) {
+      compareHere();
+      ds.Next();
+    }
+    change.apply(ds);
+    compareHere();
+    const int from = ds.RecNo();
+    std::vector<std::string> expected = Column("CustNo");
+    expected.erase(expected.begin(), expected.begin() + (from - 1));
+    std::vector<std::string> walked;
+    const int custNo = ds.FieldByName("CustNo").Index();
+    for (; !ds.Eof(); ds.Next()) {
+      compareHere();
+      walked.push_back(ds.CellText(ds.RecNo(), custNo));
+    }
+    EXPECT_EQ(walked, expected) << change.name;
+    ds.RemoveObserver(&listener);
+    if (ds.ControlsDisabled()) ds.EnableControls();
+    ds.CancelRange();
+    ds.Close();
+  }
+}
 
 TEST_F(CursorTest, WalksTheViewWithEofAndBof) {
   OpenCustomers();

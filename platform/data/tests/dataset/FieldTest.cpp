@@ -1,5 +1,9 @@
 // Fields: lookup by name, typed reads, and the text and variant conversions of writes.
+#include <cmath>
+#include <functional>
+
 #include "DataSetTestTable.h"
+#include "store/TextEncodings.h"
 
 namespace {
 
@@ -178,38 +182,137 @@ TEST_F(FieldTest, ARefusedWriteKeepsTheFieldsValue) {
 
 }  // namespace
 
-// ValueEquals is the variant equality of the field's value, record by record: every record's
-// value of every field against texts that hit, miss, are empty or do not convert.
+namespace {
+
+std::string Outcome(const std::function<bool()>& compare) {
+  try {
+    return compare() ? "equal" : "unequal";
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+// Values that hit and miss each field of the customers, texts that convert to each type and
+// that do not, and typed values of each kind, nulls and arrays among them.
+std::vector<Variant> Probes() {
+  return {Variant("Smith"),
+          Variant(""),
+          Variant("smith"),
+          Variant("Smithers"),
+          Variant("Smitherz"),
+          Variant("Smithson-Longname"),
+          Variant("Smithson-Longnamf"),
+          Variant("CA"),
+          Variant("1005"),
+          Variant(" 1005"),
+          Variant("42"),
+          Variant("120.5"),
+          Variant("-3.25"),
+          Variant("2020-03-01"),
+          Variant("True"),
+          Variant("false"),
+          Variant("0"),
+          Variant("-1"),
+          Variant("x"),
+          Variant(1005),
+          Variant(std::int64_t{5000}),
+          Variant(120.5),
+          Variant(-3.25),
+          Variant(0.0),
+          Variant(-0.0),
+          Variant(std::nan("")),
+          Variant(true),
+          Variant(false),
+          Variant(0),
+          Variant(-1),
+          Variant::FromDate(VarToDate(Variant("2020-03-01"))),
+          Variant(),
+          Variant::CreateArray(1)};
+}
+
+}  // namespace
+
+// ValueEquals is the variant equality of the field's value, results and errors alike, for every
+// field type and encoding: asked of every record as a walk asks it (the same value again and
+// again, which it prepares once), with one variant given each value in turn in the same place,
+// and again after edits, in an index's order and in a filtered view.
 TEST_F(FieldTest, ValueEqualsIsTheVariantEqualityOfTheValue) {
-  OpenCustomers();
-  const Variant probes[] = {Variant("Smith"),
-                            Variant(""),
-                            Variant("smith"),
-                            Variant("Smithers"),
-                            Variant("Smitherz"),
-                            Variant("Smithson-Longname"),
-                            Variant("Smithson-Longnamf"),
-                            Variant("CA"),
-                            Variant("1005"),
-                            Variant("42"),
-                            Variant("x"),
-                            Variant(1005),
-                            Variant()};
-  for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo) {
-    ds.SetRecNo(recNo);
-    for (int field = 0; field < ds.FieldCount(); ++field)
-      for (const Variant& probe : probes) {
-        const TField& f = ds.Fields(field);
-        const auto outcome = [](auto&& compare) {
-          try {
-            return std::string(compare() ? "equal" : "unequal");
-          } catch (const std::exception& error) {
-            return std::string(error.what());
-          }
-        };
-        EXPECT_EQ(outcome([&] { return f.ValueEquals(probe); }),
-                  outcome([&] { return VarEquals(f.AsVariant(), probe); }))
-            << f.FieldName() << " " << recNo << " " << VarToStr(probe);
-      }
+  ColumnStore table = Customers();
+  EncodeAsFixed(table.Col(2), table.RowCount(), 2);  // State: fixed width
+  OpenTable(table);
+  const std::vector<Variant> probes = Probes();
+  const auto walkEach = [&](const std::string& view) {
+    for (int field = 0; field < ds.FieldCount(); ++field) {
+      const TField& f = ds.Fields(field);
+      for (const Variant& probe : probes)
+        for (ds.First(); !ds.Eof(); ds.Next())
+          ASSERT_EQ(Outcome([&] { return f.ValueEquals(probe); }),
+                    Outcome([&] { return VarEquals(f.AsVariant(), probe); }))
+              << view << ": " << f.FieldName() << " at " << ds.RecNo() << ", " << VarToStr(probe);
+    }
+  };
+  const auto inPlace = [&](const std::string& view) {
+    Variant sought;
+    for (ds.First(); !ds.Eof(); ds.Next())
+      for (int field = 0; field < ds.FieldCount(); ++field)
+        for (const Variant& probe : probes) {
+          sought = probe;
+          const TField& f = ds.Fields(field);
+          ASSERT_EQ(Outcome([&] { return f.ValueEquals(sought); }),
+                    Outcome([&] { return VarEquals(f.AsVariant(), sought); }))
+              << view << " in place: " << f.FieldName() << " at " << ds.RecNo() << ", "
+              << VarToStr(sought);
+        }
+  };
+  walkEach("physical");
+  inPlace("physical");
+
+  // Edits under a value already prepared: the record gets the value sought, then loses it.
+  const TField& lastName = ds.FieldByName("LastName");
+  const Variant sought("Zed");
+  ds.Last();
+  EXPECT_FALSE(lastName.ValueEquals(sought));
+  ds.Edit();
+  ds.FieldByName("LastName").SetAsString("Zed");
+  EXPECT_TRUE(lastName.ValueEquals(sought));  // the record being edited
+  ds.Post();
+  EXPECT_TRUE(lastName.ValueEquals(sought));
+  ds.Edit();
+  ds.FieldByName("State").SetAsString("NYC");  // past the fixed width: cut to "NY"
+  ds.FieldByName("Balance").SetAsString("42");
+  ds.FieldByName("Active").Clear();
+  ds.Post();
+  walkEach("edited");
+  ds.SetIndexFieldNames("Balance");
+  walkEach("indexed");
+  ds.SetFilter("Balance > 0");
+  ds.SetFiltered(true);
+  walkEach("filtered");
+  inPlace("filtered");
+}
+
+// Fixed-width text of 8 to 16 bytes is compared where it lies: values of its width that differ
+// in the first or the last byte, other widths, empty cells.
+TEST_F(FieldTest, ValueEqualsOnFixedWidthText) {
+  ColumnStore table =
+      MakeStore({{"Id", TFieldType::ftInteger}, {"Phone", TFieldType::ftString, 14}},
+                {{"1", "(555) 010-1234"},
+                 {"2", ""},
+                 {"3", "(555) 010-1235"},
+                 {"4", "X555) 010-1234"},
+                 {"5", "(555) 010-1234"}});
+  if (table.Col(1).text.encoding != TextEncoding::kHeap)
+    EncodeAsFixed(table.Col(1), table.RowCount(), 14);
+  OpenTable(table);
+  const TField& phone = ds.FieldByName("Phone");
+  for (const char* text : {"(555) 010-1234", "(555) 010-1235", "X555) 010-1234", "(555) 010-123",
+                           "(555) 010-12345", "", "(555) 010-9999"}) {
+    const Variant probe(text);
+    std::vector<int> found, expected;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+      if (phone.ValueEquals(probe)) found.push_back(ds.RecNo());
+      if (VarEquals(phone.AsVariant(), probe)) expected.push_back(ds.RecNo());
+    }
+    EXPECT_EQ(found, expected) << text;
   }
 }

@@ -152,6 +152,44 @@ TEST_F(FilterTest, EditsKeepTheFilteredViewInStep) {
   EXPECT_EQ(ds.RecordCount(), 8);
 }
 
+// Switching the filter off gives back the index's order as it stands, edits made while filtered
+// included: walking it, scanning it, editing it and the key searches behave as on a view that was
+// never filtered.
+TEST_F(FilterTest, SwitchingTheFilterOffGivesBackTheWholeOrder) {
+  OpenCustomers("LastName");
+  ds.SetFilter("State = 'CA'");
+  ds.SetFiltered(true);
+  ASSERT_TRUE(ds.Locate("CustNo", Variant(1002), 0));
+  ds.Edit();
+  ds.FieldByName("LastName").SetAsString("Zane");  // moves to the end, still in the filter
+  ds.Post();
+  ds.SetFiltered(false);
+  EXPECT_EQ(ds.RecordCount(), 8);
+  EXPECT_EQ(ds.RecNo(), 1);
+  Texts walked;
+  for (ds.First(); !ds.Eof(); ds.Next()) walked.push_back(Current("CustNo"));
+  EXPECT_EQ(walked, (Texts{"1003", "1004", "1001", "1005", "1007", "1008", "1006", "1002"}));
+  const TField& lastName = ds.FieldByName("LastName");
+  const Variant smith("Smith");
+  int scanned = 0;
+  for (ds.First(); !ds.Eof() && !lastName.ValueEquals(smith); ds.Next()) ++scanned;
+  EXPECT_EQ(scanned, 3);
+  EXPECT_TRUE(ds.FindKey({Variant("Jones")}));
+  EXPECT_EQ(ds.RecNo(), 3);
+  ds.Edit();
+  ds.FieldByName("LastName").SetAsString("Aaron");
+  ds.Post();
+  EXPECT_EQ(ds.RecNo(), 2);
+  ds.FindNearest({Variant("Smithers")});
+  EXPECT_EQ(Current("CustNo"), "1008");
+  ds.SetKey();
+  ds.FieldByName("LastName").SetAsString("Zane");
+  EXPECT_TRUE(ds.GotoKey());
+  EXPECT_EQ(ds.RecNo(), 8);
+  ds.SetFiltered(true);  // and on again: the edits seen
+  EXPECT_EQ(Column("CustNo"), (Texts{"1005", "1008", "1006", "1002"}));
+}
+
 // A comparison with a blank field is unknown, and so is its negation: neither keeps the record,
 // in the filtered view or when a posted record is tested again.
 TEST_F(FilterTest, ANegatedComparisonLeavesOutBlankRecords) {

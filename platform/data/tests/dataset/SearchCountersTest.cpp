@@ -3,6 +3,7 @@
 // 3,000 records; CustNo runs 1..3000 in a scrambled physical order (row r holds
 // (7r mod 3000) + 1), and Group is "G" and CustNo's last digit, so each group holds 300.
 #include "DataSetTestTable.h"
+#include "TextEncodingUnderTest.h"
 
 namespace {
 
@@ -62,12 +63,49 @@ TEST_F(SearchCountersTest, KeySearchesNoteOneBinarySearchOverTheSlice) {
 }
 
 TEST_F(SearchCountersTest, AKeySearchInARangeSearchesOnlyTheSlice) {
-  OpenTable(Numbered(), "Group;CustNo");
-  ds.SetRange({Variant("G3")}, {Variant("G4")});
-  EXPECT_TRUE(ds.FindKey({Variant("G3"), Variant("13")}));
+  OpenTable(Numbered(), "CustNo;Group");
+  ds.SetRange({Variant(1001)}, {Variant(1600)});
+  EXPECT_TRUE(ds.FindKey({Variant("1013"), Variant("G3")}));
   EXPECT_EQ(Last().keyFields, 2);
+  EXPECT_FALSE(Last().byCode);
   EXPECT_EQ(Last().searched, 600u);
   EXPECT_EQ(Last().steps, 10);
+}
+
+// Group is dictionary-coded: its value's run of 300 records is looked up, and only the rest of the
+// key is searched for, inside that run (even where a range holds more).
+TEST_F(SearchCountersTest, ACodedFirstFieldIsFoundByItsCodeAndTheRestInItsRun) {
+  if (TextsAsHeapUnderTest()) GTEST_SKIP() << "Group is held as a heap of texts in this run";
+  OpenTable(Numbered(), "Group;CustNo");
+  struct Case {
+    std::vector<Variant> key;
+    bool nearest;
+    int binarySearches;
+    std::uint32_t searched;
+  };
+  const Case cases[] = {
+      {{Variant("G3")}, false, 0, 0},
+      {{Variant("G3")}, true, 0, 0},
+      {{Variant("G3"), Variant("13")}, false, 1, 300},
+      {{Variant("G3"), Variant("13")}, true, 1, 300},
+      {{Variant("G31")}, false, 0, 0},  // a value the dictionary lacks
+  };
+  for (const bool ranged : {false, true}) {
+    if (ranged) ds.SetRange({Variant("G2")}, {Variant("G4")});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(VarToStr(c.key[0]) + (c.key.size() > 1 ? ";13" : "") +
+                   (c.nearest ? " nearest" : "") + (ranged ? " ranged" : ""));
+      if (c.nearest)
+        ds.FindNearest(c.key);
+      else
+        ds.FindKey(c.key);
+      EXPECT_EQ(Last().kind, TSearchKind::skKeySearch);
+      EXPECT_TRUE(Last().byCode);
+      EXPECT_EQ(Last().binarySearches, c.binarySearches);
+      EXPECT_EQ(Last().searched, c.searched);
+      EXPECT_EQ(Last().steps, c.searched == 0 ? 0 : 9);  // 2^8 < 300 < 2^9
+    }
+  }
 }
 
 TEST_F(SearchCountersTest, NoIndexOrNoKeyMeansNoSearch) {
@@ -105,7 +143,8 @@ TEST_F(SearchCountersTest, LocateSearchesTheIndexOrCountsTheRecordsItCompared) {
   ds.SetIndexFieldNames("Group;CustNo");
   EXPECT_TRUE(ds.Locate("Group", Variant("G5"), 0));
   EXPECT_EQ(Last().kind, TSearchKind::skKeySearch);
-  EXPECT_EQ(Last().searched, 3000u);
+  EXPECT_EQ(Last().byCode, !TextsAsHeapUnderTest());
+  EXPECT_EQ(Last().searched, TextsAsHeapUnderTest() ? 3000u : 0u);
   // A loosened comparison cannot use the index: G5 begins at record 1501 of the index order.
   EXPECT_TRUE(ds.Locate("Group", Variant("g5"), loCaseInsensitive));
   EXPECT_EQ(Last().kind, TSearchKind::skRecordScan);
@@ -122,8 +161,9 @@ TEST_F(SearchCountersTest, ARebuiltViewNotesTheRangesSearchesAndTheFiltersBlocks
   EXPECT_EQ(Last().kind, TSearchKind::skView);
   EXPECT_TRUE(Last().ranged);
   EXPECT_EQ(Last().binarySearches, 2);
-  EXPECT_EQ(Last().searched, 3000u);
-  EXPECT_EQ(Last().steps, 12);
+  // Coded, the bounds' places come from Group's runs.
+  EXPECT_EQ(Last().byCode, !TextsAsHeapUnderTest());
+  EXPECT_EQ(Last().searched, TextsAsHeapUnderTest() ? 3000u : 0u);
   EXPECT_EQ(Last().slice, 600u);
   EXPECT_FALSE(Last().filtered);
   EXPECT_EQ(Last().kept, 600u);
@@ -193,8 +233,8 @@ TEST_F(SearchCountersTest, FindsCountTheRecordsAndBlocksTheFilterEvaluated) {
 }  // namespace
 
 // Each change of the index notes how the records were ordered: a dictionary-coded text by one
-// counting pass over its codes, a number by radix passes over its 33-bit keys, both packed into
-// one key when they fit in 64 bits, and no index as the table's own order, nothing sorted.
+// counting pass over its codes, a number by radix passes over its 33-bit keys, the fields after a
+// coded text in each run of its values, and no index as the table's own order, nothing sorted.
 TEST_F(SearchCountersTest, AnIndexChangeNotesHowItSorted) {
   OpenTable(Numbered(), "");
   const TIndexBuildNote& note = ds.LastIndexBuild();
@@ -220,12 +260,14 @@ TEST_F(SearchCountersTest, AnIndexChangeNotesHowItSorted) {
   EXPECT_EQ(note.steps[0].distinct, 0u);
 
   ds.SetIndexFieldNames("Group;CustNo");
-  if (coded) {
-    ASSERT_EQ(note.steps.size(), 1u);
-    EXPECT_EQ(note.steps[0].fields, std::vector<int>({1, 0}));
-    EXPECT_EQ(note.steps[0].keyBits, 4u + 33u);
+  ASSERT_EQ(note.steps.size(), 2u);
+  if (coded) {  // the first field first, then each run of about 300 records on its own
+    EXPECT_EQ(note.steps[0].fields, std::vector<int>({1}));
+    EXPECT_FALSE(note.steps[0].inRuns);
+    EXPECT_EQ(note.steps[1].kind, TIndexSortKind::isRadix);
+    EXPECT_EQ(note.steps[1].fields, std::vector<int>({0}));
+    EXPECT_TRUE(note.steps[1].inRuns);
   } else {  // the last field first
-    ASSERT_EQ(note.steps.size(), 2u);
     EXPECT_EQ(note.steps[0].fields, std::vector<int>({0}));
     EXPECT_EQ(note.steps[1].kind, TIndexSortKind::isTextPrefix);
   }

@@ -201,7 +201,7 @@ TEST(IndexBuildTest, SortInPlaceGivesTheSameOrder) {
     const BuiltIndex radix = BuildIndex(store, fields, kSortInPlaceFrom);
     const BuiltIndex inPlace = BuildIndex(store, fields, 0);
     EXPECT_EQ(inPlace.rows, radix.rows) << fields.size();
-    EXPECT_EQ(inPlace.codes, radix.codes);
+    EXPECT_EQ(inPlace.starts, radix.starts);
   }
 }
 
