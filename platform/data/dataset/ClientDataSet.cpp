@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -19,13 +20,40 @@ bool FileExists(const std::string& path) {
 }
 
 // The memory of a closed table is given back on a thread of its own, which takes milliseconds a
-// hundred megabytes, so that a close does not wait for it; here when no thread can be started.
-template <class T>
-void ReleaseInBackground(std::unique_ptr<T> owned) {
-  try {
-    std::thread([released = std::move(owned)]() mutable { released.reset(); }).detach();
-  } catch (const std::system_error&) {
+// hundred megabytes, so that a close does not wait for it. An open waits for it first, so that two
+// tables are never held at once (reopening a hundred million records would otherwise peak at more
+// than one table). Here when no thread can be started.
+class Releases {
+ public:
+  template <class T>
+  void Start(std::unique_ptr<T> owned) {
+    const std::lock_guard lock(mutex_);
+    JoinLocked();
+    try {
+      thread_ = std::thread([released = std::move(owned)]() mutable { released.reset(); });
+    } catch (const std::system_error&) {
+    }
   }
+  void Wait() {
+    const std::lock_guard lock(mutex_);
+    JoinLocked();
+  }
+  // At the process's end the memory goes with it: nothing to wait for.
+  ~Releases() {
+    if (thread_.joinable()) thread_.detach();
+  }
+
+ private:
+  void JoinLocked() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::mutex mutex_;
+  std::thread thread_;
+};
+
+Releases& PendingReleases() {
+  static Releases releases;
+  return releases;
 }
 
 // Out of line, so that the steps of a walk that check for it stay small.
@@ -55,6 +83,7 @@ void TClientDataSet::Open() {
   if (engine_) return;
   if (!FileExists(fileName_)) DatabaseError(name_, "Missing data provider or data packet");
   SetWriteBack(TWriteBack::wbChecked);
+  PendingReleases().Wait();
   TableFileIdentity loadedFile;
   ColumnStore table = LoadTableFile(fileName_, &loadedFile, OnOpenProgress);
   auto engine = std::make_unique<Engine>(*this, std::move(table), loadedFile);
@@ -75,7 +104,7 @@ void TClientDataSet::CloseDataSet(bool raiseAfterClose, bool tellObservers) {
     WriteBack(engine);
   walk_ = &closed_;
   bounds_ = &closedView_;
-  ReleaseInBackground(std::move(engine_));
+  PendingReleases().Start(std::move(engine_));
   if (tellObservers) Notify(TDataEvent::deActiveChange);
   if (raiseAfterClose && AfterClose) AfterClose();
 }
