@@ -2,15 +2,20 @@
 // Arrays of an index on cache-line boundaries. A search reads an index's arrays in blocks of 64
 // bytes, and a walk reads them front to back: an array that starts part-way into a line makes
 // each block two lines, so that the cost of a search would move with where the heap placed it.
-// As with PodVector, growing leaves new trivially constructible values unwritten.
+// Growing leaves new trivially constructible values unwritten, as PodVector does, whose allocator
+// this one extends.
 #include <cstddef>
 #include <new>
-#include <utility>
-#include <vector>
+
+#include "store/PodVector.h"
 
 template <class T>
-struct CacheAlignedAllocator {
+struct CacheAlignedAllocator : DefaultInitAllocator<T> {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = CacheAlignedAllocator<U>;
+  };
   static constexpr std::align_val_t kAlignment{64};
 
   CacheAlignedAllocator() = default;
@@ -20,13 +25,6 @@ struct CacheAlignedAllocator {
   T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
   // Unsized: not every compiler enables sized deallocation by default (the fuzz build's clang).
   void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0)
-      ::new (static_cast<void*>(place)) U;
-    else
-      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
   friend bool operator==(const CacheAlignedAllocator&, const CacheAlignedAllocator&) {
     return true;
   }
