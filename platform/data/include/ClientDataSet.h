@@ -421,12 +421,24 @@ class TField {
   // of an unfiltered view in browse state the comparison is made here, inline.
   bool ValueEquals(const Variant& value) const {
     const TClientDataSet::CursorState& walk = *walk_;
-    if (probe_.epoch == walk.epoch) {
-      // The rows in order when the view is the table's own order, and this is the likelier:
-      // a walk in an index's order waits for its scattered rows anyway.
-      const std::uint32_t p = walk.cursor;
-      const std::uint32_t row =
-          __builtin_expect(probe_.rows == nullptr, 1) ? probe_.low + p : probe_.rows[p];
+    const std::uint64_t epoch = walk.epoch;
+    const std::uint32_t p = walk.cursor;
+    // Fixed-width text in the table's own order, the likeliest scan: the cell at position p
+    // where the view's rows begin, in as few steps as the comparison needs.
+    if (__builtin_expect(probe_.directEpoch == epoch, 1)) {
+      if (const std::string* text = value.StringIf()) {
+        const std::size_t width = probe_.directWidth;
+        if (text->size() != width) return false;
+        const char* held = probe_.direct + std::size_t{p} * width;
+        std::uint64_t a1, b1, a2, b2;
+        std::memcpy(&a1, held, 8);
+        std::memcpy(&b1, text->data(), 8);
+        std::memcpy(&a2, held + width - 8, 8);
+        std::memcpy(&b2, text->data() + width - 8, 8);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0 && !probe_.Null(probe_.low + p);
+      }
+    } else if (probe_.epoch == epoch) {
+      const std::uint32_t row = probe_.rows == nullptr ? probe_.low + p : probe_.rows[p];
       const int equal = probe_.Test(row, value);
       if (equal >= 0) return equal != 0;
     }
@@ -496,8 +508,13 @@ class TField {
     };
     std::uint64_t changes = ~std::uint64_t{0};
     std::uint64_t epoch = ~std::uint64_t{0};
-    const std::uint32_t* rows = nullptr;
+    // For kFixedText on a view in the table's own order, what ValueEquals reads first: `epoch`
+    // again (never a cursor state's epoch otherwise), the cell of view position 0, the width.
+    std::uint64_t directEpoch = ~std::uint64_t{0};
+    const char* direct = nullptr;
+    std::uint32_t directWidth = 0;
     std::uint32_t low = 0;
+    const std::uint32_t* rows = nullptr;
     Kind kind = kNone;
     Variant sought;  // kNever, kCodes*, kInts, kBools, kFloats: made for this value
     const std::uint64_t* nulls = nullptr;
