@@ -128,14 +128,21 @@ class TClientDataSet {
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
   // Inline, as a walk calls them at every step: Next's step where the cursor state says a step
-  // needs nothing more (CursorState::stepEnd), and Eof.
+  // needs nothing more (CursorState::stepEnd) or only a prefetch (prefetchEnd), and Eof.
   void Next() {
     CursorState& walk = *walk_;
-    if (__builtin_expect(walk.cursor + 1 < walk.stepEnd, 1)) {
-      ++walk.cursor;
+    const std::uint32_t next = walk.cursor + 1;
+    if (__builtin_expect(next < walk.stepEnd, 1)) {
+      walk.cursor = next;
       walk.bof = false;
       walk.eof = false;
-      if (walk.prefetch) PrefetchAhead();
+      return;
+    }
+    if (next < walk.prefetchEnd) {
+      walk.cursor = next;
+      walk.bof = false;
+      walk.eof = false;
+      PrefetchAhead();
       return;
     }
     NextStep();
@@ -335,23 +342,26 @@ class TClientDataSet {
   // What the inline steps take for granted is checked out of line once and then kept: `epoch`
   // moves on at every change that could undo it (of the state, of the view's bounds and order,
   // which every change of the table goes with, of the fields a walk reads), and each such change
-  // also sets `stepEnd` to 0, so that Next and TField::ValueEquals take their out-of-line paths
-  // until they have checked again. Those who make the changes move it on: the engine's SetState
-  // and ForgetReads, the view (View.h) and the data sources' bookkeeping here (UpdateSilent).
+  // also sets `stepEnd` and `prefetchEnd` to 0, so that Next and TField::ValueEquals take their
+  // out-of-line paths until they have checked again. Those who make the changes move it on: the
+  // engine's SetState and ForgetReads, the view (View.h) and the data sources' bookkeeping here
+  // (UpdateSilent).
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
     bool bof = true, eof = true;
     mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
-    // Next moves the cursor inline while cursor + 1 < stepEnd, and prefetches the cells a walk
-    // reads when `prefetch`: set by RefreshStep in browse state on an unfiltered view with no
-    // data source to tell (prefetching in an index's order once a field is read), else 0.
+    // Next moves the cursor inline while cursor + 1 < stepEnd, or while cursor + 1 < prefetchEnd
+    // prefetching the cells a walk reads: set by RefreshStep in browse state on an unfiltered
+    // view with no data source to tell (prefetchEnd in an index's order once a field is read,
+    // stepEnd otherwise), else 0. A walk with nothing to prefetch tests one bound alone.
     mutable std::uint64_t epoch = 0;
     mutable std::uint32_t stepEnd = 0;
-    bool prefetch = false;
+    mutable std::uint32_t prefetchEnd = 0;
     void Moved() const {
       ++epoch;
       stepEnd = 0;
+      prefetchEnd = 0;
     }
   };
   struct ViewBounds {
@@ -368,7 +378,7 @@ class TClientDataSet {
   CursorState* walk_ = &closed_;
   const ViewBounds* bounds_ = &closedView_;
   void NextStep();
-  // stepEnd for the state, the view and the data sources as they are.
+  // stepEnd and prefetchEnd for the state, the view and the data sources as they are.
   void RefreshStep();
   // A walk whose rows lie scattered over the columns (in index order, or filtered): the cells it
   // reads, a few records ahead.
