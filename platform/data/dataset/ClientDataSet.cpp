@@ -237,8 +237,10 @@ void TClientDataSet::NextStep() {
 void TClientDataSet::RefreshStep() {
   CursorState& walk = *walk_;
   const ViewBounds& view = *bounds_;
-  walk.stepEnd = walk.state == TDataSetState::dsBrowse && silent_ ? view.walkable : 0;
-  walk.prefetch = view.indexed && walk.readFields != 0;
+  const std::uint32_t end = walk.state == TDataSetState::dsBrowse && silent_ ? view.walkable : 0;
+  const bool prefetch = view.indexed && walk.readFields != 0;
+  walk.stepEnd = prefetch ? 0 : end;
+  walk.prefetchEnd = prefetch ? end : 0;
 }
 
 void TClientDataSet::Prior() {

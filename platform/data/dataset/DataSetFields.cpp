@@ -234,6 +234,10 @@ bool TField::PreparedEquals(const Variant& value) const {
   probe_.epoch = view.filtering ? ~std::uint64_t{0} : walk.epoch;
   probe_.rows = view.rows;
   probe_.low = view.low;
+  const bool direct = probe_.kind == Probe::kFixedText && view.rows == nullptr;
+  probe_.directEpoch = direct ? probe_.epoch : ~std::uint64_t{0};
+  probe_.direct = direct ? probe_.bytes + std::size_t{view.low} * probe_.width : nullptr;
+  probe_.directWidth = direct ? probe_.width : 0;
   const std::uint32_t row = engine.RowAt(walk.cursor);
   if (probe_.kind == Probe::kHeapText) {
     if (column.IsNull(row)) return false;

@@ -9,10 +9,13 @@
 //
 // Every condition here but 'is null' is unknown for a null cell, and so is neither kept nor
 // kept by its negation (FilterNodes.h); an empty text is a null cell.
+#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <type_traits>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "filter/FilterCompare.h"
 #include "filter/FilterNodes.h"
@@ -31,28 +34,31 @@ bool Scattered(const std::uint32_t* rows, const std::uint32_t* sel, std::uint32_
 
 constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
 
+// The bits of keep for the rows first + [0, n), n <= 64: bit i for row first + i.
+template <class Keep>
+std::uint64_t KeptBits(const Keep& keep, std::uint32_t first, std::uint32_t n) {
+  std::uint64_t bits = 0;
+  for (std::uint32_t i = 0; i < n; ++i) bits |= std::uint64_t{keep(first + i)} << i;
+  return bits;
+}
+
 // Keeps, in order, the entries p of sel[0, count) for which keep(rows[p]) is 1 and returns how
 // many are kept. The first condition of a scan sees every entry of a block, and in physical
-// order their rows are consecutive: then keep runs straight through the column into flags, and
-// the entries whose flag is set are found eight at a time.
-template <class Keep>
+// order their rows are consecutive: then `bits(row, n)` gives keep for n <= 64 rows from `row`
+// at once, as KeptBits does, and the entries kept are read off its set bits.
+template <class Keep, class Bits>
 std::uint32_t KeepSelected(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
-                           const Keep& keep) {
+                           const Keep& keep, const Bits& bits) {
   std::uint32_t kept = 0;
   if (sel[count - 1] == count - 1) {  // sel holds every entry: it is ascending and distinct
     const std::uint32_t first = rows[0];
-    std::uint32_t gaps = 0;  // no early exit: the loop vectorises
-    for (std::size_t i = 1; i < count; ++i)
-      gaps |= rows[i] ^ (first + static_cast<std::uint32_t>(i));
+    std::uint32_t gaps = 0;  // no early exit, and 32-bit lanes: the loop vectorises
+    for (std::uint32_t i = 1; i < count; ++i) gaps |= (rows[i] - i) ^ first;
     if (gaps == 0) {
-      alignas(8) std::uint8_t flags[kBlockRows + 8] = {};
-      for (std::size_t i = 0; i < count; ++i)
-        flags[i] = static_cast<std::uint8_t>(keep(first + static_cast<std::uint32_t>(i)));
-      for (std::uint32_t i = 0; i < count; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, flags + i, sizeof word);
+      for (std::uint32_t i = 0; i < count; i += 64) {
+        std::uint64_t word = bits(first + i, std::min(64u, count - i));
         for (; word != 0; word &= word - 1)
-          sel[kept++] = i + static_cast<std::uint32_t>(std::countr_zero(word) / 8);
+          sel[kept++] = i + static_cast<std::uint32_t>(std::countr_zero(word));
       }
       return kept;
     }
@@ -63,6 +69,32 @@ std::uint32_t KeepSelected(const std::uint32_t* rows, std::uint32_t* sel, std::u
     kept += keep(rows[p]);
   }
   return kept;
+}
+
+// KeptBits of codes[i] == code.
+inline std::uint64_t EqualBits(const std::uint8_t* codes, std::uint32_t n, std::uint8_t code) {
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 16 * k));
+      const auto equal =
+          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(held, wanted)));
+      bits |= std::uint64_t{equal} << (16 * k);
+    }
+    return bits;
+  }
+#endif
+  return KeptBits([&](std::uint32_t i) { return std::uint32_t{codes[i] == code}; }, 0, n);
+}
+
+template <class Keep>
+std::uint32_t KeepSelected(const std::uint32_t* rows, std::uint32_t* sel, std::uint32_t count,
+                           const Keep& keep) {
+  return KeepSelected(rows, sel, count, keep, [&keep](std::uint32_t first, std::uint32_t n) {
+    return KeptBits(keep, first, n);
+  });
 }
 
 // --- numbers and booleans ------------------------------------------------------------------
@@ -299,7 +331,10 @@ class TextCondition : public CondNode {
 
  protected:
   // Forgets the decisions made, for a node whose test has changed.
-  void Forget() { decided_.clear(); }
+  void Forget() {
+    decided_.clear();
+    keptCodes_ = 0;
+  }
   const ColumnStore& store_;
   int column_;
 
@@ -313,8 +348,14 @@ class TextCondition : public CondNode {
     const Dictionary& dict = c.text.dict;
     if (decided_.empty()) decided_.push_back(0);
     for (std::uint32_t code = static_cast<std::uint32_t>(decided_.size()); code < dict.Size();
-         ++code)
-      decided_.push_back(Self().Decide(dict.Value(code)) ? 1 : 0);
+         ++code) {
+      const bool kept = Self().Decide(dict.Value(code));
+      decided_.push_back(kept ? 1 : 0);
+      if (kept) {
+        ++keptCodes_;
+        keptCode_ = code;
+      }
+    }
     return decided_.data();
   }
 
@@ -323,9 +364,17 @@ class TextCondition : public CondNode {
                           std::uint32_t* sel, std::uint32_t count) const {
     // Null cells hold code 0, which is never kept: the codes alone decide.
     const std::uint8_t* decided = Decided(c);
-    if constexpr (!fetchAhead)
-      return KeepSelected(rows, sel, count,
-                          [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; });
+    if constexpr (!fetchAhead) {
+      const auto keep = [&](std::uint32_t row) { return std::uint32_t{decided[codes[row]]}; };
+      if constexpr (sizeof(Code) == 1) {
+        // One code kept (an equality, say): compared many codes at a time.
+        if (keptCodes_ == 1)
+          return KeepSelected(rows, sel, count, keep, [&](std::uint32_t first, std::uint32_t n) {
+            return EqualBits(codes + first, n, static_cast<std::uint8_t>(keptCode_));
+          });
+      }
+      return KeepSelected(rows, sel, count, keep);
+    }
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       if (i + kFarAhead < count) __builtin_prefetch(codes + rows[sel[i + kFarAhead]]);
@@ -366,6 +415,8 @@ class TextCondition : public CondNode {
 
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
   mutable std::vector<std::uint8_t> decided_;  // by code; see FilterNodes.h on thread safety
+  mutable std::uint32_t keptCodes_ = 0;        // of decided_'s codes, how many are kept
+  mutable std::uint32_t keptCode_ = 0;         // the last of them
 };
 
 // Ignoring case, a text against a folded constant: how the first form.size() bytes of the text

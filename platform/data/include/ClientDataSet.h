@@ -128,14 +128,21 @@ class TClientDataSet {
   void Prior();
   int MoveBy(int distance);  // returns the distance moved
   // Inline, as a walk calls them at every step: Next's step where the cursor state says a step
-  // needs nothing more (CursorState::stepEnd), and Eof.
+  // needs nothing more (CursorState::stepEnd) or only a prefetch (prefetchEnd), and Eof.
   void Next() {
     CursorState& walk = *walk_;
-    if (__builtin_expect(walk.cursor + 1 < walk.stepEnd, 1)) {
-      ++walk.cursor;
+    const std::uint32_t next = walk.cursor + 1;
+    if (__builtin_expect(next < walk.stepEnd, 1)) {
+      walk.cursor = next;
       walk.bof = false;
       walk.eof = false;
-      if (walk.prefetch) PrefetchAhead();
+      return;
+    }
+    if (next < walk.prefetchEnd) {
+      walk.cursor = next;
+      walk.bof = false;
+      walk.eof = false;
+      PrefetchAhead();
       return;
     }
     NextStep();
@@ -335,23 +342,26 @@ class TClientDataSet {
   // What the inline steps take for granted is checked out of line once and then kept: `epoch`
   // moves on at every change that could undo it (of the state, of the view's bounds and order,
   // which every change of the table goes with, of the fields a walk reads), and each such change
-  // also sets `stepEnd` to 0, so that Next and TField::ValueEquals take their out-of-line paths
-  // until they have checked again. Those who make the changes move it on: the engine's SetState
-  // and ForgetReads, the view (View.h) and the data sources' bookkeeping here (UpdateSilent).
+  // also sets `stepEnd` and `prefetchEnd` to 0, so that Next and TField::ValueEquals take their
+  // out-of-line paths until they have checked again. Those who make the changes move it on: the
+  // engine's SetState and ForgetReads, the view (View.h) and the data sources' bookkeeping here
+  // (UpdateSilent).
   struct CursorState {
     TDataSetState state = TDataSetState::dsInactive;
     std::uint32_t cursor = 0;
     bool bof = true, eof = true;
     mutable std::uint64_t readFields = 0;  // the fields a walk reads, for the prefetch
-    // Next moves the cursor inline while cursor + 1 < stepEnd, and prefetches the cells a walk
-    // reads when `prefetch`: set by RefreshStep in browse state on an unfiltered view with no
-    // data source to tell (prefetching in an index's order once a field is read), else 0.
+    // Next moves the cursor inline while cursor + 1 < stepEnd, or while cursor + 1 < prefetchEnd
+    // prefetching the cells a walk reads: set by RefreshStep in browse state on an unfiltered
+    // view with no data source to tell (prefetchEnd in an index's order once a field is read,
+    // stepEnd otherwise), else 0. A walk with nothing to prefetch tests one bound alone.
     mutable std::uint64_t epoch = 0;
     mutable std::uint32_t stepEnd = 0;
-    bool prefetch = false;
+    mutable std::uint32_t prefetchEnd = 0;
     void Moved() const {
       ++epoch;
       stepEnd = 0;
+      prefetchEnd = 0;
     }
   };
   struct ViewBounds {
@@ -368,7 +378,7 @@ class TClientDataSet {
   CursorState* walk_ = &closed_;
   const ViewBounds* bounds_ = &closedView_;
   void NextStep();
-  // stepEnd for the state, the view and the data sources as they are.
+  // stepEnd and prefetchEnd for the state, the view and the data sources as they are.
   void RefreshStep();
   // A walk whose rows lie scattered over the columns (in index order, or filtered): the cells it
   // reads, a few records ahead.
@@ -421,12 +431,24 @@ class TField {
   // of an unfiltered view in browse state the comparison is made here, inline.
   bool ValueEquals(const Variant& value) const {
     const TClientDataSet::CursorState& walk = *walk_;
-    if (probe_.epoch == walk.epoch) {
-      // The rows in order when the view is the table's own order, and this is the likelier:
-      // a walk in an index's order waits for its scattered rows anyway.
-      const std::uint32_t p = walk.cursor;
-      const std::uint32_t row =
-          __builtin_expect(probe_.rows == nullptr, 1) ? probe_.low + p : probe_.rows[p];
+    const std::uint64_t epoch = walk.epoch;
+    const std::uint32_t p = walk.cursor;
+    // Fixed-width text in the table's own order, the likeliest scan: the cell at position p
+    // where the view's rows begin, in as few steps as the comparison needs.
+    if (__builtin_expect(probe_.directEpoch == epoch, 1)) {
+      if (const std::string* text = value.StringIf()) {
+        const std::size_t width = probe_.directWidth;
+        if (text->size() != width) return false;
+        const char* held = probe_.direct + std::size_t{p} * width;
+        std::uint64_t a1, b1, a2, b2;
+        std::memcpy(&a1, held, 8);
+        std::memcpy(&b1, text->data(), 8);
+        std::memcpy(&a2, held + width - 8, 8);
+        std::memcpy(&b2, text->data() + width - 8, 8);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0 && !probe_.Null(probe_.low + p);
+      }
+    } else if (probe_.epoch == epoch) {
+      const std::uint32_t row = probe_.rows == nullptr ? probe_.low + p : probe_.rows[p];
       const int equal = probe_.Test(row, value);
       if (equal >= 0) return equal != 0;
     }
@@ -496,8 +518,13 @@ class TField {
     };
     std::uint64_t changes = ~std::uint64_t{0};
     std::uint64_t epoch = ~std::uint64_t{0};
-    const std::uint32_t* rows = nullptr;
+    // For kFixedText on a view in the table's own order, what ValueEquals reads first: `epoch`
+    // again (never a cursor state's epoch otherwise), the cell of view position 0, the width.
+    std::uint64_t directEpoch = ~std::uint64_t{0};
+    const char* direct = nullptr;
+    std::uint32_t directWidth = 0;
     std::uint32_t low = 0;
+    const std::uint32_t* rows = nullptr;
     Kind kind = kNone;
     Variant sought;  // kNever, kCodes*, kInts, kBools, kFloats: made for this value
     const std::uint64_t* nulls = nullptr;
