@@ -132,7 +132,7 @@ class TClientDataSet {
   void Next() {
     CursorState& walk = *walk_;
     const std::uint32_t next = walk.cursor + 1;
-    if (__builtin_expect(next < walk.stepEnd, 1)) {
+    if (next < walk.stepEnd) {
       walk.cursor = next;
       walk.bof = false;
       walk.eof = false;
