@@ -37,7 +37,7 @@ std::string MakeFolders(const std::string& folder) {
 }  // namespace
 
 std::string StateFolder() {
-  // The base folder specification: a relative XDG_STATE_HOME is ignored.
+  // As the desktop's folder rules have it, a relative XDG_STATE_HOME is ignored.
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
     return std::string(state) + "/" + kStateName;
   const char* home = std::getenv("HOME");
