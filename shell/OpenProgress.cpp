@@ -70,39 +70,44 @@ void TProgressWindow::Report(const QString& text, std::uint64_t done, std::uint6
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TOpenProgress::TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock)
+TDataSetProgress::TDataSetProgress(TClientDataSet& dataSet, TProgressEvent TClientDataSet::*event,
+                                   Text text, QWidget* owner, QString name,
+                                   QString barAccessibleName, Clock clock, std::int64_t showAfterMs)
     : dataSet_(dataSet),
-      window_(owner, QStringLiteral("OpenProgress"), QStringLiteral("Read of the table file"),
-              std::move(clock)),
+      event_(event),
+      text_(text),
+      window_(owner, std::move(name), std::move(barAccessibleName), std::move(clock), showAfterMs),
       fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
-  dataSet_.OnOpenProgress = std::bind_front(&TOpenProgress::Report, this);
+  dataSet_.*event_ = [this](std::uint64_t done, std::uint64_t total) {
+    window_.Report(text_(fileName_, done, total), done, total);
+  };
 }
 
-TOpenProgress::~TOpenProgress() { dataSet_.OnOpenProgress = nullptr; }
+TDataSetProgress::~TDataSetProgress() { dataSet_.*event_ = nullptr; }
 
-void TOpenProgress::Report(std::uint64_t done, std::uint64_t total) {
-  window_.Report(
-      done < total
-          ? QStringLiteral("Reading %1: %2 of %3 MiB").arg(fileName_, MiB(done), MiB(total))
-          : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName_, MiB(total)),
-      done, total);
+namespace {
+
+QString ReadText(const QString& fileName, std::uint64_t done, std::uint64_t total) {
+  return done < total
+             ? QStringLiteral("Reading %1: %2 of %3 MiB").arg(fileName, MiB(done), MiB(total))
+             : QStringLiteral("Checking %1 (%2 MiB read)").arg(fileName, MiB(total));
 }
+
+QString WriteText(const QString& fileName, std::uint64_t done, std::uint64_t total) {
+  return done < total
+             ? QStringLiteral("Writing %1: %2 of %3 MiB").arg(fileName, MiB(done), MiB(total))
+             : QStringLiteral("Writing %1: making sure that its %2 MiB are on the disk")
+                   .arg(fileName, MiB(total));
+}
+
+}  // namespace
+
+TOpenProgress::TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock)
+    : TDataSetProgress(dataSet, &TClientDataSet::OnOpenProgress, ReadText, owner,
+                       QStringLiteral("OpenProgress"), QStringLiteral("Read of the table file"),
+                       std::move(clock), kShowAfterMs) {}
 
 TWriteProgress::TWriteProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock)
-    : dataSet_(dataSet),
-      window_(owner, QStringLiteral("WriteProgress"), QStringLiteral("Write of the table file"),
-              std::move(clock), kShowAfterMs),
-      fileName_(QFileInfo(QString::fromStdString(dataSet.FileName())).fileName()) {
-  dataSet_.OnWriteProgress = std::bind_front(&TWriteProgress::Report, this);
-}
-
-TWriteProgress::~TWriteProgress() { dataSet_.OnWriteProgress = nullptr; }
-
-void TWriteProgress::Report(std::uint64_t done, std::uint64_t total) {
-  window_.Report(
-      done < total
-          ? QStringLiteral("Writing %1: %2 of %3 MiB").arg(fileName_, MiB(done), MiB(total))
-          : QStringLiteral("Writing %1: making sure that its %2 MiB are on the disk")
-                .arg(fileName_, MiB(total)),
-      done, total);
-}
+    : TDataSetProgress(dataSet, &TClientDataSet::OnWriteProgress, WriteText, owner,
+                       QStringLiteral("WriteProgress"), QStringLiteral("Write of the table file"),
+                       std::move(clock), kShowAfterMs) {}

@@ -57,45 +57,40 @@ class TProgressWindow {
 // "12" for 12 MiB, rounded.
 QString MiB(std::uint64_t bytes);
 
-class TOpenProgress {
+// One kind of report of a dataset (its member `event`) shown in a window of its own until
+// destruction; `text` words a report for the table file's name.
+class TDataSetProgress {
  public:
-  static constexpr std::int64_t kShowAfterMs = TProgressWindow::kShowAfterMs;
   using Clock = TProgressWindow::Clock;
+  using Text = QString (*)(const QString& fileName, std::uint64_t done, std::uint64_t total);
 
-  // Reports of `dataSet` reach the window, owned by `owner`, until destruction.
-  TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock = {});
-  ~TOpenProgress();
-  TOpenProgress(const TOpenProgress&) = delete;
-  TOpenProgress& operator=(const TOpenProgress&) = delete;
+  TDataSetProgress(TClientDataSet& dataSet, TProgressEvent TClientDataSet::*event, Text text,
+                   QWidget* owner, QString name, QString barAccessibleName, Clock clock,
+                   std::int64_t showAfterMs);
+  ~TDataSetProgress();
+  TDataSetProgress(const TDataSetProgress&) = delete;
+  TDataSetProgress& operator=(const TDataSetProgress&) = delete;
 
   QWidget* Window() const { return window_.Window(); }
 
  private:
-  void Report(std::uint64_t done, std::uint64_t total);
-
   TClientDataSet& dataSet_;
+  TProgressEvent TClientDataSet::*event_;
+  Text text_;
   TProgressWindow window_;
   QString fileName_;
 };
 
-class TWriteProgress {
+// One Open of `dataSet`: how much of its table file has been read.
+class TOpenProgress : public TDataSetProgress {
+ public:
+  static constexpr std::int64_t kShowAfterMs = TProgressWindow::kShowAfterMs;
+  TOpenProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock = {});
+};
+
+// The writes of `dataSet`'s Close (or CloseForExit): how much has been written.
+class TWriteProgress : public TDataSetProgress {
  public:
   static constexpr std::int64_t kShowAfterMs = 500;
-  using Clock = TProgressWindow::Clock;
-
-  // Reports of the writes of `dataSet`'s Close (or CloseForExit) reach the window, owned by
-  // `owner`, until destruction.
   TWriteProgress(TClientDataSet& dataSet, QWidget* owner, Clock clock = {});
-  ~TWriteProgress();
-  TWriteProgress(const TWriteProgress&) = delete;
-  TWriteProgress& operator=(const TWriteProgress&) = delete;
-
-  QWidget* Window() const { return window_.Window(); }
-
- private:
-  void Report(std::uint64_t done, std::uint64_t total);
-
-  TClientDataSet& dataSet_;
-  TProgressWindow window_;
-  QString fileName_;
 };
