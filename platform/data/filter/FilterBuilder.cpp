@@ -197,8 +197,7 @@ ValuePtr MakeFunctionNode(std::string_view name, std::vector<Expr>& args, std::s
     const TrimSide side = name == "trimleft"    ? TrimSide::Left
                           : name == "trimright" ? TrimSide::Right
                                                 : TrimSide::Both;
-    if (character.empty()) return MakeTrim(side, std::move(arg));
-    return MakeTrimCharacter(side, std::move(arg), std::move(character));
+    return MakeTrim(side, std::move(arg), std::move(character));
   }
   if (name == "substring")
     return MakeSubstring(std::move(arg), std::move(args[1].value),

@@ -120,9 +120,9 @@ ValuePtr MakeDateArithmetic(ArithmeticOp op, ValuePtr left, ValuePtr right);
 ValuePtr MakeNegate(ValuePtr operand);
 ValuePtr MakeConcat(ValuePtr left, ValuePtr right);
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text);
-ValuePtr MakeTrim(TrimSide side, ValuePtr text);
-// Without the repeats of one character on that side (`character`: its UTF-8 bytes).
-ValuePtr MakeTrimCharacter(TrimSide side, ValuePtr text, std::string character);
+// Without the repeats of one character on that side (`character`: its UTF-8 bytes), or, with no
+// character, without spaces and control characters.
+ValuePtr MakeTrim(TrimSide side, ValuePtr text, std::string character);
 // `length` may be null: to the end of the text.
 ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length);
 ValuePtr MakeDatePart(DatePart part, ValuePtr date);

@@ -210,34 +210,19 @@ class CaseMapped final : public ValueNode {
   ValuePtr text_;
 };
 
-// Without spaces and control characters.
+// Without spaces and control characters, or without the repeats of one character.
 class Trimmed final : public ValueNode {
  public:
-  Trimmed(TrimSide side, ValuePtr text) : side_(side), text_(std::move(text)) {}
-  bool Text(std::uint32_t row, TextValue& out) const override {
-    if (!text_->Text(row, out)) return false;
-    out = side_ == TrimSide::Left    ? filter_text::TrimLeft(out)
-          : side_ == TrimSide::Right ? filter_text::TrimRight(out)
-                                     : filter_text::Trim(out);
-    return !out.text.empty();
-  }
-
-  int Cost() const override { return kValueCost + 5 + text_->Cost(); }
-  bool Shared() const override { return text_->Shared(); }
-
- private:
-  TrimSide side_;
-  ValuePtr text_;
-};
-
-// Without the repeats of one character.
-class TrimmedCharacter final : public ValueNode {
- public:
-  TrimmedCharacter(TrimSide side, ValuePtr text, std::string character)
+  Trimmed(TrimSide side, ValuePtr text, std::string character)
       : side_(side), text_(std::move(text)), character_(std::move(character)) {}
   bool Text(std::uint32_t row, TextValue& out) const override {
     if (!text_->Text(row, out)) return false;
-    out = filter_text::TrimCharacter(out, character_, side_);
+    if (!character_.empty())
+      out = filter_text::TrimCharacter(out, character_, side_);
+    else
+      out = side_ == TrimSide::Left    ? filter_text::TrimLeft(out)
+            : side_ == TrimSide::Right ? filter_text::TrimRight(out)
+                                       : filter_text::Trim(out);
     return !out.text.empty();
   }
 
@@ -247,7 +232,7 @@ class TrimmedCharacter final : public ValueNode {
  private:
   TrimSide side_;
   ValuePtr text_;
-  std::string character_;  // its UTF-8 bytes
+  std::string character_;  // its UTF-8 bytes; empty: spaces and control characters
 };
 
 // A character count from a double, clamped so that sums of two stay far from overflow.
@@ -375,11 +360,8 @@ ValuePtr MakeConcat(ValuePtr left, ValuePtr right) {
   return Concat::Join(std::move(left), std::move(right));
 }
 ValuePtr MakeCaseMap(CaseMap map, ValuePtr text) { return CaseMapped::After(map, std::move(text)); }
-ValuePtr MakeTrim(TrimSide side, ValuePtr text) {
-  return std::make_unique<Trimmed>(side, std::move(text));
-}
-ValuePtr MakeTrimCharacter(TrimSide side, ValuePtr text, std::string character) {
-  return std::make_unique<TrimmedCharacter>(side, std::move(text), std::move(character));
+ValuePtr MakeTrim(TrimSide side, ValuePtr text, std::string character) {
+  return std::make_unique<Trimmed>(side, std::move(text), std::move(character));
 }
 ValuePtr MakeSubstring(ValuePtr text, ValuePtr start, ValuePtr length) {
   return std::make_unique<Substring>(std::move(text), std::move(start), std::move(length));
